@@ -1,0 +1,69 @@
+# Entry points for people and CI. Each target installs what it needs first, so a fresh Debian 12
+# machine needs nothing but this repository.
+
+JOBS ?= $(shell nproc)
+PACKAGES := cmake make g++ pkg-config qt6-base-dev qt6-qpa-plugins fonts-dejavu-core \
+	libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
+SCREENSHOT_PACKAGES := xvfb xdotool imagemagick openbox librsvg2-bin
+
+.PHONY: all deps screenshot-deps release asan bench microbench test test-release test-asan install package format check-format clean
+
+all: release
+
+# Installs the Debian packages that are missing: through sudo when not root, nothing when all are there.
+define install_missing
+	@missing=""; for p in $(1); do \
+	  dpkg-query -W -f='$${Status}' "$$p" 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  sudo=""; [ "$$(id -u)" -eq 0 ] || sudo=sudo; \
+	  echo "Installing:$$missing"; \
+	  $$sudo apt-get update -qq && \
+	  DEBIAN_FRONTEND=noninteractive $$sudo apt-get install -y -qq --no-install-recommends $$missing; \
+	fi
+endef
+
+deps:
+	$(call install_missing,$(PACKAGES))
+
+screenshot-deps: deps
+	$(call install_missing,$(SCREENSHOT_PACKAGES))
+
+release: deps
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS)
+
+asan: deps
+	cmake --preset asan
+	cmake --build --preset asan -j $(JOBS)
+
+# The main job: every edition side by side.
+bench: release
+	./build/release/bin/vantrel bench $(ARGS)
+
+# The microbenchmarks of the component library and the tree operations.
+microbench: release
+	@for b in build/release/bench/*_bench; do echo "== $$b"; "$$b" $(ARGS) || exit 1; done
+
+test: test-release test-asan
+
+test-release: release
+	ctest --preset release -j $(JOBS)
+
+test-asan: asan
+	ctest --preset asan -j $(JOBS)
+
+install: release
+	cmake --install build/release --prefix $(or $(PREFIX),/usr/local)
+
+package: release
+	cd build/release && cpack -G DEB
+
+format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+check-format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
+
+clean:
+	rm -rf build

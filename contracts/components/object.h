@@ -1,0 +1,21 @@
+// The root class of the component library's objects.
+#pragma once
+
+#include <cstddef>
+
+class TObject {
+ public:
+  TObject() noexcept = default;
+  TObject(const TObject&) = delete;
+  TObject& operator=(const TObject&) = delete;
+  // The destructor of every object; `Free` runs it.
+  virtual ~TObject();
+
+  // Every new object starts with all its storage zero (false, 0, none, the empty text), fields that a
+  // constructor does not set included. Raises EOutOfMemory when no memory is left.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* storage) noexcept;
+};
+
+// Runs the object's destructor and releases it; does nothing for none.
+void Free(TObject* object) noexcept;
