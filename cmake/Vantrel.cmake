@@ -74,7 +74,7 @@ function(vantrel_add_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/tests")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "VANTREL_BUILD_DIR=${PROJECT_BINARY_DIR};QT_QPA_PLATFORM=offscreen")
+    PROPERTIES ENVIRONMENT "VANTREL_BUILD_DIR=${PROJECT_BINARY_DIR}")
 endfunction()
 
 # vantrel_add_bench(name SOURCES ... [LIBS ...]): one Google Benchmark program in bench/.

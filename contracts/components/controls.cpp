@@ -1,0 +1,97 @@
+#include "components/controls.h"
+
+#include <algorithm>
+#include <string>
+
+#include "components/application.h"
+#include "components/exceptions.h"
+
+TComponent::TComponent(TComponent* Owner) : owner_(Owner) {
+  if (owner_ != nullptr) {
+    owner_->Insert(this);
+  }
+}
+
+TComponent::~TComponent() {
+  DestroyComponents();
+  if (owner_ != nullptr) {
+    owner_->Remove(this);
+  }
+}
+
+void TComponent::DestroyComponents() noexcept {
+  while (!components_.empty()) {
+    TComponent* const last = components_.back();
+    try {
+      last->BeforeDestruction();
+    } catch (...) {
+      Application->HandleException(last);
+    }
+    // Its destructor takes it out of components_.
+    Free(last);
+  }
+}
+
+void TComponent::Insert(TComponent* component) {
+  components_.push_back(component);
+}
+
+void TComponent::Remove(TComponent* component) noexcept {
+  // Components mostly go last created first, so the search starts at the end.
+  const auto found = std::find(components_.rbegin(), components_.rend(), component);
+  if (found != components_.rend()) {
+    components_.erase(std::next(found).base());
+  }
+}
+
+TControl::~TControl() {
+  if (handle_ != display::kNoHandle && Application->Initialized()) {
+    Application->Display().destroy(handle_);
+  }
+}
+
+TButton::TButton(TComponent* Owner) : TControl(Owner) {
+  Width = 75;
+  Height = 25;
+}
+
+void TButton::Click() {
+  try {
+    if (OnClick) {
+      OnClick(this);
+    }
+  } catch (...) {
+    Application->HandleException(this);
+  }
+}
+
+void TStrings::Add(const String& line) {
+  if (owner_.Handle() == display::kNoHandle) {
+    throw Exception(String("list box " + std::string(owner_.Name.View()) + " has no window yet"));
+  }
+  Application->Display().addLine(owner_.Handle(), line.View());
+  ++count_;
+}
+
+void TStrings::Clear() {
+  if (owner_.Handle() != display::kNoHandle) {
+    Application->Display().clearLines(owner_.Handle());
+  }
+  count_ = 0;
+}
+
+TListBox::TListBox(TComponent* Owner) : TControl(Owner) {
+  Width = 121;
+  Height = 97;
+  ItemHeight = 16;
+}
+
+void TListBox::Clear() {
+  Items.Clear();
+}
+
+void TListBox::Update() {
+  if (Handle() != display::kNoHandle) {
+    Application->Display().updateNow(Handle());
+  }
+}

@@ -18,12 +18,17 @@ using TColor = std::uint32_t;  // 0xRRGGBB
 constexpr TColor clBtnFace = 0xF0F0F0;
 constexpr TColor clWindow = 0xFFFFFF;
 constexpr TColor clWindowText = 0x000000;
+constexpr TColor clBlack = 0x000000;
+constexpr TColor clWhite = 0xFFFFFF;
+
+constexpr int ANSI_CHARSET = 0;
+constexpr int DEFAULT_CHARSET = 1;
 
 struct TFont {
   String Name = "MS Sans Serif";
   int Height = -11;  // negative: character height in pixels
   TColor Color = clWindowText;
-  int Charset = 1;  // DEFAULT_CHARSET
+  int Charset = DEFAULT_CHARSET;
   bool Bold = false;
   bool Italic = false;
   bool Underline = false;
@@ -38,7 +43,8 @@ class TComponent : public TObject {
   ~TComponent() override;
 
   // Runs before the destructor of the most derived class, while the whole object still stands; the
-  // owner calls it for each component it destroys.
+  // owner calls it for each component it destroys. An exception that leaves it goes to the
+  // application's handling.
   virtual void BeforeDestruction() {}
 
   TComponent* Owner() const noexcept { return owner_; }
@@ -46,6 +52,10 @@ class TComponent : public TObject {
   TComponent* Components(int index) const { return components_.at(static_cast<std::size_t>(index)); }
 
   String Name;
+
+ protected:
+  // Destroys the owned components now, last created first, each after its BeforeDestruction.
+  void DestroyComponents() noexcept;
 
  private:
   void Insert(TComponent* component);
@@ -58,6 +68,8 @@ class TComponent : public TObject {
 class TControl : public TComponent {
  public:
   using TComponent::TComponent;
+  // Takes the control off the display.
+  ~TControl() override;
 
   int Left = 0;
   int Top = 0;
@@ -87,11 +99,11 @@ class TButton : public TControl {
 
 class TListBox;
 
-// The lines of a list box.
+// The lines of a list box. They are kept by the display, so the list box must have its window.
 class TStrings {
  public:
   explicit TStrings(TListBox& owner) noexcept : owner_(owner) {}
-  // Appends `line` as the new last line.
+  // Appends `line` as the new last line; raises Exception when the list box has no window yet.
   void Add(const String& line);
   void Clear();
   int Count() const noexcept { return count_; }
@@ -107,7 +119,7 @@ class TListBox : public TControl {
   explicit TListBox(TComponent* Owner);
 
   void Clear();
-  // Paints pending changes at once.
+  // Paints pending changes at once; nothing is pending before the window exists.
   void Update();
 
   TStrings Items{*this};

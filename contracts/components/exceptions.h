@@ -8,7 +8,7 @@
 
 class Exception : public std::exception {
  public:
-  explicit Exception(String message) : message_(std::move(message)) {}
+  explicit Exception(String message) noexcept : message_(std::move(message)) {}
   const String& Message() const noexcept { return message_; }
   const char* what() const noexcept override { return message_.c_str(); }
 
@@ -22,10 +22,15 @@ class EListError : public Exception {
   using Exception::Exception;
 };
 
+namespace components::detail {
+// A text made at start-up: raising the lack of memory must not need memory.
+const String& OutOfMemoryMessage() noexcept;
+}  // namespace components::detail
+
 // An allocation that could not be satisfied.
 class EOutOfMemory : public Exception {
  public:
-  EOutOfMemory() : Exception("Out of memory") {}
+  EOutOfMemory() noexcept : Exception(components::detail::OutOfMemoryMessage()) {}
 };
 
 // A format that does not fit its arguments.

@@ -47,16 +47,20 @@ class TForm : public TControl {
  public:
   // `className` names the form class, as its description names it.
   TForm(TComponent* Owner, std::string_view className);
+  // Takes the window off the display, with its controls.
   ~TForm() override;
 
   const std::string& ClassName() const noexcept { return className_; }
 
-  // Builds the parts from the registered description of this form's class, sets every property it
-  // names and creates the window. Raises Exception naming the first unknown class, property, part or
-  // handler, or the line that cannot be read.
+  // Builds the parts from the registered description of this form's class (owned by the form), sets
+  // every property it names, binds the parts to the published fields and the events to the published
+  // handlers, and then creates the window. Raises Exception naming the description's file and line
+  // and the first unknown class, property, value or handler, a part whose class does not fit its
+  // field, or a published field that no part fills. Properties not named keep their defaults; parts
+  // take the form's font unless they name their own Font properties.
   void Load();
 
-  // Runs OnDestroy.
+  // Runs OnDestroy; an exception that leaves it goes to the application's handling.
   void BeforeDestruction() override;
 
   TColor Color = clBtnFace;
@@ -70,5 +74,6 @@ class TForm : public TControl {
   virtual void Publish(FormBinder& binder);
 
  private:
+  void Realise();
   std::string className_;
 };

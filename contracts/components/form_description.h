@@ -13,7 +13,9 @@
 //   end
 //
 // Values are whole numbers, texts, names (True, False, colours such as clBtnFace, charsets such as
-// DEFAULT_CHARSET, handler names) and sets. Blank lines and lines starting with # are skipped.
+// DEFAULT_CHARSET, handler names) and sets. Names are letters, digits and underscores, not beginning
+// with a digit. Blank lines and lines starting with # are skipped; blanks around words do not count.
+// A property is set at most once per form or part, and part names are unique within their form.
 #pragma once
 
 #include <string>
@@ -21,7 +23,8 @@
 #include <vector>
 
 // Registers a description under the class that its first line names. Made by the build, one per
-// description file, as a static object of the program.
+// description file, as a static object of the program. The text is read at once; an error in it is
+// kept and raised when a form of that class is loaded.
 class FormDescriptionRegistration {
  public:
   FormDescriptionRegistration(std::string_view fileName, std::string_view text);
@@ -33,7 +36,7 @@ struct PropertyValue {
   enum class Kind { Number, Text, Name, Set };
   Kind kind = Kind::Number;
   long number = 0;
-  std::string text;               // Text and Name
+  std::string text;              // Text and Name
   std::vector<std::string> set;  // Set
 };
 
@@ -51,10 +54,16 @@ struct ObjectNode {
   std::vector<ObjectNode> parts;
 };
 
+struct FormDescription {
+  std::string fileName;
+  ObjectNode form;
+};
+
 // Parses one description; raises Exception naming `fileName` and the line that cannot be read.
 ObjectNode ParseFormDescription(std::string_view fileName, std::string_view text);
 
-// The registered description whose form has class `className`; raises Exception when there is none.
-const ObjectNode& FindFormDescription(std::string_view className);
+// The registered description whose form has class `className`. Raises Exception when there is none, or
+// when the one registered could not be read (with that error) or two name the class.
+const FormDescription& FindFormDescription(std::string_view className);
 
 }  // namespace components::detail

@@ -1,4 +1,4 @@
-// The root class of the component library's objects.
+// The root class of the component library's objects, and the library's one source of memory.
 #pragma once
 
 #include <cstddef>
@@ -19,3 +19,12 @@ class TObject {
 
 // Runs the object's destructor and releases it; does nothing for none.
 void Free(TObject* object) noexcept;
+
+namespace components::detail {
+
+// Every allocation of the library (objects, texts, list storage) comes from here, so that running out
+// of memory is one event with one answer: EOutOfMemory. Storage goes back through Release.
+void* Allocate(std::size_t size);
+void Release(void* storage) noexcept;
+
+}  // namespace components::detail

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <initializer_list>
 #include <string_view>
 
 class String {
@@ -14,38 +16,118 @@ class String {
   String(const char* chars);  // NOLINT(google-explicit-constructor): literals stand for texts
   String(const char* chars, std::size_t length);
   explicit String(std::string_view chars);
-  String(const String& other) noexcept;
-  String(String&& other) noexcept;
-  String& operator=(const String& other) noexcept;
-  String& operator=(String&& other) noexcept;
-  ~String();
+  String(const String& other) noexcept : rep_(other.rep_) {
+    if (rep_ != nullptr) {
+      ++rep_->count;
+    }
+  }
+  String(String&& other) noexcept : rep_(other.rep_) { other.rep_ = nullptr; }
+  String& operator=(const String& other) noexcept {
+    // Taking the new holder first keeps self-assignment and shared storage safe.
+    Rep* const old = rep_;
+    rep_ = other.rep_;
+    if (rep_ != nullptr) {
+      ++rep_->count;
+    }
+    Drop(old);
+    return *this;
+  }
+  String& operator=(String&& other) noexcept {
+    if (this != &other) {
+      Drop(rep_);
+      rep_ = other.rep_;
+      other.rep_ = nullptr;
+    }
+    return *this;
+  }
+  ~String() { Drop(rep_); }
 
   // The one-character text whose character has the code `code` (0 to 255).
   static String FromCode(int code);
 
-  std::size_t Length() const noexcept;
+  std::size_t Length() const noexcept { return rep_ == nullptr ? 0 : rep_->length; }
   bool IsEmpty() const noexcept { return rep_ == nullptr; }
   // The characters, followed by a NUL; "" for the empty text.
-  const char* c_str() const noexcept;
-  std::string_view View() const noexcept;
-  // 0-based.
-  char operator[](std::size_t index) const noexcept;
+  const char* c_str() const noexcept { return rep_ == nullptr ? "" : rep_->Chars(); }
+  std::string_view View() const noexcept { return {c_str(), Length()}; }
+  // 0-based; `index` below Length().
+  char operator[](std::size_t index) const noexcept { return rep_->Chars()[index]; }
 
   // Appends in place when this text is the only holder of its storage and it has room.
-  String& operator+=(const String& tail);
-  String& operator+=(std::string_view tail);
-  String& operator+=(char c);
+  String& operator+=(const String& tail) {
+    Append(tail.c_str(), tail.Length());
+    return *this;
+  }
+  String& operator+=(std::string_view tail) {
+    Append(tail.data(), tail.size());
+    return *this;
+  }
+  String& operator+=(const char* tail) {
+    return *this += tail == nullptr ? std::string_view() : std::string_view(tail);
+  }
+  String& operator+=(char c) {
+    if (rep_ != nullptr && rep_->count == 1 && rep_->length < rep_->capacity) {
+      char* const chars = rep_->Chars();
+      chars[rep_->length] = c;
+      chars[++rep_->length] = '\0';
+    } else {
+      Append(&c, 1);
+    }
+    return *this;
+  }
 
   // How many texts share this text's storage; 0 for the empty text.
-  long RefCount() const noexcept;
+  long RefCount() const noexcept { return rep_ == nullptr ? 0 : static_cast<long>(rep_->count); }
 
+  // Concatenation makes a new text; a temporary head lends its storage when it is the only holder.
   friend String operator+(const String& head, const String& tail);
-  friend bool operator==(const String& a, const String& b) noexcept;
+  friend String operator+(const String& head, const char* tail);
+  friend String operator+(const char* head, const String& tail);
+  friend String operator+(String&& head, const String& tail);
+  friend String operator+(String&& head, const char* tail);
+  friend bool operator==(const String& a, const String& b) noexcept {
+    if (a.rep_ == b.rep_) {
+      return true;
+    }
+    if (a.rep_ == nullptr || b.rep_ == nullptr || a.rep_->length != b.rep_->length) {
+      return false;
+    }
+    // Names that differ mostly differ in their first character: settle those without a call.
+    const char* const x = a.rep_->Chars();
+    const char* const y = b.rep_->Chars();
+    return x[0] == y[0] && std::memcmp(x, y, a.rep_->length) == 0;
+  }
+
+  friend String Format(const String& format, std::initializer_list<String> args);
+  friend String Sprintf(const char* format, ...);
 
  private:
-  struct Rep;
+  // The storage's header; the characters and their closing NUL follow it in the same allocation. A
+  // text that has storage is never empty.
+  struct Rep {
+    std::uint32_t count;
+    std::uint32_t length;
+    std::uint32_t capacity;  // characters that fit, the NUL not counted
+    char* Chars() noexcept { return reinterpret_cast<char*>(this + 1); }
+  };
+
+  static void Drop(Rep* rep) noexcept {
+    if (rep != nullptr && --rep->count == 0) {
+      Destroy(rep);
+    }
+  }
+  static void Destroy(Rep* rep) noexcept;
+  // A text of `length` characters, not yet written, of its own storage; empty for 0.
+  static String OfLength(std::size_t length);
+  static String Concat(std::string_view head, std::string_view tail);
+  static String AppendTo(String&& head, std::string_view tail);
+  // Only for a text made by OfLength, before anything else shares it.
+  char* Chars() noexcept { return rep_ == nullptr ? nullptr : rep_->Chars(); }
   void Append(const char* chars, std::size_t length);
+
   Rep* rep_ = nullptr;
 };
 
-inline bool operator!=(const String& a, const String& b) noexcept { return !(a == b); }
+inline bool operator!=(const String& a, const String& b) noexcept {
+  return !(a == b);
+}

@@ -1,1 +1,19 @@
-# Filled in as the tests land.
+# The component library's core: texts, objects, lists, the generator, the clock and the formats.
+
+# The operator-new hook, for any test program that counts allocations or makes one fail. An object
+# library, so that its replacement of the global operator new is always linked in.
+vantrel_add_library(vantrel_test_allocation OBJECT
+  SOURCES allocation_failure.cpp
+  LIBS PUBLIC vantrel_components GTest::gtest)
+target_include_directories(vantrel_test_allocation PUBLIC "${PROJECT_SOURCE_DIR}/tests")
+
+set(VANTREL_CORE_TEST_LIBS vantrel_test_allocation vantrel_components vantrel_display_headless)
+
+vantrel_add_test(components_text_test SOURCES text_test.cpp LIBS ${VANTREL_CORE_TEST_LIBS})
+vantrel_add_test(components_object_test SOURCES object_test.cpp LIBS ${VANTREL_CORE_TEST_LIBS})
+vantrel_add_test(components_exceptions_test SOURCES exceptions_test.cpp LIBS ${VANTREL_CORE_TEST_LIBS})
+vantrel_add_test(components_list_test SOURCES list_test.cpp LIBS ${VANTREL_CORE_TEST_LIBS})
+vantrel_add_test(components_random_test SOURCES random_test.cpp LIBS ${VANTREL_CORE_TEST_LIBS})
+vantrel_add_test(components_clock_test SOURCES clock_test.cpp LIBS ${VANTREL_CORE_TEST_LIBS})
+vantrel_add_test(components_time_text_test SOURCES time_text_test.cpp LIBS ${VANTREL_CORE_TEST_LIBS})
+vantrel_add_test(components_format_test SOURCES format_test.cpp LIBS ${VANTREL_CORE_TEST_LIBS})

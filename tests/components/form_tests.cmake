@@ -1,1 +1,10 @@
-# Filled in as the tests land.
+vantrel_add_test(components_form_test
+  SOURCES
+    application_test.cpp
+    controls_test.cpp
+    form_description_test.cpp
+    form_test.cpp
+    show_message_test.cpp
+    test_form.cpp
+  LIBS vantrel_components vantrel_display_headless nlohmann_json::nlohmann_json)
+vantrel_embed_forms(components_form_test test_form.form)

@@ -1,1 +1,3 @@
-# Filled in as the tests land.
+vantrel_add_test(headless_display_test
+  SOURCES headless_display_test.cpp
+  LIBS vantrel_display_headless nlohmann_json::nlohmann_json)

@@ -1,18 +1,24 @@
 // A display without a screen. It keeps windows, controls and list-box lines in memory and is driven by
-// a line protocol: one command per line on its input, one JSON object per line on its output.
+// a line protocol: one command per line on its input, one JSON object per line on its output, each
+// line flushed as soon as it is written.
 //
-// Commands (words separated by blanks; CONTROL is a component name such as bCreateTree, or a decimal
-// control id):
+// Commands (words separated by blanks or tabs; a trailing carriage return is dropped; CONTROL is a
+// component name such as bCreateTree, or a decimal control id):
 //   controls        {"reply":"controls","ok":true,"controls":[{"name","class","kind","id","caption",
 //                   "left","top","width","height","tabOrder"}, ...]}; kind is "window", "button" or
-//                   "listbox"; a window's rectangle is its outer frame on the screen, a control's is in
-//                   its window's client area.
+//                   "listbox"; windows in the order they were made, each followed by its controls in
+//                   the order they were made; a window's id and tabOrder are 0; a window's rectangle is
+//                   its outer frame on the screen, a control's is in its window's client area.
 //   press CONTROL   runs the button's click handler, then {"reply":"press","ok":true,"control":NAME}.
+//                   Whatever the handler shows (message boxes, their replies) comes before this reply.
 //   read CONTROL    {"reply":"read","ok":true,"control":NAME,"lines":[...]}: the list box's lines.
 //   dismiss         closes the open message box: {"reply":"dismiss","ok":true}.
 //   close           {"reply":"close","ok":true}; the main window closes and the message loop ends.
-//                   While a handler runs (a message box is open), the loop ends when it returns.
-//   end of input    as close; an open message box is dismissed first.
+//                   While a handler runs (a message box is open), the box closes at once and the loop
+//                   ends when the handler returns.
+//   end of input    as close, without a reply; an open message box is dismissed first.
+// Once the loop is ending (close taken, or end of input), a message box that the program still shows
+// is reported and closes at once, so nothing ever waits for input that cannot come.
 //
 // Events, written when they happen:
 //   {"event":"ready","window":NAME,"caption":TEXT}           the message loop has started
@@ -20,11 +26,24 @@
 //       a modal message box is open. Until it is dismissed, the program waits; `controls`, `read`,
 //       `dismiss` and `close` are taken, `press` is refused.
 //
-// Failures: {"ok":false,"command":LINE,"error":TEXT} for an empty, unknown or malformed command, an
-// unknown control, a press of something that is not a button, a `dismiss` with no box open; the
-// program goes on.
+// Failures: {"ok":false,"command":LINE,"error":TEXT} for an empty, unknown or malformed command (a
+// missing or extra word), an unknown control, a press of something that is not a button, a read of
+// something that is not a list box, a press while a message box is open, a `dismiss` with no box
+// open; the program goes on.
 //
 // Texts are 8-bit; each byte is written as the code point of the same value (Latin-1) in UTF-8 JSON.
+// A command line is read as bytes and echoed the same way.
+//
+// An exception that leaves a click or close handler goes to the handler set with
+// setUnhandledExceptionHandler; without one, its message is written to standard error. Either way the
+// program goes on.
+//
+// A call with a handle this display does not know raises std::invalid_argument (a fault of the caller),
+// except destroy, which ignores it, and the queries, which answer as for nothing.
+//
+// There is no screen: the client area of a window is its frame less a border of kFrameBorder pixels on
+// every side and a caption bar of kCaptionHeight pixels; windows are never minimised; painting does
+// nothing.
 #pragma once
 
 #include <iosfwd>
@@ -33,6 +52,9 @@
 #include "display/display.h"
 
 namespace display {
+
+constexpr int kFrameBorder = 4;
+constexpr int kCaptionHeight = 19;
 
 // A headless display reading commands from `in` and writing replies and events to `out`.
 std::unique_ptr<Display> makeHeadlessDisplay(std::istream& in, std::ostream& out);

@@ -1,0 +1,64 @@
+#include "components/clock.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
+
+namespace {
+
+constexpr double kSecond = 1.0 / 86400.0;
+// 1970-01-01 as a day count from 1899-12-30.
+constexpr double kUnixEpochDay = 25569;
+
+// Sets TZ for the test's duration.
+class TimeZone {
+ public:
+  explicit TimeZone(const char* zone) {
+    if (const char* old = std::getenv("TZ")) {
+      saved_ = old;
+    }
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~TimeZone() {
+    if (saved_) {
+      setenv("TZ", saved_->c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+  TimeZone(const TimeZone&) = delete;
+  TimeZone& operator=(const TimeZone&) = delete;
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+TEST(ClockTest, NowIsTheLocalDateAndTime) {
+  struct Case {
+    const char* zone;
+    double offset_hours;  // local time minus universal time
+  };
+  const Case cases[] = {{"UTC0", 0}, {"XYZ-3", 3}, {"XYZ+5:30", -5.5}, {"XYZ-14", 14}};
+  for (const Case& c : cases) {
+    const TimeZone zone(c.zone);
+    const double before = static_cast<double>(std::time(nullptr));
+    const TDateTime now = Now();
+    const double after = static_cast<double>(std::time(nullptr));
+    const double offset = c.offset_hours / 24;
+    EXPECT_GE(now, kUnixEpochDay + before / 86400 + offset - kSecond) << c.zone;
+    EXPECT_LE(now, kUnixEpochDay + (after + 1) / 86400 + offset + kSecond) << c.zone;
+  }
+}
+
+TEST(ClockTest, NowCountsWholeMilliseconds) {
+  const double milliseconds = Now() * 86400000.0;
+  EXPECT_NEAR(milliseconds, std::round(milliseconds), 0.01);
+}
+
+}  // namespace
