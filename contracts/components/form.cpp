@@ -310,15 +310,15 @@ class Loader {
 };
 
 display::Font FontSpec(const TFont& font) {
-  display::Font spec;
-  spec.name = font.Name.View();
-  spec.height = font.Height;
-  spec.color = font.Color;
-  spec.bold = font.Bold;
-  spec.italic = font.Italic;
-  spec.underline = font.Underline;
-  spec.strikeOut = font.StrikeOut;
-  return spec;
+  display::Font params;
+  params.name = font.Name.View();
+  params.height = font.Height;
+  params.color = font.Color;
+  params.bold = font.Bold;
+  params.italic = font.Italic;
+  params.underline = font.Underline;
+  params.strikeOut = font.StrikeOut;
+  return params;
 }
 
 }  // namespace
@@ -370,7 +370,7 @@ void TForm::Publish(FormBinder&) {}
 
 void TForm::Realise() {
   display::Display& screen = Application->Display();
-  display::WindowSpec window;
+  display::WindowParams window;
   window.name = Name.View();
   window.className = className_;
   window.caption = Caption.View();
@@ -389,18 +389,18 @@ void TForm::Realise() {
       throw Exception(
           String(std::string(control->Name.View()) + ": the display shows buttons and list boxes only"));
     }
-    display::ControlSpec spec;
-    spec.kind = button != nullptr ? display::ControlKind::Button : display::ControlKind::ListBox;
-    spec.name = control->Name.View();
-    spec.className = button != nullptr ? "TButton" : "TListBox";
-    spec.caption = control->Caption.View();
-    spec.bounds = {control->Left, control->Top, control->Width, control->Height};
-    spec.tabOrder = control->TabOrder;
-    spec.font = FontSpec(control->Font);
+    display::ControlParams params;
+    params.kind = button != nullptr ? display::ControlKind::Button : display::ControlKind::ListBox;
+    params.name = control->Name.View();
+    params.className = button != nullptr ? "TButton" : "TListBox";
+    params.caption = control->Caption.View();
+    params.bounds = {control->Left, control->Top, control->Width, control->Height};
+    params.tabOrder = control->TabOrder;
+    params.font = FontSpec(control->Font);
     if (listBox != nullptr) {
-      spec.itemHeight = listBox->ItemHeight;
+      params.itemHeight = listBox->ItemHeight;
     }
-    control->handle_ = screen.createControl(handle_, spec);
+    control->handle_ = screen.createControl(handle_, params);
     if (button != nullptr) {
       screen.setClickHandler(control->handle_, [button] { button->Click(); });
     }

@@ -42,7 +42,7 @@ struct Font {
 enum class ControlKind { Button, ListBox };
 
 // A top-level window. `frame` is the outer rectangle on the screen, frame and caption included.
-struct WindowSpec {
+struct WindowParams {
   std::string name;  // the component name, by which the headless protocol finds it
   std::string className;
   std::string caption;
@@ -52,7 +52,7 @@ struct WindowSpec {
 };
 
 // A control inside a window. `bounds` is relative to the window's client area.
-struct ControlSpec {
+struct ControlParams {
   ControlKind kind = ControlKind::Button;
   std::string name;
   std::string className;
@@ -92,8 +92,8 @@ class Display {
  public:
   virtual ~Display() = default;
 
-  virtual Handle createWindow(const WindowSpec& spec) = 0;
-  virtual Handle createControl(Handle window, const ControlSpec& spec) = 0;
+  virtual Handle createWindow(const WindowParams& params) = 0;
+  virtual Handle createControl(Handle window, const ControlParams& params) = 0;
   // Destroys a window with its controls, or one control. Unknown handles are ignored.
   virtual void destroy(Handle handle) = 0;
 

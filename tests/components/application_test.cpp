@@ -88,9 +88,9 @@ TEST_F(ApplicationTest, EndOfInputWhileAnErrorBoxIsOpenEndsCleanly) {
 TEST_F(ApplicationTest, ExceptionsThatReachTheDisplayAreShownTheSameWay) {
   const std::vector<json> out = RunSession("press Rogue\ndismiss\npress bAdd\n", form_, [this] {
     display::Display& screen = Application->Display();
-    display::ControlSpec spec;
-    spec.name = "Rogue";
-    const display::Handle rogue = screen.createControl(form_->Handle(), spec);
+    display::ControlParams params;
+    params.name = "Rogue";
+    const display::Handle rogue = screen.createControl(form_->Handle(), params);
     screen.setClickHandler(rogue, [] { throw std::logic_error("escaped"); });
   });
   ASSERT_EQ(out.size(), 5U);

@@ -33,13 +33,13 @@ class QtDisplayTest : public ::testing::Test {
  protected:
   void SetUp() override {
     display_ = makeQtDisplay();
-    WindowSpec spec;
-    spec.name = "TestForm";
-    spec.className = "TTestForm";
-    spec.caption = "Test: Qt display";
-    spec.frame = {192, 107, 256, 428};
-    spec.color = kFace;
-    window_ = display_->createWindow(spec);
+    WindowParams params;
+    params.name = "TestForm";
+    params.className = "TTestForm";
+    params.caption = "Test: Qt display";
+    params.frame = {192, 107, 256, 428};
+    params.color = kFace;
+    window_ = display_->createWindow(params);
     list_ = display_->createControl(window_, control(ControlKind::ListBox, "ListBox1", {8, 88, 217, 297}, 2));
     add_ = display_->createControl(window_, control(ControlKind::Button, "bAdd", {16, 16, 185, 25}, 0));
     fail_ = display_->createControl(window_, control(ControlKind::Button, "bFail", {16, 48, 185, 25}, 1));
@@ -56,14 +56,14 @@ class QtDisplayTest : public ::testing::Test {
     });
   }
 
-  static ControlSpec control(ControlKind kind, const std::string& name, Rect bounds, int tabOrder) {
-    ControlSpec spec;
-    spec.kind = kind;
-    spec.name = name;
-    spec.caption = name + " caption";
-    spec.bounds = bounds;
-    spec.tabOrder = tabOrder;
-    return spec;
+  static ControlParams control(ControlKind kind, const std::string& name, Rect bounds, int tabOrder) {
+    ControlParams params;
+    params.kind = kind;
+    params.name = name;
+    params.caption = name + " caption";
+    params.bounds = bounds;
+    params.tabOrder = tabOrder;
+    return params;
   }
 
   // Runs the window with `steps` taken once its loop has started; the last step should end the loop.

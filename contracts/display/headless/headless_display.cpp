@@ -62,14 +62,14 @@ const char* KindName(ControlKind kind) {
 }
 
 struct Window {
-  WindowSpec spec;
+  WindowParams params;
   Callback onClose;
   PaintCallback onPaint;
 };
 
 struct Control {
   Handle window = kNoHandle;
-  ControlSpec spec;
+  ControlParams params;
   std::vector<std::string> lines;
   Callback onClick;
 };
@@ -83,16 +83,16 @@ class HeadlessDisplay final : public Display {
  public:
   HeadlessDisplay(std::istream& in, std::ostream& out) : in_(in), out_(out) {}
 
-  Handle createWindow(const WindowSpec& spec) override {
+  Handle createWindow(const WindowParams& params) override {
     const Handle handle = nextHandle_++;
-    windows_.emplace(handle, Window{spec, {}, {}});
+    windows_.emplace(handle, Window{params, {}, {}});
     return handle;
   }
 
-  Handle createControl(Handle window, const ControlSpec& spec) override {
+  Handle createControl(Handle window, const ControlParams& params) override {
     FindWindow(window);
     const Handle handle = nextHandle_++;
-    controls_.emplace(handle, Control{window, spec, {}, {}});
+    controls_.emplace(handle, Control{window, params, {}, {}});
     return handle;
   }
 
@@ -106,9 +106,9 @@ class HeadlessDisplay final : public Display {
 
   void setCaption(Handle handle, std::string_view caption) override {
     if (const auto window = windows_.find(handle); window != windows_.end()) {
-      window->second.spec.caption = caption;
+      window->second.params.caption = caption;
     } else {
-      FindControl(handle).spec.caption = caption;
+      FindControl(handle).params.caption = caption;
     }
   }
 
@@ -153,7 +153,7 @@ class HeadlessDisplay final : public Display {
     if (found == windows_.end()) {
       return {};
     }
-    const Rect& frame = found->second.spec.frame;
+    const Rect& frame = found->second.params.frame;
     return {std::max(0, frame.width - 2 * kFrameBorder),
             std::max(0, frame.height - 2 * kFrameBorder - kCaptionHeight)};
   }
@@ -170,8 +170,8 @@ class HeadlessDisplay final : public Display {
     closing_ = false;
     quitting_ = false;
     Write(Json{{"event", "ready"},
-               {"window", Latin1ToUtf8(window->second.spec.name)},
-               {"caption", Latin1ToUtf8(window->second.spec.caption)}});
+               {"window", Latin1ToUtf8(window->second.params.name)},
+               {"caption", Latin1ToUtf8(window->second.params.caption)}});
     while (!Ending()) {
       ReadCommand();
     }
@@ -291,13 +291,13 @@ class HeadlessDisplay final : public Display {
   std::pair<Handle, Control*> Lookup(std::string_view word) {
     const std::optional<int> id = ParseId(word);
     for (auto& [handle, control] : controls_) {
-      if (id ? control.spec.id == *id && *id != 0 : control.spec.name == word) {
+      if (id ? control.params.id == *id && *id != 0 : control.params.name == word) {
         return {handle, &control};
       }
     }
     if (!id) {
       for (const auto& [handle, window] : windows_) {
-        if (window.spec.name == word) {
+        if (window.params.name == word) {
           return {handle, nullptr};
         }
       }
@@ -309,12 +309,12 @@ class HeadlessDisplay final : public Display {
   void Controls() {
     Json list = Json::array();
     for (const auto& [windowHandle, window] : windows_) {
-      const Rect& frame = window.spec.frame;
-      list.push_back(Json{{"name", Latin1ToUtf8(window.spec.name)},
-                          {"class", Latin1ToUtf8(window.spec.className)},
+      const Rect& frame = window.params.frame;
+      list.push_back(Json{{"name", Latin1ToUtf8(window.params.name)},
+                          {"class", Latin1ToUtf8(window.params.className)},
                           {"kind", "window"},
                           {"id", 0},
-                          {"caption", Latin1ToUtf8(window.spec.caption)},
+                          {"caption", Latin1ToUtf8(window.params.caption)},
                           {"left", frame.left},
                           {"top", frame.top},
                           {"width", frame.width},
@@ -324,17 +324,17 @@ class HeadlessDisplay final : public Display {
         if (control.window != windowHandle) {
           continue;
         }
-        const Rect& bounds = control.spec.bounds;
-        list.push_back(Json{{"name", Latin1ToUtf8(control.spec.name)},
-                            {"class", Latin1ToUtf8(control.spec.className)},
-                            {"kind", KindName(control.spec.kind)},
-                            {"id", control.spec.id},
-                            {"caption", Latin1ToUtf8(control.spec.caption)},
+        const Rect& bounds = control.params.bounds;
+        list.push_back(Json{{"name", Latin1ToUtf8(control.params.name)},
+                            {"class", Latin1ToUtf8(control.params.className)},
+                            {"kind", KindName(control.params.kind)},
+                            {"id", control.params.id},
+                            {"caption", Latin1ToUtf8(control.params.caption)},
                             {"left", bounds.left},
                             {"top", bounds.top},
                             {"width", bounds.width},
                             {"height", bounds.height},
-                            {"tabOrder", control.spec.tabOrder}});
+                            {"tabOrder", control.params.tabOrder}});
       }
     }
     Write(Json{{"reply", "controls"}, {"ok", true}, {"controls", std::move(list)}});
@@ -345,10 +345,10 @@ class HeadlessDisplay final : public Display {
       throw CommandError{"a message box is open"};
     }
     const auto [handle, control] = Lookup(word);
-    if (control == nullptr || control->spec.kind != ControlKind::Button) {
+    if (control == nullptr || control->params.kind != ControlKind::Button) {
       throw CommandError{std::string{word} + " is not a button"};
     }
-    const std::string name = control->spec.name;
+    const std::string name = control->params.name;
     // The handler may change the controls; it runs on its own copy of the callback.
     const Callback onClick = control->onClick;
     if (onClick) {
@@ -359,7 +359,7 @@ class HeadlessDisplay final : public Display {
 
   void Read(std::string_view word) {
     const auto [handle, control] = Lookup(word);
-    if (control == nullptr || control->spec.kind != ControlKind::ListBox) {
+    if (control == nullptr || control->params.kind != ControlKind::ListBox) {
       throw CommandError{std::string{word} + " is not a list box"};
     }
     Json lines = Json::array();
@@ -368,7 +368,7 @@ class HeadlessDisplay final : public Display {
     }
     Write(Json{{"reply", "read"},
                {"ok", true},
-               {"control", Latin1ToUtf8(control->spec.name)},
+               {"control", Latin1ToUtf8(control->params.name)},
                {"lines", std::move(lines)}});
   }
 

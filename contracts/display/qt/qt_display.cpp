@@ -173,16 +173,16 @@ class WidgetPainter final : public Painter {
 // A top-level window whose outer frame takes the rectangle it was made with.
 class WindowWidget final : public QWidget {
  public:
-  WindowWidget(const WindowSpec& spec, Dispatcher& dispatcher)
-      : frame_(spec.frame), color_(toColor(spec.color)), dispatcher_(dispatcher) {
-    setWindowTitle(toQString(spec.caption));
-    setObjectName(toQString(spec.name));
+  WindowWidget(const WindowParams& params, Dispatcher& dispatcher)
+      : frame_(params.frame), color_(toColor(params.color)), dispatcher_(dispatcher) {
+    setWindowTitle(toQString(params.caption));
+    setObjectName(toQString(params.name));
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, color_);
     setPalette(palette);
     setAutoFillBackground(true);
-    setFont(toQFont(spec.font));
-    applyTextColor(*this, spec.font.color);
+    setFont(toQFont(params.font));
+    applyTextColor(*this, params.font.color);
     // Until the window manager has framed the window its margins are unknown; the outer size is
     // corrected by them once they are (see event()).
     resize(frame_.width, frame_.height);
@@ -288,8 +288,8 @@ class QtDisplay final : public Display {
   QtDisplay(const QtDisplay&) = delete;
   QtDisplay& operator=(const QtDisplay&) = delete;
 
-  Handle createWindow(const WindowSpec& spec) override {
-    auto widget = std::make_unique<WindowWidget>(spec, dispatcher_);
+  Handle createWindow(const WindowParams& params) override {
+    auto widget = std::make_unique<WindowWidget>(params, dispatcher_);
     const Handle handle = nextHandle_++;
     widget->onClosed = [this, handle] {
       if (handle == running_) {
@@ -300,27 +300,28 @@ class QtDisplay final : public Display {
     return handle;
   }
 
-  Handle createControl(Handle window, const ControlSpec& spec) override {
+  Handle createControl(Handle window, const ControlParams& params) override {
     WindowWidget& parent = windowWidget(window);
     const Handle handle = nextHandle_++;
-    Control control{window, spec.kind, spec.tabOrder, nullptr, nullptr, {}};
-    if (spec.kind == ControlKind::Button) {
-      control.button = new QPushButton(toQString(spec.caption), &parent);
+    Control control{window, params.kind, params.tabOrder, nullptr, nullptr, {}};
+    if (params.kind == ControlKind::Button) {
+      control.button = new QPushButton(toQString(params.caption), &parent);
       control.widget = control.button;
       QObject::connect(control.button, &QPushButton::clicked, [this, handle] { click(handle); });
     } else {
       auto* list = new QListWidget(&parent);
-      list->setItemDelegate(new ItemHeightDelegate(spec.itemHeight, list));
+      list->setItemDelegate(new ItemHeightDelegate(params.itemHeight, list));
       list->setUniformItemSizes(true);
       list->setSelectionMode(QAbstractItemView::SingleSelection);
       list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
       list->setTextElideMode(Qt::ElideNone);
       control.widget = list;
     }
-    control.widget->setObjectName(toQString(spec.name));
-    control.widget->setFont(toQFont(spec.font));
-    applyTextColor(*control.widget, spec.font.color);
-    control.widget->setGeometry(spec.bounds.left, spec.bounds.top, spec.bounds.width, spec.bounds.height);
+    control.widget->setObjectName(toQString(params.name));
+    control.widget->setFont(toQFont(params.font));
+    applyTextColor(*control.widget, params.font.color);
+    control.widget->setGeometry(params.bounds.left, params.bounds.top, params.bounds.width,
+                                params.bounds.height);
     control.widget->show();
     controls_.emplace(handle, std::move(control));
     chainTabOrder(window);

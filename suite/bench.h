@@ -1,0 +1,91 @@
+// The side-by-side bench: every chosen edition pressed again and again, each press in a fresh process.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "suite/editions.h"
+#include "suite/report.h"
+#include "suite/statistics.h"
+
+namespace suite {
+
+struct PressResult;
+
+struct BenchSettings {
+  std::vector<Edition> editions;
+  std::size_t runs = 5;
+  std::size_t warmup = 1;
+  std::chrono::milliseconds timeout{std::chrono::minutes(5)};
+  std::filesystem::path twinDir;
+};
+
+// The figures of one press. A failed run has its cause and no figures.
+struct RunRecord {
+  std::size_t edition = 0;  // index into BenchSettings::editions
+  std::size_t round = 0;
+  bool warmup = false;
+  std::optional<std::string> error;
+  PhaseTimes phases;  // milliseconds, from the edition's report
+  double wallSeconds = 0;
+  double cpuSeconds = 0;
+  long peakResidentKiB = 0;
+
+  bool ok() const { return !error; }
+};
+
+struct BenchResult {
+  BenchSettings settings;
+  std::vector<RunRecord> runs;  // in the order they ran
+
+  bool anyFailed() const;
+};
+
+// What is measured of each run.
+enum class Metric { Construction, Destruction, Find, Total, Wall, Cpu, PeakResident };
+
+struct MetricInfo {
+  Metric metric;
+  std::string_view key;    // in exports: "construction", "wall", ...
+  std::string_view label;  // for people: "Construction", "Wall", ...
+  std::string_view unit;   // "ms" or "MiB"
+  bool isTime;
+};
+
+std::span<const MetricInfo> metricInfos();
+const MetricInfo& info(Metric metric);
+
+// The metric of one successful run, in its unit.
+double value(const RunRecord& run, Metric metric);
+
+// The metric over the measured successful runs of one edition, in round order.
+std::vector<double> samples(const BenchResult& result, std::size_t edition, Metric metric);
+std::optional<Summary> summary(const BenchResult& result, std::size_t edition, Metric metric);
+
+// The figures of one run from a press's message boxes; on failure, the cause.
+std::optional<std::string> readRun(const Edition& edition, const PressResult& press, RunRecord& run);
+
+struct BenchProgress {
+  std::size_t done = 0;  // runs finished
+  std::size_t total = 0;
+  std::string_view edition;  // the run that starts now; empty once all are done
+  std::size_t round = 0;
+  bool warmup = false;
+};
+
+using ProgressObserver = std::function<void(const BenchProgress&)>;
+// Told of each failed run as it happens.
+using FailureObserver = std::function<void(const RunRecord&)>;
+
+// Runs the interleaved schedule. Failed runs are recorded with their cause and the others go on.
+BenchResult runBench(const BenchSettings& settings, const ProgressObserver& onProgress = {},
+                     const FailureObserver& onFailure = {});
+
+}  // namespace suite

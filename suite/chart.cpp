@@ -1,0 +1,186 @@
+#include "suite/chart.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+namespace suite {
+
+namespace {
+
+constexpr double kWidth = 960;
+constexpr double kHeight = 540;
+constexpr double kLeft = 90;
+constexpr double kRight = 190;
+constexpr double kTop = 70;
+constexpr double kBottom = 80;
+
+// Okabe and Ito's palette: told apart also by readers with colour-blindness.
+constexpr std::array<std::string_view, 7> kColours{"#0072B2", "#E69F00", "#009E73", "#CC79A7",
+                                                   "#56B4E9", "#D55E00", "#F0E442"};
+
+constexpr Metric kGroups[] = {Metric::Construction, Metric::Destruction, Metric::Find, Metric::Total,
+                              Metric::Wall};
+
+std::string number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", value);
+  return text;
+}
+
+// A tick label: no decimals unless the step needs them.
+std::string tickLabel(double value, double step) {
+  char text[32];
+  const int decimals = step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(step)));
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+std::string escaped(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+// 1, 2 or 5 times a power of ten, so that about six steps cover `top`.
+double niceStep(double top) {
+  const double rough = top / 6;
+  const double power = std::pow(10, std::floor(std::log10(rough)));
+  for (const double factor : {1.0, 2.0, 5.0}) {
+    if (factor * power >= rough) {
+      return factor * power;
+    }
+  }
+  return 10 * power;
+}
+
+std::string text(double x, double y, std::string_view content, std::string_view attributes = {}) {
+  std::string out = "<text x=\"" + number(x) + "\" y=\"" + number(y) + "\"";
+  if (!attributes.empty()) {
+    out += ' ';
+    out += attributes;
+  }
+  out += '>';
+  out += escaped(content);
+  out += "</text>\n";
+  return out;
+}
+
+std::string line(double x1, double y1, double x2, double y2, std::string_view attributes) {
+  return "<line x1=\"" + number(x1) + "\" y1=\"" + number(y1) + "\" x2=\"" + number(x2) + "\" y2=\"" +
+         number(y2) + "\" " + std::string(attributes) + "/>\n";
+}
+
+}  // namespace
+
+std::string barChartSvg(const BenchResult& result) {
+  const auto& editions = result.settings.editions;
+  const std::size_t editionCount = std::max<std::size_t>(editions.size(), 1);
+  std::vector<std::vector<std::optional<Summary>>> summaries(editions.size());
+  double highest = 0;
+  for (std::size_t e = 0; e < editions.size(); ++e) {
+    for (const auto metric : kGroups) {
+      summaries[e].push_back(summary(result, e, metric));
+      if (summaries[e].back()) {
+        highest = std::max(highest, summaries[e].back()->max);
+      }
+    }
+  }
+  const double step = niceStep(highest > 0 ? highest : 1);
+  const double top = step * std::ceil((highest > 0 ? highest : 1) / step);
+  const double plotWidth = kWidth - kLeft - kRight;
+  const double plotHeight = kHeight - kTop - kBottom;
+  const double baseline = kTop + plotHeight;
+  const auto y = [&](double v) { return baseline - v / top * plotHeight; };
+
+  std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + number(kWidth) + "\" height=\"" +
+         number(kHeight) + "\" viewBox=\"0 0 " + number(kWidth) + " " + number(kHeight) +
+         "\" font-family=\"DejaVu Sans, Verdana, sans-serif\" font-size=\"13\">\n";
+  svg += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
+  std::size_t runs = result.settings.runs;
+  svg += text(kLeft, 30,
+              "vantrel bench: median of " + std::to_string(runs) + (runs == 1 ? " run" : " runs") +
+                  " per edition, whiskers from min to max",
+              "font-size=\"17\" font-weight=\"bold\"");
+  svg += text(kLeft, 52,
+              "Construction, Destruction, Find and Total as each edition reports them; "
+              "Wall as the runner measures the press",
+              "font-size=\"12\" fill=\"#444444\"");
+
+  // Grid and time axis.
+  for (double tick = 0; tick <= top + step / 2; tick += step) {
+    svg += line(kLeft, y(tick), kLeft + plotWidth, y(tick),
+                tick == 0 ? "stroke=\"#333333\"" : "stroke=\"#dddddd\"");
+    svg += text(kLeft - 8, y(tick) + 4, tickLabel(tick, step), "text-anchor=\"end\"");
+  }
+  svg += line(kLeft, kTop, kLeft, baseline, "stroke=\"#333333\"");
+  svg += "<text transform=\"translate(28 " + number(kTop + plotHeight / 2) +
+         ") rotate(-90)\" text-anchor=\"middle\" font-size=\"14\">Time [ms]</text>\n";
+  svg += text(kLeft + plotWidth / 2, kHeight - 22, "Phase", "text-anchor=\"middle\" font-size=\"14\"");
+
+  // Bars: each group leaves a fifth of its width as a gap.
+  const double groupWidth = plotWidth / std::size(kGroups);
+  const double barWidth = groupWidth * 0.8 / static_cast<double>(editionCount);
+  for (std::size_t g = 0; g < std::size(kGroups); ++g) {
+    const double groupLeft = kLeft + g * groupWidth + groupWidth * 0.1;
+    svg += text(kLeft + (g + 0.5) * groupWidth, baseline + 22, info(kGroups[g]).label,
+                "text-anchor=\"middle\" font-size=\"14\"");
+    for (std::size_t e = 0; e < editions.size(); ++e) {
+      const auto& stats = summaries[e][g];
+      if (!stats) {
+        continue;
+      }
+      const double x = groupLeft + e * barWidth;
+      const auto colour = kColours[e % kColours.size()];
+      const double barTop = y(stats->median);
+      svg += "<rect x=\"" + number(x + 1) + "\" y=\"" + number(barTop) + "\" width=\"" +
+             number(barWidth - 2) + "\" height=\"" + number(baseline - barTop) + "\" fill=\"" +
+             std::string(colour) + "\"><title>" + escaped(editions[e].name) + " " +
+             escaped(info(kGroups[g]).label) + ": median " + number(stats->median) + " ms, min " +
+             number(stats->min) + ", max " + number(stats->max) + "</title></rect>\n";
+      const double centre = x + barWidth / 2;
+      const double cap = std::min(barWidth / 4, 8.0);
+      const char* whisker = "stroke=\"#222222\" stroke-width=\"1.5\"";
+      svg += line(centre, y(stats->min), centre, y(stats->max), whisker);
+      svg += line(centre - cap, y(stats->min), centre + cap, y(stats->min), whisker);
+      svg += line(centre - cap, y(stats->max), centre + cap, y(stats->max), whisker);
+      svg +=
+          text(centre, y(stats->max) - 5, number(stats->median), "text-anchor=\"middle\" font-size=\"10\"");
+    }
+  }
+
+  // Legend.
+  const double legendLeft = kLeft + plotWidth + 24;
+  svg += text(legendLeft, kTop + 4, "Edition", "font-weight=\"bold\"");
+  for (std::size_t e = 0; e < editions.size(); ++e) {
+    const double rowTop = kTop + 18 + e * 24;
+    svg += "<rect x=\"" + number(legendLeft) + "\" y=\"" + number(rowTop) +
+           "\" width=\"14\" height=\"14\" fill=\"" + std::string(kColours[e % kColours.size()]) + "\"/>\n";
+    svg += text(legendLeft + 22, rowTop + 12, editions[e].name);
+  }
+  svg += "</svg>\n";
+  return svg;
+}
+
+}  // namespace suite

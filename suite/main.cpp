@@ -1,0 +1,7 @@
+#include <iostream>
+
+#include "suite/cli.h"
+
+int main(int argc, char** argv) {
+  return suite::runCommandLine(argc, argv, std::cout, std::cerr);
+}

@@ -1,0 +1,47 @@
+// One press of one button in a fresh headless twin, through the display's line protocol.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace suite {
+
+struct MessageBox {
+  std::string kind;  // "information" or "error"
+  std::string title;
+  std::string text;  // the bytes the edition wrote
+};
+
+struct PressResult {
+  std::vector<std::string> lines;  // the list box after the press
+  std::vector<MessageBox> messages;
+  // From sending the press to the arrival of the first message box.
+  std::chrono::nanoseconds wallTime{0};
+  long peakResidentKiB = 0;
+  std::chrono::microseconds cpuTime{0};  // user and system time of the whole process
+};
+
+struct PressFailure {
+  std::string cause;
+};
+
+struct PressRequest {
+  std::filesystem::path twin;
+  std::string_view button;
+  std::string_view listBox;
+  std::chrono::milliseconds timeout;  // for the whole life of the process
+};
+
+// Starts the twin, presses the button, dismisses each message box, reads the list box and closes the
+// twin. Anything unexpected (a refused command, output that is not the protocol, an early end, a crash,
+// a non-zero exit, the timeout) makes the press fail with its cause; the process never outlives the call.
+std::variant<PressResult, PressFailure> press(const PressRequest& request);
+
+// Texts arrive as UTF-8 JSON strings whose code points are the edition's bytes; back to those bytes.
+std::string latin1Bytes(std::string_view utf8);
+
+}  // namespace suite

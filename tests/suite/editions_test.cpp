@@ -1,0 +1,28 @@
+#include "suite/editions.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string_view>
+
+namespace suite {
+namespace {
+
+TEST(Editions, NamesAreUniqueAndFound) {
+  std::set<std::string_view> names;
+  for (const auto& edition : editions()) {
+    EXPECT_TRUE(names.insert(edition.name).second) << edition.name;
+    EXPECT_FALSE(edition.family.empty());
+    EXPECT_TRUE(edition.design == "oop" || edition.design == "plain") << edition.design;
+    const auto found = findEdition(edition.name);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->name, edition.name);
+  }
+  EXPECT_TRUE(names.contains("ostra-oop"));
+  EXPECT_TRUE(names.contains("ostra-plain"));
+  EXPECT_FALSE(findEdition("ostra"));
+  EXPECT_FALSE(findEdition(""));
+}
+
+}  // namespace
+}  // namespace suite

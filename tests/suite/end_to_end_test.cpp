@@ -1,0 +1,96 @@
+// The runner against the real twins of this build, as a user starts it.
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <string>
+
+#include "suite/editions.h"
+
+namespace suite {
+
+void PrintTo(const Edition& edition, std::ostream* out) {
+  *out << edition.name;
+}
+
+namespace {
+
+std::filesystem::path buildDir() {
+  const char* dir = std::getenv("VANTREL_BUILD_DIR");
+  return dir == nullptr ? std::filesystem::path() : std::filesystem::path(dir);
+}
+
+class EndToEnd : public ::testing::TestWithParam<Edition> {
+ protected:
+  void SetUp() override {
+    if (buildDir().empty()) {
+      GTEST_SKIP() << "VANTREL_BUILD_DIR is not set";
+    }
+    if (!std::filesystem::exists(buildDir() / "libexec/vantrel" / GetParam().name)) {
+      GTEST_SKIP() << GetParam().name << " is not built";
+    }
+    ASSERT_TRUE(std::filesystem::exists(buildDir() / "bin/vantrel"));
+    output_ = std::filesystem::temp_directory_path() /
+              ("vantrel-e2e-" + std::string(GetParam().name) + "-" + std::to_string(getpid()));
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove(output_, ignored);
+  }
+
+  // Runs vantrel with `arguments`, its standard output to output_; the exit status.
+  int vantrel(const std::string& arguments) const {
+    const auto command = (buildDir() / "bin/vantrel").string() + " " + arguments + " > " + output_.string();
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  nlohmann::json outputJson() const {
+    std::ifstream in(output_);
+    return nlohmann::json::parse(in);
+  }
+
+  std::filesystem::path output_;
+};
+
+TEST_P(EndToEnd, PressCreateListsATree) {
+  ASSERT_EQ(vantrel("press " + std::string(GetParam().name) + " create --json"), 0);
+  const auto pressed = outputJson();
+  EXPECT_EQ(pressed["edition"], GetParam().name);
+  ASSERT_FALSE(pressed["lines"].empty());
+  EXPECT_TRUE(pressed["lines"][0].get<std::string>().starts_with("C:")) << pressed["lines"][0];
+  EXPECT_TRUE(pressed["messages"].empty());
+}
+
+TEST_P(EndToEnd, BenchOneRunReadsTheReport) {
+  const auto json = output_.string() + ".json";
+  ASSERT_EQ(
+      vantrel("bench " + std::string(GetParam().name) + " --runs 1 --warmup 0 --quiet --export-json " + json),
+      0);
+  std::ifstream in(json);
+  const auto exported = nlohmann::json::parse(in);
+  std::filesystem::remove(json);
+  ASSERT_EQ(exported["runs"].size(), 1u);
+  const auto& run = exported["runs"][0];
+  ASSERT_EQ(run["ok"], true) << run["error"];
+  EXPECT_GT(run["wall_s"].get<double>(), 0);
+  EXPECT_GT(run["peak_rss_kib"].get<long>(), 0);
+  // A million entries take some milliseconds to build on any machine.
+  EXPECT_GT(run["report_ms"]["construction"].get<long>(), 0);
+  EXPECT_GE(run["report_ms"]["total"].get<long>(), run["report_ms"]["construction"].get<long>());
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, EndToEnd, ::testing::ValuesIn(editions().begin(), editions().end()),
+                         [](const auto& test) {
+                           std::string name(test.param.name);
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
+
+}  // namespace
+}  // namespace suite

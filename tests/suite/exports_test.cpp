@@ -1,0 +1,258 @@
+#include "suite/exports.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "suite/ratios.h"
+
+namespace suite {
+namespace {
+
+using nlohmann::json;
+
+// Checks `value` against `schema` for the part of JSON Schema that vantrel-bench.schema.json uses: type,
+// enum, minimum, required, properties, items, allOf and local $ref. Returns the faults found, by path.
+class SchemaChecker {
+ public:
+  explicit SchemaChecker(json root) : root_(std::move(root)) {}
+
+  std::vector<std::string> check(const json& value) {
+    faults_.clear();
+    visit(root_, value, "$");
+    return faults_;
+  }
+
+ private:
+  static bool hasType(const json& value, const std::string& type) {
+    if (type == "object")
+      return value.is_object();
+    if (type == "array")
+      return value.is_array();
+    if (type == "string")
+      return value.is_string();
+    if (type == "boolean")
+      return value.is_boolean();
+    if (type == "null")
+      return value.is_null();
+    if (type == "integer")
+      return value.is_number_integer();
+    if (type == "number")
+      return value.is_number();
+    ADD_FAILURE() << "the checker does not know the type " << type;
+    return false;
+  }
+
+  const json& resolve(const json& schema) {
+    if (!schema.contains("$ref")) {
+      return schema;
+    }
+    const auto reference = schema["$ref"].get<std::string>();
+    EXPECT_TRUE(reference.starts_with("#/")) << reference;
+    return root_.at(json::json_pointer(reference.substr(1)));
+  }
+
+  void visit(const json& schemaOrReference, const json& value, const std::string& path) {
+    const json& schema = resolve(schemaOrReference);
+    for (const auto& key : schema.items()) {
+      static const std::set<std::string> known{"$schema",     "$id",   "$ref", "$defs",   "title",
+                                               "description", "type",  "enum", "minimum", "required",
+                                               "properties",  "items", "allOf"};
+      EXPECT_TRUE(known.contains(key.key())) << "the checker does not know the keyword " << key.key();
+    }
+    if (schema.contains("type")) {
+      const auto& type = schema["type"];
+      bool matches = false;
+      for (const auto& one : type.is_array() ? type : json::array({type})) {
+        matches = matches || hasType(value, one.get<std::string>());
+      }
+      if (!matches) {
+        faults_.push_back(path + ": expected type " + type.dump() + ", got " + value.dump());
+        return;
+      }
+    }
+    if (schema.contains("enum") &&
+        std::find(schema["enum"].begin(), schema["enum"].end(), value) == schema["enum"].end()) {
+      faults_.push_back(path + ": " + value.dump() + " not in " + schema["enum"].dump());
+    }
+    if (schema.contains("minimum") && value.is_number() &&
+        value.get<double>() < schema["minimum"].get<double>()) {
+      faults_.push_back(path + ": below the minimum");
+    }
+    if (schema.contains("allOf")) {
+      for (const auto& part : schema["allOf"]) {
+        visit(part, value, path);
+      }
+    }
+    if (value.is_object()) {
+      const json required = schema.value("required", json::array());
+      for (const auto& key : required) {
+        if (!value.contains(key.get<std::string>())) {
+          faults_.push_back(path + ": lacks " + key.get<std::string>());
+        }
+      }
+      const json properties = schema.value("properties", json::object());
+      for (const auto& [key, property] : properties.items()) {
+        if (value.contains(key)) {
+          visit(property, value[key], path + "." + key);
+        }
+      }
+    }
+    if (value.is_array() && schema.contains("items")) {
+      for (std::size_t i = 0; i < value.size(); ++i) {
+        visit(schema["items"], value[i], path + "[" + std::to_string(i) + "]");
+      }
+    }
+  }
+
+  json root_;
+  std::vector<std::string> faults_;
+};
+
+SchemaChecker benchSchema() {
+  std::ifstream in(VANTREL_SOURCE_DIR "/suite/vantrel-bench.schema.json");
+  return SchemaChecker(json::parse(in));
+}
+
+// Two rounds of two editions after one warm-up; ostra-plain's second run failed.
+BenchResult smallRun() {
+  BenchResult result;
+  result.settings.editions = {{"ostra-oop", "ostra", "oop", ReportFormat::MinutesSeconds},
+                              {"ostra-plain", "ostra", "plain", ReportFormat::MinutesSeconds}};
+  result.settings.runs = 2;
+  result.settings.warmup = 1;
+  const auto run = [](std::size_t edition, std::size_t round, bool warmup, std::uint64_t construction,
+                      double wall) {
+    RunRecord record;
+    record.edition = edition;
+    record.round = round;
+    record.warmup = warmup;
+    record.phases = {construction + 300, construction, 100, 200};
+    record.wallSeconds = wall;
+    record.cpuSeconds = wall * 0.9;
+    record.peakResidentKiB = 20480;
+    return record;
+  };
+  result.runs = {run(0, 0, true, 900, 1.3),  run(1, 0, true, 500, 0.9),   run(0, 0, false, 800, 1.2),
+                 run(1, 0, false, 400, 0.8), run(0, 1, false, 1000, 1.4), run(1, 1, false, 0, 0)};
+  result.runs.back().error = "killed by signal 11 (Segmentation fault), \"quoted\"";
+  return result;
+}
+
+MachineContext someMachine() {
+  MachineContext context;
+  context.date = "2024-05-01T10:00:00+02:00";
+  context.hostName = "bench-host";
+  context.logicalCpus = 8;
+  context.cpuMhz = 2400.5;
+  context.buildType = "Release";
+  return context;
+}
+
+TEST(BenchJson, MatchesItsSchemaAndCarriesEveryRun) {
+  const auto exported = benchJson(smallRun(), someMachine());
+  auto schema = benchSchema();
+  EXPECT_EQ(schema.check(exported), std::vector<std::string>{});
+
+  ASSERT_EQ(exported["runs"].size(), 6u);
+  EXPECT_EQ(exported["runs"][0]["warmup"], true);
+  EXPECT_EQ(exported["runs"][5]["ok"], false);
+  EXPECT_EQ(exported["runs"][5]["error"], "killed by signal 11 (Segmentation fault), \"quoted\"");
+  EXPECT_EQ(exported["runs"][2]["report_ms"]["construction"], 800);
+
+  // hyperfine's keys, in seconds of wall time over the measured successful runs.
+  const auto& oop = exported["results"][0];
+  EXPECT_EQ(oop["command"], "ostra-oop");
+  ASSERT_EQ(oop["times"].size(), 2u);
+  EXPECT_DOUBLE_EQ(oop["times"][0].get<double>(), 1.2);
+  EXPECT_DOUBLE_EQ(oop["times"][1].get<double>(), 1.4);
+  EXPECT_DOUBLE_EQ(oop["median"].get<double>(), 1.3);
+  EXPECT_DOUBLE_EQ(oop["min"].get<double>(), 1.2);
+  EXPECT_DOUBLE_EQ(oop["max"].get<double>(), 1.4);
+  EXPECT_DOUBLE_EQ(oop["phases"]["construction"]["median"].get<double>(), 0.9);
+  const auto& plain = exported["results"][1];
+  EXPECT_EQ(plain["failed_runs"], 1);
+  EXPECT_EQ(plain["times"].size(), 1u);
+  EXPECT_TRUE(plain["stddev"].is_null());
+
+  ASSERT_EQ(exported["ratios"].size(), 1u);
+  EXPECT_DOUBLE_EQ(exported["ratios"][0]["median_ratio"]["construction"].get<double>(), 2.0);
+}
+
+TEST(BenchJson, SchemaCheckerFindsFaults) {
+  auto exported = benchJson(smallRun(), someMachine());
+  exported["runs"][0].erase("ok");
+  exported["results"][0]["times"][0] = "fast";
+  exported["ratios"][0]["kind"] = "other";
+  EXPECT_EQ(benchSchema().check(exported).size(), 3u);
+}
+
+TEST(GbenchJson, RepetitionsAndAggregatesPerEditionAndMetric) {
+  const auto exported = gbenchJson(smallRun(), someMachine());
+  EXPECT_EQ(exported["context"]["num_cpus"], 8);
+  EXPECT_EQ(exported["context"]["library_build_type"], "release");
+  std::map<std::string, std::vector<json>> byName;
+  for (const auto& benchmark : exported["benchmarks"]) {
+    for (const char* key :
+         {"name", "run_name", "run_type", "repetitions", "threads", "iterations", "real_time", "cpu_time",
+          "time_unit", "family_index", "per_family_instance_index"}) {
+      EXPECT_TRUE(benchmark.contains(key)) << key << " in " << benchmark.dump();
+    }
+    byName[benchmark["name"]].push_back(benchmark);
+  }
+  const auto& construction = byName["ostra-oop/construction"];
+  ASSERT_EQ(construction.size(), 2u);
+  for (std::size_t i = 0; i < construction.size(); ++i) {
+    EXPECT_EQ(construction[i]["run_type"], "iteration");
+    EXPECT_EQ(construction[i]["repetition_index"], i);
+    EXPECT_EQ(construction[i]["repetitions"], 2);
+    EXPECT_EQ(construction[i]["time_unit"], "ms");
+  }
+  EXPECT_EQ(construction[1]["real_time"], 1000.0);
+  const auto& median = byName["ostra-oop/construction_median"];
+  ASSERT_EQ(median.size(), 1u);
+  EXPECT_EQ(median[0]["run_type"], "aggregate");
+  EXPECT_EQ(median[0]["aggregate_name"], "median");
+  EXPECT_EQ(median[0]["run_name"], "ostra-oop/construction");
+  EXPECT_EQ(median[0]["real_time"], 900.0);
+  // The wall time's CPU time is the process's own.
+  EXPECT_NEAR(byName["ostra-oop/wall"][0]["cpu_time"].get<double>(), 1080.0, 1e-9);
+  EXPECT_EQ(byName["ostra-plain/find"].size(), 1u);
+  EXPECT_TRUE(byName.contains("ostra-plain/find_mean"));
+}
+
+TEST(BenchCsv, OneRowPerRunWithTheCauseQuoted) {
+  std::istringstream csv(benchCsv(smallRun()));
+  std::vector<std::string> rows;
+  for (std::string row; std::getline(csv, row);) {
+    rows.push_back(row);
+  }
+  ASSERT_EQ(rows.size(), 7u);
+  EXPECT_EQ(
+      rows[0],
+      "edition,family,design,run,warmup,ok,error,total_ms,construction_ms,destruction_ms,find_ms,wall_ms,"
+      "cpu_ms,peak_rss_kib");
+  EXPECT_EQ(rows[3], "ostra-oop,ostra,oop,1,false,true,,1100,800,100,200,1200.000,1080.000,20480");
+  EXPECT_EQ(
+      rows[6],
+      "ostra-plain,ostra,plain,2,false,false,\"killed by signal 11 (Segmentation fault), \"\"quoted\"\"\""
+      ",,,,,,,");
+}
+
+TEST(BenchMarkdown, HyperfineColumnsRelativeToTheFastest) {
+  const auto markdown = benchMarkdown(smallRun());
+  EXPECT_TRUE(
+      markdown.starts_with("| Command | Mean [ms] | Min [ms] | Max [ms] | Relative |\n"
+                           "|:---|---:|---:|---:|---:|\n"
+                           "| `ostra-oop` | 1300.0 ± 141.4 | 1200.0 | 1400.0 | 1.62 ± 0.18 |\n"
+                           "| `ostra-plain` | 800.0 ± 0.0 | 800.0 | 800.0 | 1.00 |\n"))
+      << markdown;
+  EXPECT_NE(markdown.find("| ostra-oop / ostra-plain | design | 2.00 |"), std::string::npos) << markdown;
+}
+
+}  // namespace
+}  // namespace suite

@@ -1,0 +1,102 @@
+#include "suite/protocol_client.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+
+#include "suite/fake_twins.h"
+
+namespace suite {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::Behaviour;
+using testing::FakeTwinDir;
+
+PressRequest requestFor(const FakeTwinDir& dir, std::chrono::milliseconds timeout = 5000ms) {
+  return {dir.path() / "twin", "bBenchCreate", "ListBox1", timeout};
+}
+
+TEST(Press, ReadsTheListBoxAndEveryMessageBoxAsTheEditionWroteThem) {
+  FakeTwinDir dir;
+  const std::string report = testing::ostraReport("00:01:000", "00:00:500", "00:00:100", "00:00:200");
+  dir.add("twin", Behaviour::shows(report, "sleep 0.05"));
+  const auto outcome = press(requestFor(dir));
+  ASSERT_TRUE(std::holds_alternative<PressResult>(outcome)) << std::get<PressFailure>(outcome).cause;
+  const auto& result = std::get<PressResult>(outcome);
+  EXPECT_EQ(result.lines, std::vector<std::string>{"Search a: C:\\a"});
+  ASSERT_EQ(result.messages.size(), 1u);
+  EXPECT_EQ(result.messages[0].text, report);
+  EXPECT_EQ(result.messages[0].kind, "information");
+  EXPECT_GE(result.wallTime, 50ms);
+  EXPECT_GT(result.peakResidentKiB, 0);
+}
+
+struct FaultCase {
+  const char* name;
+  Behaviour behaviour;
+  std::string cause;  // the failure's cause begins with this
+};
+
+class PressFault : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(PressFault, FailsWithItsCause) {
+  FakeTwinDir dir;
+  dir.add("twin", GetParam().behaviour);
+  const auto before = std::chrono::steady_clock::now();
+  const auto outcome = press(requestFor(dir, 500ms));
+  ASSERT_TRUE(std::holds_alternative<PressFailure>(outcome));
+  EXPECT_TRUE(std::get<PressFailure>(outcome).cause.starts_with(GetParam().cause))
+      << std::get<PressFailure>(outcome).cause;
+  EXPECT_LT(std::chrono::steady_clock::now() - before, 3s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Twins, PressFault,
+    ::testing::Values(
+        FaultCase{"Crashes", Behaviour::pressDoes("kill -SEGV $$"),
+                  "killed by signal 11 (Segmentation fault)"},
+        FaultCase{"ExitsEarly", Behaviour::pressDoes("echo 'out of memory' >&2; exit 4"),
+                  "exited with status 4 (output ended while awaiting the end of the press); its last error "
+                  "output: out of memory"},
+        FaultCase{"Hangs", Behaviour::pressDoes("exec sleep 30"),
+                  "timed out after 0.5 s while awaiting the end of the press"},
+        FaultCase{"PrintsGarbage", Behaviour::pressDoes("printf 'Segfault\\tat 0x0\\n'"),
+                  "printed what is not a protocol line: Segfault\\x09at 0x0"},
+        FaultCase{"NeverReady", Behaviour::beginsWith(R"({"event":"started"})"),
+                  "did not begin with the ready event"},
+        FaultCase{
+            "RefusesThePress",
+            Behaviour::pressDoes(
+                R"(printf '%s\n' '{"ok":false,"command":"press bBenchCreate","error":"unknown control"}')"),
+            "refused \"press bBenchCreate\": unknown control"}),
+    [](const auto& test) { return test.param.name; });
+
+TEST(Press, AMissingTwinIsACause) {
+  FakeTwinDir dir;
+  const auto outcome = press(requestFor(dir));
+  ASSERT_TRUE(std::holds_alternative<PressFailure>(outcome));
+  EXPECT_EQ(std::get<PressFailure>(outcome).cause,
+            "cannot start " + (dir.path() / "twin").string() + ": No such file or directory");
+}
+
+TEST(Press, ATwinThatDoesNotEndAfterCloseIsKilled) {
+  FakeTwinDir dir;
+  dir.addScript("twin", R"(printf '%s\n' '{"event":"ready"}'
+read -r press; printf '%s\n' '{"reply":"press","ok":true}'
+read -r read; printf '%s\n' '{"reply":"read","ok":true,"lines":[]}'
+exec sleep 30
+)");
+  const auto outcome = press(requestFor(dir, 300ms));
+  ASSERT_TRUE(std::holds_alternative<PressFailure>(outcome));
+  EXPECT_EQ(std::get<PressFailure>(outcome).cause, "did not end after close within the time limit");
+}
+
+TEST(Latin1Bytes, TurnsCodePointsBelow256BackIntoBytes) {
+  EXPECT_EQ(latin1Bytes("plain"), "plain");
+  EXPECT_EQ(latin1Bytes("\xC3\xA9t\xC2\xA0"), "\xE9t\xA0");
+}
+
+}  // namespace
+}  // namespace suite

@@ -1,0 +1,72 @@
+#include "suite/ratios.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace suite {
+namespace {
+
+constexpr Edition kFiveEditions[] = {
+    {"ostra-oop", "ostra", "oop", ReportFormat::MinutesSeconds},
+    {"ostra-plain", "ostra", "plain", ReportFormat::MinutesSeconds},
+    {"merrow-oop", "merrow", "oop", ReportFormat::HoursMillis},
+    {"merrow-plain", "merrow", "plain", ReportFormat::HoursMillis},
+    {"kestle-oop", "kestle", "oop", ReportFormat::HoursMillis},
+};
+
+TEST(RatioPairs, DesignsWithinEachFamilyThenFamiliesForEachDesign) {
+  const std::vector<RatioPair> expected{
+      {RatioKind::Design, 0, 1}, {RatioKind::Design, 2, 3},                             //
+      {RatioKind::Family, 0, 2}, {RatioKind::Family, 0, 4}, {RatioKind::Family, 1, 3},  //
+      {RatioKind::Family, 2, 4},
+  };
+  EXPECT_EQ(ratioPairs(kFiveEditions), expected);
+}
+
+TEST(RatioPairs, OstraAloneGivesObjectToPlain) {
+  EXPECT_EQ(ratioPairs(std::span(kFiveEditions).first(2)),
+            (std::vector<RatioPair>{{RatioKind::Design, 0, 1}}));
+  EXPECT_TRUE(ratioPairs(std::span(kFiveEditions).subspan(4)).empty());
+  // Two families with no design in common are not compared.
+  const Edition apart[] = {kFiveEditions[1], kFiveEditions[4]};
+  EXPECT_TRUE(ratioPairs(apart).empty());
+}
+
+RunRecord run(std::size_t edition, std::size_t round, std::uint64_t construction, bool warmup = false) {
+  RunRecord record;
+  record.edition = edition;
+  record.round = round;
+  record.warmup = warmup;
+  record.phases.construction = construction;
+  return record;
+}
+
+TEST(MedianRatio, OfPerRoundRatiosFromRoundsWhereBothSucceeded) {
+  BenchResult result;
+  result.settings.editions.assign(std::begin(kFiveEditions), std::begin(kFiveEditions) + 2);
+  result.runs = {run(0, 0, 1000, true), run(1, 0, 1, true),  // warm-ups do not count
+                 run(0, 0, 300),        run(1, 0, 100),      // 3
+                 run(0, 1, 200),        run(1, 1, 100),      // 2
+                 run(0, 2, 900),        run(1, 2, 100),      // failed below: left out
+                 run(0, 3, 500),        run(1, 3, 0),        // a zero denominator: left out
+                 run(0, 4, 400),        run(1, 4, 100)};     // 4
+  result.runs[7].error = "crashed";
+  const auto ratio = medianRatio(result, {RatioKind::Design, 0, 1}, Metric::Construction);
+  ASSERT_TRUE(ratio);
+  EXPECT_DOUBLE_EQ(*ratio, 3);
+  // The median of ratios, not the ratio of medians: that would be 350 / 100.
+  result.runs.push_back(run(0, 5, 400));
+  result.runs.push_back(run(1, 5, 200));
+  EXPECT_DOUBLE_EQ(*medianRatio(result, {RatioKind::Design, 0, 1}, Metric::Construction), 2.5);
+}
+
+TEST(MedianRatio, NoneWithoutACommonRound) {
+  BenchResult result;
+  result.settings.editions.assign(std::begin(kFiveEditions), std::begin(kFiveEditions) + 2);
+  result.runs = {run(0, 0, 300), run(1, 1, 100)};
+  EXPECT_FALSE(medianRatio(result, {RatioKind::Design, 0, 1}, Metric::Construction));
+}
+
+}  // namespace
+}  // namespace suite

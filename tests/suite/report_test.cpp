@@ -1,0 +1,138 @@
+#include "suite/report.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+
+#include "suite/fake_twins.h"
+
+namespace suite {
+namespace {
+
+using testing::ostraReport;
+
+std::string millisReport(const char* total, const char* construction, const char* destruction,
+                         const char* find) {
+  return std::string("Time:\t\t") + total + "\nfor Construction:\t" + construction + "\nfor Destruction:\t" +
+         destruction + "\nfor Find:\t\t" + find;
+}
+
+struct ParseCase {
+  const char* name;
+  std::string text;
+  ReportFormat format;
+  PhaseTimes expected;
+};
+
+class ParsesReport : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParsesReport, ReadsTheTotalAndTheThreePhases) {
+  const auto parsed = parseReport(GetParam().text, GetParam().format);
+  ASSERT_TRUE(std::holds_alternative<PhaseTimes>(parsed)) << std::get<ReportError>(parsed).cause;
+  EXPECT_EQ(std::get<PhaseTimes>(parsed), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, ParsesReport,
+    ::testing::Values(ParseCase{"OstraZero",
+                                ostraReport("00:00:000", "00:00:000", "00:00:000", "00:00:000"),
+                                ReportFormat::MinutesSeconds,
+                                {0, 0, 0, 0}},
+                      ParseCase{"Ostra",
+                                ostraReport("01:02:345", "00:41:007", "00:03:999", "59:59:999"),
+                                ReportFormat::MinutesSeconds,
+                                {62345, 41007, 3999, 3599999}},
+                      // 1 h 2 min 3.004 s: the report has lost the hour, so it reads as 2 min 3.004 s.
+                      ParseCase{"OstraWrappedHour",
+                                ostraReport("02:03:004", "02:03:004", "00:00:001", "00:00:002"),
+                                ReportFormat::MinutesSeconds,
+                                {123004, 123004, 1, 2}},
+                      ParseCase{"OstraWithoutSeparator",
+                                ostraReport("0102345", "0041007", "0003999", "0000001"),
+                                ReportFormat::MinutesSeconds,
+                                {62345, 41007, 3999, 1}},
+                      ParseCase{"OstraOtherSeparator",
+                                ostraReport("01.02.345", "00.41.007", "00.03.999", "00.00.001"),
+                                ReportFormat::MinutesSeconds,
+                                {62345, 41007, 3999, 1}},
+                      ParseCase{"MillisZero",
+                                millisReport("00:00:00.000", "00:00:00.000", "00:00:00.000", "00:00:00.000"),
+                                ReportFormat::HoursMillis,
+                                {0, 0, 0, 0}},
+                      ParseCase{"Millis",
+                                millisReport("01:02:03.004", "00:00:00.999", "25:01:01.001", "00:00:12.345"),
+                                ReportFormat::HoursMillis,
+                                {3723004, 999, 90061001, 12345}},
+                      ParseCase{"MillisHundredHours",
+                                millisReport("100:00:00.000", "00:00:00.001", "00:00:00.000", "00:00:00.000"),
+                                ReportFormat::HoursMillis,
+                                {360000000, 1, 0, 0}},
+                      ParseCase{
+                          "MillisLargestCount",
+                          millisReport("1193:02:47.295", "1193:02:47.295", "00:00:00.000", "00:00:00.000"),
+                          ReportFormat::HoursMillis,
+                          {4294967295, 4294967295, 0, 0}}),
+    [](const auto& test) { return test.param.name; });
+
+struct MalformedCase {
+  const char* name;
+  std::string text;
+  ReportFormat format;
+};
+
+class RejectsReport : public ::testing::TestWithParam<MalformedCase> {};
+
+TEST_P(RejectsReport, WithACause) {
+  const auto parsed = parseReport(GetParam().text, GetParam().format);
+  ASSERT_TRUE(std::holds_alternative<ReportError>(parsed));
+  EXPECT_FALSE(std::get<ReportError>(parsed).cause.empty());
+}
+
+const std::string kOstra = ostraReport("00:01:000", "00:00:500", "00:00:100", "00:00:200");
+const std::string kMillis = millisReport("00:00:01.000", "00:00:00.500", "00:00:00.100", "00:00:00.200");
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, RejectsReport,
+    ::testing::Values(
+        MalformedCase{"Empty", "", ReportFormat::MinutesSeconds},
+        MalformedCase{"EmptyMillis", "", ReportFormat::HoursMillis},
+        MalformedCase{"OstraWithoutLastLineEnd", kOstra.substr(0, kOstra.size() - 2),
+                      ReportFormat::MinutesSeconds},
+        MalformedCase{"OstraLineFeedsOnly", "Time:                    \t00:01:000\n",
+                      ReportFormat::MinutesSeconds},
+        MalformedCase{"OstraThreeLines",
+                      ostraReport("00:01:000", "00:00:500", "00:00:100", "00:00:200").substr(37),
+                      ReportFormat::MinutesSeconds},
+        MalformedCase{"OstraUnpadded",
+                      "Time:\t00:01:000\r\nConstruction:\t00:00:500\r\nDestruction:\t00:00:100\r\n"
+                      "Find:\t00:00:200\r\n",
+                      ReportFormat::MinutesSeconds},
+        MalformedCase{
+            "OstraLinesSwapped",
+            ostraReport("00:01:000", "00:00:500", "00:00:100", "00:00:200").replace(37, 13, "Destruction: "),
+            ReportFormat::MinutesSeconds},
+        MalformedCase{"OstraMinutesOutOfRange",
+                      ostraReport("60:00:000", "00:00:500", "00:00:100", "00:00:200"),
+                      ReportFormat::MinutesSeconds},
+        MalformedCase{"OstraShortMillis", ostraReport("00:01:00", "00:00:500", "00:00:100", "00:00:200"),
+                      ReportFormat::MinutesSeconds},
+        MalformedCase{"OstraMixedSeparators", ostraReport("00:01.000", "00:00:500", "00:00:100", "00:00:200"),
+                      ReportFormat::MinutesSeconds},
+        MalformedCase{"OstraGivenMillis", kMillis, ReportFormat::MinutesSeconds},
+        MalformedCase{"MillisGivenOstra", kOstra, ReportFormat::HoursMillis},
+        MalformedCase{"MillisTrailingLineFeed", kMillis + "\n", ReportFormat::HoursMillis},
+        MalformedCase{"MillisOneTabOnTime", "Time:\t" + kMillis.substr(7), ReportFormat::HoursMillis},
+        MalformedCase{"MillisOneDigitHour",
+                      millisReport("0:00:01.000", "00:00:00.500", "00:00:00.100", "00:00:00.200"),
+                      ReportFormat::HoursMillis},
+        MalformedCase{"MillisSecondsOutOfRange",
+                      millisReport("00:00:61.000", "00:00:00.500", "00:00:00.100", "00:00:00.200"),
+                      ReportFormat::HoursMillis},
+        MalformedCase{"MillisTrailingGarbage",
+                      millisReport("00:00:01.000x", "00:00:00.500", "00:00:00.100", "00:00:00.200"),
+                      ReportFormat::HoursMillis}),
+    [](const auto& test) { return test.param.name; });
+
+}  // namespace
+}  // namespace suite
