@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 
 #include "components/exceptions.h"
 
@@ -44,6 +45,14 @@ struct Case {
   double time;
   const char* expected;
 };
+
+// Enough digits to tell apart times a fraction of a millisecond from a whole one.
+void PrintTo(const Case& c, std::ostream* out) {
+  const auto precision = out->precision(12);
+  *out << ::testing::PrintToString(c.format) << " with " << ::testing::PrintToString(c.separator) << " at "
+       << c.time << " days is " << ::testing::PrintToString(c.expected);
+  out->precision(precision);
+}
 
 class TimeTextCases : public TimeTextTest, public ::testing::WithParamInterface<Case> {};
 

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -241,6 +242,10 @@ struct MessageCase {
   std::string title;
   std::string text;
 };
+
+void PrintTo(const MessageCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class QtMessageBoxTest : public QtDisplayTest, public ::testing::WithParamInterface<MessageCase> {};
 

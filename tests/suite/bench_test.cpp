@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,10 @@ struct ReadCase {
   std::vector<MessageBox> messages;
   std::string cause;  // empty: read
 };
+
+void PrintTo(const ReadCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class ReadsRun : public ::testing::TestWithParam<ReadCase> {};
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -45,6 +46,10 @@ struct UsageCase {
   std::vector<std::string> arguments;
   std::string named;  // the error line names this
 };
+
+void PrintTo(const UsageCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class BadInput : public ::testing::TestWithParam<UsageCase> {};
 

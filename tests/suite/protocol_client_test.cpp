@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <variant>
 
@@ -38,6 +39,10 @@ struct FaultCase {
   Behaviour behaviour;
   std::string cause;  // the failure's cause begins with this
 };
+
+void PrintTo(const FaultCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class PressFault : public ::testing::TestWithParam<FaultCase> {};
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <variant>
 
@@ -24,6 +25,10 @@ struct ParseCase {
   ReportFormat format;
   PhaseTimes expected;
 };
+
+void PrintTo(const ParseCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class ParsesReport : public ::testing::TestWithParam<ParseCase> {};
 
@@ -80,6 +85,10 @@ struct MalformedCase {
   std::string text;
   ReportFormat format;
 };
+
+void PrintTo(const MalformedCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class RejectsReport : public ::testing::TestWithParam<MalformedCase> {};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <vector>
 
 namespace suite {
@@ -17,6 +18,10 @@ struct SummaryCase {
   double mean;
   double stddev;
 };
+
+void PrintTo(const SummaryCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class Summarizes : public ::testing::TestWithParam<SummaryCase> {};
 
