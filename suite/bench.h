@@ -62,6 +62,10 @@ struct MetricInfo {
 std::span<const MetricInfo> metricInfos();
 const MetricInfo& info(Metric metric);
 
+// The metrics that editions are compared by: the phases of their reports and the runner's wall time.
+inline constexpr Metric kComparedMetrics[] = {Metric::Construction, Metric::Destruction, Metric::Find,
+                                              Metric::Total, Metric::Wall};
+
 // The metric of one successful run, in its unit.
 double value(const RunRecord& run, Metric metric);
 

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <string_view>
 #include <vector>
+
+#include "suite/table.h"
 
 namespace suite {
 
@@ -22,21 +23,13 @@ constexpr double kBottom = 80;
 constexpr std::array<std::string_view, 7> kColours{"#0072B2", "#E69F00", "#009E73", "#CC79A7",
                                                    "#56B4E9", "#D55E00", "#F0E442"};
 
-constexpr Metric kGroups[] = {Metric::Construction, Metric::Destruction, Metric::Find, Metric::Total,
-                              Metric::Wall};
-
 std::string number(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f", value);
-  return text;
+  return fixed(value, 1);
 }
 
 // A tick label: no decimals unless the step needs them.
 std::string tickLabel(double value, double step) {
-  char text[32];
-  const int decimals = step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(step)));
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
+  return fixed(value, step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(step))));
 }
 
 std::string escaped(std::string_view text) {
@@ -99,7 +92,7 @@ std::string barChartSvg(const BenchResult& result) {
   std::vector<std::vector<std::optional<Summary>>> summaries(editions.size());
   double highest = 0;
   for (std::size_t e = 0; e < editions.size(); ++e) {
-    for (const auto metric : kGroups) {
+    for (const auto metric : kComparedMetrics) {
       summaries[e].push_back(summary(result, e, metric));
       if (summaries[e].back()) {
         highest = std::max(highest, summaries[e].back()->max);
@@ -140,11 +133,11 @@ std::string barChartSvg(const BenchResult& result) {
   svg += text(kLeft + plotWidth / 2, kHeight - 22, "Phase", "text-anchor=\"middle\" font-size=\"14\"");
 
   // Bars: each group leaves a fifth of its width as a gap.
-  const double groupWidth = plotWidth / std::size(kGroups);
+  const double groupWidth = plotWidth / std::size(kComparedMetrics);
   const double barWidth = groupWidth * 0.8 / static_cast<double>(editionCount);
-  for (std::size_t g = 0; g < std::size(kGroups); ++g) {
+  for (std::size_t g = 0; g < std::size(kComparedMetrics); ++g) {
     const double groupLeft = kLeft + g * groupWidth + groupWidth * 0.1;
-    svg += text(kLeft + (g + 0.5) * groupWidth, baseline + 22, info(kGroups[g]).label,
+    svg += text(kLeft + (g + 0.5) * groupWidth, baseline + 22, info(kComparedMetrics[g]).label,
                 "text-anchor=\"middle\" font-size=\"14\"");
     for (std::size_t e = 0; e < editions.size(); ++e) {
       const auto& stats = summaries[e][g];
@@ -157,7 +150,7 @@ std::string barChartSvg(const BenchResult& result) {
       svg += "<rect x=\"" + number(x + 1) + "\" y=\"" + number(barTop) + "\" width=\"" +
              number(barWidth - 2) + "\" height=\"" + number(baseline - barTop) + "\" fill=\"" +
              std::string(colour) + "\"><title>" + escaped(editions[e].name) + " " +
-             escaped(info(kGroups[g]).label) + ": median " + number(stats->median) + " ms, min " +
+             escaped(info(kComparedMetrics[g]).label) + ": median " + number(stats->median) + " ms, min " +
              number(stats->min) + ", max " + number(stats->max) + "</title></rect>\n";
       const double centre = x + barWidth / 2;
       const double cap = std::min(barWidth / 4, 8.0);

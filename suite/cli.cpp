@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -70,21 +72,6 @@ Edition requireEdition(const std::string& name) {
 
 std::chrono::milliseconds toTimeout(double seconds) {
   return std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
-}
-
-// UTF-8 of the edition's bytes, read as Latin-1, for JSON output.
-std::string latin1ToUtf8(const std::string& bytes) {
-  std::string out;
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x80) {
-      out += c;
-    } else {
-      out += static_cast<char>(0xC0 | (byte >> 6));
-      out += static_cast<char>(0x80 | (byte & 0x3F));
-    }
-  }
-  return out;
 }
 
 int listCommand(std::ostream& out) {
@@ -208,7 +195,6 @@ int benchCommand(const BenchOptions& options, const std::filesystem::path& twinD
     bar = std::make_unique<ProgressBar>(err, settings.runs, settings.warmup, colourFor(STDERR_FILENO),
                                         terminalWidth(STDERR_FILENO));
   }
-  BenchResult result;
   const auto onProgress = [&](const BenchProgress& progress) {
     if (bar) {
       bar->update(progress);
@@ -216,11 +202,10 @@ int benchCommand(const BenchOptions& options, const std::filesystem::path& twinD
   };
   const auto onFailure = [&](const RunRecord& run) {
     if (bar) {
-      bar->note("vantrel: " + runName(result, run) + ": " + *run.error);
+      bar->note("vantrel: " + runName(settings, run) + ": " + *run.error);
     }
   };
-  result.settings = settings;
-  result = runBench(settings, onProgress, onFailure);
+  const auto result = runBench(settings, onProgress, onFailure);
 
   out << benchSummary(result);
   bool written = true;

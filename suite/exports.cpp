@@ -1,10 +1,10 @@
 #include "suite/exports.h"
 
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 #include "suite/ratios.h"
+#include "suite/table.h"
 
 namespace suite {
 
@@ -17,16 +17,6 @@ constexpr int kSchemaVersion = 1;
 // The metrics that are times, as the bench measures them; memory goes separately.
 constexpr Metric kTimeMetrics[] = {Metric::Construction, Metric::Destruction, Metric::Find,
                                    Metric::Total,        Metric::Wall,        Metric::Cpu};
-
-// The metrics compared by the ratios and shown per phase.
-constexpr Metric kComparedMetrics[] = {Metric::Construction, Metric::Destruction, Metric::Find, Metric::Total,
-                                       Metric::Wall};
-
-std::string fixed(double value, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
-}
 
 // A table cell: the value, or a dash when there is none.
 std::string cell(std::optional<double> value, int decimals) {
@@ -179,8 +169,7 @@ json gbenchJson(const BenchResult& result, const MachineContext& context) {
   json benchmarks = json::array();
   std::size_t family = 0;
   for (std::size_t e = 0; e < result.settings.editions.size(); ++e) {
-    for (const auto metric :
-         {Metric::Construction, Metric::Destruction, Metric::Find, Metric::Total, Metric::Wall}) {
+    for (const auto metric : kComparedMetrics) {
       const std::string name =
           std::string(result.settings.editions[e].name) + "/" + std::string(info(metric).key);
       std::vector<double> real;

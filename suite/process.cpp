@@ -96,6 +96,9 @@ std::variant<Process, std::string> Process::start(const std::string& program,
     return true;
   }();
   static_cast<void>(ignoringPipeSignal);
+  // A parent may leave SIGCHLD ignored; the system would then reap the child itself, and its exit status
+  // and resource use would be lost to wait4.
+  std::signal(SIGCHLD, SIG_DFL);
 
   int inputPipe[2];
   int outputPipe[2];

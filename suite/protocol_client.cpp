@@ -184,6 +184,21 @@ std::string latin1Bytes(std::string_view utf8) {
   return bytes;
 }
 
+std::string latin1ToUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      out += c;
+    } else {
+      out += static_cast<char>(0xC0 | (byte >> 6));
+      out += static_cast<char>(0x80 | (byte & 0x3F));
+    }
+  }
+  return out;
+}
+
 std::variant<PressResult, PressFailure> press(const PressRequest& request) {
   const auto deadline = Clock::now() + request.timeout;
   auto started = Process::start(request.twin.string());

@@ -1,7 +1,6 @@
 #include "suite/summary_text.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "suite/exports.h"
 #include "suite/ratios.h"
@@ -10,15 +9,6 @@
 namespace suite {
 
 namespace {
-
-constexpr Metric kRatioMetrics[] = {Metric::Construction, Metric::Destruction, Metric::Find, Metric::Total,
-                                    Metric::Wall};
-
-std::string fixed(double value, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
-}
 
 std::string percent(double share) {
   if (std::isinf(share)) {
@@ -29,8 +19,8 @@ std::string percent(double share) {
 
 }  // namespace
 
-std::string runName(const BenchResult& result, const RunRecord& run) {
-  return std::string(result.settings.editions[run.edition].name) + (run.warmup ? " warm-up " : " run ") +
+std::string runName(const BenchSettings& settings, const RunRecord& run) {
+  return std::string(settings.editions[run.edition].name) + (run.warmup ? " warm-up " : " run ") +
          std::to_string(run.round + 1);
 }
 
@@ -76,7 +66,7 @@ std::string benchSummary(const BenchResult& result) {
   if (!pairs.empty()) {
     std::vector<std::string> header{"Ratio (median over runs)"};
     std::vector<Align> alignment{Align::Left};
-    for (const auto metric : kRatioMetrics) {
+    for (const auto metric : kComparedMetrics) {
       header.emplace_back(info(metric).label);
       alignment.push_back(Align::Right);
     }
@@ -84,7 +74,7 @@ std::string benchSummary(const BenchResult& result) {
     for (const auto& pair : pairs) {
       std::vector<std::string> row{ratioLabel(result, pair) +
                                    (pair.kind == RatioKind::Design ? " (design)" : " (family)")};
-      for (const auto metric : kRatioMetrics) {
+      for (const auto metric : kComparedMetrics) {
         const auto ratio = medianRatio(result, pair, metric);
         row.push_back(ratio ? fixed(*ratio, 2) : "–");
       }
@@ -96,7 +86,7 @@ std::string benchSummary(const BenchResult& result) {
   std::string failures;
   for (const auto& run : result.runs) {
     if (!run.ok()) {
-      failures += "  " + runName(result, run) + ": " + *run.error + "\n";
+      failures += "  " + runName(settings, run) + ": " + *run.error + "\n";
     }
   }
   if (!failures.empty()) {

@@ -12,6 +12,6 @@ namespace suite {
 std::string benchSummary(const BenchResult& result);
 
 // "ostra-oop run 2" or "ostra-oop warm-up 1".
-std::string runName(const BenchResult& result, const RunRecord& run);
+std::string runName(const BenchSettings& settings, const RunRecord& run);
 
 }  // namespace suite

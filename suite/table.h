@@ -25,6 +25,9 @@ class Table {
   std::vector<std::vector<std::string>> rows_;
 };
 
+// `value` with `decimals` digits after the point, as a cell shows a measurement.
+std::string fixed(double value, int decimals);
+
 // The width of `text` on a terminal: its code points, so that "±" counts as one.
 std::size_t displayWidth(const std::string& text);
 

@@ -21,13 +21,18 @@ void BM_ListAdd(benchmark::State& state) {
 }
 BENCHMARK(BM_ListAdd)->Arg(1)->Arg(13)->Arg(25)->Arg(1000);
 
+// Points `list` at each of `items`, in order.
+void AddEach(TList& list, std::vector<int>& items) {
+  for (int& item : items) {
+    list.Add(&item);
+  }
+}
+
 void BM_ListGet(benchmark::State& state) {
   const auto count = static_cast<int>(state.range(0));
   std::vector<int> items(static_cast<std::size_t>(count));
   TList list;
-  for (int& item : items) {
-    list.Add(&item);
-  }
+  AddEach(list, items);
   for (auto _ : state) {
     for (int i = 0; i < list.Count(); ++i) {
       benchmark::DoNotOptimize(list.Get(i));
@@ -42,9 +47,7 @@ void BM_ListIndexOfWalk(benchmark::State& state) {
   const auto count = static_cast<int>(state.range(0));
   std::vector<int> items(static_cast<std::size_t>(count));
   TList list;
-  for (int& item : items) {
-    list.Add(&item);
-  }
+  AddEach(list, items);
   for (auto _ : state) {
     for (const int& item : items) {
       benchmark::DoNotOptimize(list.IndexOf(&item));

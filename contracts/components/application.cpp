@@ -90,7 +90,7 @@ void TApplication::ShowException(const std::exception& error) {
   if (const auto* exception = dynamic_cast<const Exception*>(&error)) {
     ShowErrorText(WithFullStop(exception->Message()));
   } else if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr) {
-    ShowErrorText(WithFullStop("Out of memory"));
+    ShowErrorText(WithFullStop(components::detail::OutOfMemoryMessage()));
   } else {
     ShowErrorText(WithFullStop(error.what()));
   }

@@ -1,7 +1,6 @@
 #include "components/controls.h"
 
 #include <algorithm>
-#include <string>
 
 #include "components/application.h"
 #include "components/exceptions.h"
@@ -67,7 +66,7 @@ void TButton::Click() {
 
 void TStrings::Add(const String& line) {
   if (owner_.Handle() == display::kNoHandle) {
-    throw Exception(String("list box " + std::string(owner_.Name.View()) + " has no window yet"));
+    throw Exception("list box " + owner_.Name + " has no window yet");
   }
   Application->Display().addLine(owner_.Handle(), line.View());
   ++count_;
@@ -83,7 +82,6 @@ void TStrings::Clear() {
 TListBox::TListBox(TComponent* Owner) : TControl(Owner) {
   Width = 121;
   Height = 97;
-  ItemHeight = 16;
 }
 
 void TListBox::Clear() {

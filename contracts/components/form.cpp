@@ -347,7 +347,7 @@ TForm::~TForm() {
 
 void TForm::Load() {
   if (handle_ != display::kNoHandle) {
-    throw Exception(String("form " + std::string(Name.View()) + " is loaded already"));
+    throw Exception("form " + Name + " is loaded already");
   }
   const FormDescription& description = components::detail::FindFormDescription(className_);
   FormBinder binder;
@@ -386,8 +386,7 @@ void TForm::Realise() {
     auto* const button = dynamic_cast<TButton*>(control);
     auto* const listBox = dynamic_cast<TListBox*>(control);
     if (button == nullptr && listBox == nullptr) {
-      throw Exception(
-          String(std::string(control->Name.View()) + ": the display shows buttons and list boxes only"));
+      throw Exception(control->Name + ": the display shows buttons and list boxes only");
     }
     display::ControlParams params;
     params.kind = button != nullptr ? display::ControlKind::Button : display::ControlKind::ListBox;

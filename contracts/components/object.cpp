@@ -1,6 +1,5 @@
 #include "components/object.h"
 
-#include <cstring>
 #include <new>
 
 #include "components/exceptions.h"
@@ -23,24 +22,6 @@ void* Allocate(std::size_t size) {
   return storage;
 }
 
-void Release(void* storage) noexcept {
-  ::operator delete(storage);
-}
-
 }  // namespace components::detail
 
 TObject::~TObject() = default;
-
-void* TObject::operator new(std::size_t size) {
-  void* const storage = components::detail::Allocate(size);
-  std::memset(storage, 0, size);
-  return storage;
-}
-
-void TObject::operator delete(void* storage) noexcept {
-  components::detail::Release(storage);
-}
-
-void Free(TObject* object) noexcept {
-  delete object;
-}

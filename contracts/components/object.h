@@ -2,6 +2,19 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
+
+namespace components::detail {
+
+// Every allocation of the library (objects, texts, list storage) comes from here, so that running out
+// of memory is one event with one answer: EOutOfMemory. Storage goes back through Release.
+void* Allocate(std::size_t size);
+// Inline, like the object allocation and Free below: every entry of a tree passes through them.
+inline void Release(void* storage) noexcept {
+  ::operator delete(storage);
+}
+
+}  // namespace components::detail
 
 class TObject {
  public:
@@ -13,18 +26,15 @@ class TObject {
 
   // Every new object starts with all its storage zero (false, 0, none, the empty text), fields that a
   // constructor does not set included. Raises EOutOfMemory when no memory is left.
-  static void* operator new(std::size_t size);
-  static void operator delete(void* storage) noexcept;
+  static void* operator new(std::size_t size) {
+    void* const storage = components::detail::Allocate(size);
+    std::memset(storage, 0, size);
+    return storage;
+  }
+  static void operator delete(void* storage) noexcept { components::detail::Release(storage); }
 };
 
 // Runs the object's destructor and releases it; does nothing for none.
-void Free(TObject* object) noexcept;
-
-namespace components::detail {
-
-// Every allocation of the library (objects, texts, list storage) comes from here, so that running out
-// of memory is one event with one answer: EOutOfMemory. Storage goes back through Release.
-void* Allocate(std::size_t size);
-void Release(void* storage) noexcept;
-
-}  // namespace components::detail
+inline void Free(TObject* object) noexcept {
+  delete object;
+}

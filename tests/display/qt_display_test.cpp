@@ -83,7 +83,7 @@ class QtDisplayTest : public ::testing::Test {
   std::vector<std::string> errors_;
 };
 
-TEST_F(QtDisplayTest, WindowAndControlsTakeTheirSpec) {
+TEST_F(QtDisplayTest, WindowAndControlsTakeTheirParams) {
   runWith([this] {
     QWidget* window = windowWidget();
     ASSERT_NE(window, nullptr);
@@ -110,7 +110,7 @@ TEST_F(QtDisplayTest, WindowAndControlsTakeTheirSpec) {
   });
 }
 
-TEST_F(QtDisplayTest, TabOrderFollowsTheSpecNotTheOrderOfCreation) {
+TEST_F(QtDisplayTest, TabOrderFollowsTheParamsNotTheOrderOfCreation) {
   runWith([this] {
     std::vector<QString> order;
     QWidget* start = findWidget("bAdd");

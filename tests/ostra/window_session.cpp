@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "components/application.h"
+#include "components/headless_session.h"
 #include "display/headless/headless_display.h"
 
 WindowSession::WindowSession(std::string script) : in_(std::move(script)) {
@@ -33,32 +34,25 @@ void WindowSession::Run() {
 }
 
 std::vector<nlohmann::json> WindowSession::Output() const {
-  std::vector<nlohmann::json> lines;
-  std::istringstream text(out_.str());
-  for (std::string line; std::getline(text, line);) {
-    lines.push_back(nlohmann::json::parse(line));
+  return testing_support::ParseLines(out_.str());
+}
+
+std::vector<nlohmann::json> WindowSession::Lines(const char* key, const std::string& value) const {
+  std::vector<nlohmann::json> found;
+  for (nlohmann::json& line : Output()) {
+    if (line.value(key, "") == value) {
+      found.push_back(std::move(line));
+    }
   }
-  return lines;
+  return found;
 }
 
 std::vector<nlohmann::json> WindowSession::Events(const std::string& event) const {
-  std::vector<nlohmann::json> found;
-  for (nlohmann::json& line : Output()) {
-    if (line.value("event", "") == event) {
-      found.push_back(std::move(line));
-    }
-  }
-  return found;
+  return Lines("event", event);
 }
 
 std::vector<nlohmann::json> WindowSession::Replies(const std::string& reply) const {
-  std::vector<nlohmann::json> found;
-  for (nlohmann::json& line : Output()) {
-    if (line.value("reply", "") == reply) {
-      found.push_back(std::move(line));
-    }
-  }
-  return found;
+  return Lines("reply", reply);
 }
 
 std::vector<std::string> ReadLines(const nlohmann::json& reply) {

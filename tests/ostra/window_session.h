@@ -34,6 +34,9 @@ class WindowSession {
   std::vector<nlohmann::json> Replies(const std::string& reply) const;
 
  private:
+  // The protocol lines whose `key` holds `value`.
+  std::vector<nlohmann::json> Lines(const char* key, const std::string& value) const;
+
   std::istringstream in_;
   std::ostringstream out_;
   TVTForm* form_ = nullptr;

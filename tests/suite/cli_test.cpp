@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
-#include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <sstream>
@@ -24,9 +26,9 @@ struct Outcome {
   std::string err;
 };
 
-Outcome run(std::initializer_list<std::string> arguments) {
+Outcome run(const std::vector<std::string>& arguments) {
   std::vector<std::string> words{"vantrel"};
-  words.insert(words.end(), arguments);
+  words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<const char*> argv;
   for (const auto& word : words) {
     argv.push_back(word.c_str());
@@ -54,19 +56,12 @@ void PrintTo(const UsageCase& c, std::ostream* out) {
 class BadInput : public ::testing::TestWithParam<UsageCase> {};
 
 TEST_P(BadInput, OneLineNamingItAndStatusTwo) {
-  std::vector<std::string> words{"vantrel"};
-  words.insert(words.end(), GetParam().arguments.begin(), GetParam().arguments.end());
-  std::vector<const char*> argv;
-  for (const auto& word : words) {
-    argv.push_back(word.c_str());
-  }
-  std::ostringstream out;
-  std::ostringstream err;
-  EXPECT_EQ(runCommandLine(static_cast<int>(argv.size()), argv.data(), out, err), kExitUsage);
-  EXPECT_EQ(out.str(), "");
-  EXPECT_EQ(lineCount(err.str()), 1u) << err.str();
-  EXPECT_TRUE(err.str().starts_with("vantrel: ")) << err.str();
-  EXPECT_NE(err.str().find(GetParam().named), std::string::npos) << err.str();
+  const auto outcome = run(GetParam().arguments);
+  EXPECT_EQ(outcome.status, kExitUsage);
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(lineCount(outcome.err), 1u) << outcome.err;
+  EXPECT_TRUE(outcome.err.starts_with("vantrel: ")) << outcome.err;
+  EXPECT_NE(outcome.err.find(GetParam().named), std::string::npos) << outcome.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <stdexcept>
 #include <string>
 #include <variant>
 #include <vector>
@@ -68,6 +70,15 @@ TEST(Process, ChildInheritsNoOtherDescriptor) {
   EXPECT_EQ(line, "clean");
   ASSERT_EQ(process.readLine(line, Clock::now() + 5s), Process::ReadStatus::Line);
   EXPECT_EQ(line, "stdin");
+}
+
+TEST(Process, CollectsTheExitOfAChildEvenWhenSigchldWasIgnored) {
+  const auto previous = std::signal(SIGCHLD, SIG_IGN);
+  auto process = startShell("exit 3");
+  const auto exit = process.wait(Clock::now() + 5s);
+  std::signal(SIGCHLD, previous);
+  ASSERT_TRUE(exit);
+  EXPECT_EQ(exit->describe(), "exited with status 3");
 }
 
 TEST(Process, AMissingProgramIsACause) {

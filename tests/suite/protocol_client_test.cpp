@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ostream>
 #include <string>
 #include <variant>
@@ -38,6 +39,9 @@ struct FaultCase {
   const char* name;
   Behaviour behaviour;
   std::string cause;  // the failure's cause begins with this
+  // Short only where the twin hangs; the others end by themselves, however slowly a loaded machine starts
+  // them.
+  std::chrono::milliseconds timeout = 10s;
 };
 
 void PrintTo(const FaultCase& c, std::ostream* out) {
@@ -50,7 +54,7 @@ TEST_P(PressFault, FailsWithItsCause) {
   FakeTwinDir dir;
   dir.add("twin", GetParam().behaviour);
   const auto before = std::chrono::steady_clock::now();
-  const auto outcome = press(requestFor(dir, 500ms));
+  const auto outcome = press(requestFor(dir, GetParam().timeout));
   ASSERT_TRUE(std::holds_alternative<PressFailure>(outcome));
   EXPECT_TRUE(std::get<PressFailure>(outcome).cause.starts_with(GetParam().cause))
       << std::get<PressFailure>(outcome).cause;
@@ -66,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "exited with status 4 (output ended while awaiting the end of the press); its last error "
                   "output: out of memory"},
         FaultCase{"Hangs", Behaviour::pressDoes("exec sleep 30"),
-                  "timed out after 0.5 s while awaiting the end of the press"},
+                  "timed out after 0.5 s while awaiting the end of the press", 500ms},
         FaultCase{"PrintsGarbage", Behaviour::pressDoes("printf 'Segfault\\tat 0x0\\n'"),
                   "printed what is not a protocol line: Segfault\\x09at 0x0"},
         FaultCase{"NeverReady", Behaviour::beginsWith(R"({"event":"started"})"),
@@ -93,7 +97,9 @@ read -r press; printf '%s\n' '{"reply":"press","ok":true}'
 read -r read; printf '%s\n' '{"reply":"read","ok":true,"lines":[]}'
 exec sleep 30
 )");
-  const auto outcome = press(requestFor(dir, 300ms));
+  // The limit spans the twin's whole life: room for the conversation, even on a loaded machine, before it
+  // runs out after close.
+  const auto outcome = press(requestFor(dir, 1000ms));
   ASSERT_TRUE(std::holds_alternative<PressFailure>(outcome));
   EXPECT_EQ(std::get<PressFailure>(outcome).cause, "did not end after close within the time limit");
 }
@@ -101,6 +107,16 @@ exec sleep 30
 TEST(Latin1Bytes, TurnsCodePointsBelow256BackIntoBytes) {
   EXPECT_EQ(latin1Bytes("plain"), "plain");
   EXPECT_EQ(latin1Bytes("\xC3\xA9t\xC2\xA0"), "\xE9t\xA0");
+}
+
+TEST(Latin1ToUtf8, WritesEachByteAsItsCodePointAndLatin1BytesReadsItBack) {
+  std::string every;
+  for (int byte = 1; byte < 256; ++byte) {
+    every += static_cast<char>(byte);
+  }
+  EXPECT_EQ(latin1ToUtf8("plain"), "plain");
+  EXPECT_EQ(latin1ToUtf8("\xE9t\xA0"), "\xC3\xA9t\xC2\xA0");
+  EXPECT_EQ(latin1Bytes(latin1ToUtf8(every)), every);
 }
 
 }  // namespace

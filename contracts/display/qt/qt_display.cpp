@@ -133,6 +133,14 @@ class Dispatcher {
   int depth_ = 0;
 };
 
+// Runs a copy of `callback`, if set, so that the handler may replace itself or destroy what holds it
+// while it runs. Called inside a dispatch, where even a failing copy is caught.
+void RunCopy(const Callback& callback) {
+  if (callback) {
+    Callback{callback}();
+  }
+}
+
 // The last net for anything that still reaches the event loop.
 class GuardedApplication final : public QApplication {
  public:
@@ -210,25 +218,19 @@ class WindowWidget final : public QWidget {
   }
 
   void closeEvent(QCloseEvent* event) override {
-    Callback handler = onClose;
-    if (handler) {
-      dispatcher_.call(handler);
-    }
+    dispatcher_.call([this] { RunCopy(onClose); });
     event->accept();
-    if (Callback closed = onClosed) {
-      dispatcher_.call(closed);
-    }
+    dispatcher_.call([this] { RunCopy(onClosed); });
   }
 
   void paintEvent(QPaintEvent* event) override {
-    PaintCallback handler = onPaint;
-    if (!isMinimized() || !handler) {
+    if (!isMinimized() || !onPaint) {
       QWidget::paintEvent(event);
       return;
     }
     QPainter painter(this);
     WidgetPainter target(painter, *this, icon, color_);
-    dispatcher_.call([&] { handler(target); });
+    dispatcher_.call([&] { PaintCallback{onPaint}(target); });
   }
 
  private:
@@ -514,16 +516,13 @@ class QtDisplay final : public Display {
     return running == windows_.end() ? nullptr : running->second.get();
   }
 
-  void click(Handle button) {
-    auto control = controls_.find(button);
-    if (control == controls_.end()) {
-      return;
-    }
-    // A copy, so that the handler may replace itself or destroy its button while it runs.
-    Callback handler = control->second.onClick;
-    if (handler) {
-      dispatcher_.call(handler);
-    }
+  void click(Handle button) noexcept {
+    dispatcher_.call([this, button] {
+      auto control = controls_.find(button);
+      if (control != controls_.end()) {
+        RunCopy(control->second.onClick);
+      }
+    });
   }
 
   void chainTabOrder(Handle window) {
