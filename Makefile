@@ -5,8 +5,10 @@ JOBS ?= $(shell nproc)
 PACKAGES := cmake make g++ pkg-config qt6-base-dev qt6-qpa-plugins fonts-dejavu-core \
 	libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
 SCREENSHOT_PACKAGES := xvfb xdotool imagemagick openbox librsvg2-bin
+# cpack's Debian generator reads the programs with file and fills in their dependencies with dpkg-shlibdeps.
+PACKAGE_PACKAGES := file dpkg-dev
 
-.PHONY: all deps screenshot-deps release asan bench microbench test test-release test-asan install package format check-format clean
+.PHONY: all deps screenshot-deps package-deps release asan bench microbench test test-release test-asan install package format check-format clean
 
 all: release
 
@@ -28,6 +30,9 @@ deps:
 
 screenshot-deps: deps
 	$(call install_missing,$(SCREENSHOT_PACKAGES))
+
+package-deps: deps
+	$(call install_missing,$(PACKAGE_PACKAGES))
 
 release: deps
 	cmake --preset release
@@ -56,7 +61,7 @@ test-asan: asan
 install: release
 	cmake --install build/release --prefix $(or $(PREFIX),/usr/local)
 
-package: release
+package: package-deps release
 	cd build/release && cpack -G DEB
 
 format:

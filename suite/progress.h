@@ -15,6 +15,7 @@ enum class Colour { Off, On };
 
 class ProgressBar {
  public:
+  // The bar never takes more than `width` - 1 columns, so that it can be redrawn in place.
   ProgressBar(std::ostream& out, std::size_t runs, std::size_t warmup, Colour colour, std::size_t width);
 
   // Redraws the bar in place; when all is done, clears it.
@@ -38,7 +39,7 @@ class ProgressBar {
 // Colour on a terminal unless NO_COLOR is set to anything but the empty text.
 Colour colourFor(int fd);
 
-// The width of the terminal on `fd`, or 80.
+// The width of the terminal on `fd`; else COLUMNS, when it is a positive number; else 80.
 std::size_t terminalWidth(int fd);
 
 }  // namespace suite

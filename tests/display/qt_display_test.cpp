@@ -24,6 +24,7 @@ namespace {
 
 using testing::clickButton;
 using testing::findWidget;
+using testing::Watchdog;
 using testing::whenRunning;
 using testing::whenShown;
 
@@ -69,6 +70,7 @@ class QtDisplayTest : public ::testing::Test {
 
   // Runs the window with `steps` taken once its loop has started; the last step should end the loop.
   int runWith(std::function<void()> steps) {
+    const Watchdog watchdog("the end of TestForm's run");
     whenShown("TestForm", std::move(steps));
     return display_->run(window_);
   }
@@ -199,6 +201,7 @@ TEST_F(QtDisplayTest, HandlersMayDestroyTheirOwnButtonAndWindow) {
 
 TEST_F(QtDisplayTest, QuitBeforeRunMakesRunReturnAtOnce) {
   display_->quit();
+  const Watchdog watchdog("run to return at once");
   EXPECT_EQ(display_->run(window_), 0);
 }
 
@@ -264,6 +267,7 @@ TEST_P(QtMessageBoxTest, ShowsTitleKindAndTextUntilClosed) {
     modal = box->isModal();
     box->accept();
   });
+  const Watchdog watchdog("the message box to close");
   display_->showMessageBox(c.title, c.text, c.kind);
   EXPECT_TRUE(modal);
   EXPECT_EQ(seenTitle.toStdString(), c.title);

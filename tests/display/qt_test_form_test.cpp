@@ -18,6 +18,7 @@ namespace {
 
 using display::testing::clickButton;
 using display::testing::findWidget;
+using display::testing::Watchdog;
 using display::testing::whenRunning;
 using display::testing::whenShown;
 
@@ -58,6 +59,7 @@ TEST(QtTestForm, ItsDescriptionMakesTheWindowAndItsButtonsRunTheirHandlers) {
     ASSERT_TRUE(clickButton("bShowTabs"));
     window->close();
   });
+  const Watchdog watchdog("the end of QtTestForm's run");
   Application->Run();
 
   ASSERT_EQ(linesAfterClick.size(), 10u);

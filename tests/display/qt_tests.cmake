@@ -9,6 +9,11 @@ vantrel_add_test(message_box_test
   SOURCES message_box_test.cpp
   LIBS vantrel_display_qt Qt6::Test)
 
+# The guard that turns a hanging wait into a failure.
+vantrel_add_test(qt_widgets_test
+  SOURCES qt_widgets_test.cpp
+  LIBS vantrel_display_qt Qt6::Test)
+
 # A form from its description on the Qt display.
 vantrel_add_test(qt_test_form_test
   SOURCES qt_test_form_test.cpp qt_test_form.cpp
