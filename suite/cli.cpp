@@ -142,6 +142,8 @@ struct BenchOptions {
   std::size_t warmup = 1;
   double timeoutSeconds = kDefaultTimeoutSeconds;
   bool quiet = false;
+  bool references = false;
+  bool floor = false;
   std::string json;
   std::string gbench;
   std::string csv;
@@ -166,6 +168,18 @@ int benchCommand(const BenchOptions& options, const std::filesystem::path& twinD
     if (std::ranges::find(settings.editions, edition.name, &Edition::name) == settings.editions.end()) {
       settings.editions.push_back(edition);
     }
+  }
+  // After the editions, so that each edition's ratio to its design's reference is edition / reference.
+  const auto addReference = [&](const Edition& reference) {
+    if (std::ranges::find(settings.editions, reference.name, &Edition::name) == settings.editions.end()) {
+      settings.editions.push_back(reference);
+    }
+  };
+  if (options.references) {
+    std::ranges::for_each(references(), addReference);
+  }
+  if (options.floor) {
+    addReference(floorReference());
   }
   settings.runs = options.runs;
   settings.warmup = options.warmup;
@@ -282,6 +296,11 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
       ->check(CLI::PositiveNumber)
       ->capture_default_str();
   benchCommandLine->add_flag("--quiet,-q", benchOptions.quiet, "No progress on standard error");
+  benchCommandLine->add_flag(
+      "--references", benchOptions.references,
+      "Also run the reference programs (reference-oop, reference-plain, reference-floor)");
+  benchCommandLine->add_flag("--floor", benchOptions.floor,
+                             "Also run the floor (reference-floor): one arena, names inline, index links");
   benchCommandLine->add_option("--export-json", benchOptions.json,
                                "Write every run and the summaries as JSON (vantrel-bench.schema.json)");
   benchCommandLine->add_option("--export-gbench", benchOptions.gbench,

@@ -13,7 +13,30 @@ constexpr std::array kEditions{
         .name = "ostra-plain", .family = "ostra", .design = "plain", .format = ReportFormat::MinutesSeconds},
 };
 
+constexpr std::array kReferences{
+    Edition{.name = "reference-oop",
+            .family = "reference",
+            .design = "oop",
+            .format = ReportFormat::MinutesSeconds},
+    Edition{.name = "reference-plain",
+            .family = "reference",
+            .design = "plain",
+            .format = ReportFormat::MinutesSeconds},
+    Edition{.name = "reference-floor",
+            .family = "reference",
+            .design = "floor",
+            .format = ReportFormat::MinutesSeconds},
+};
+
 }  // namespace
+
+std::span<const Edition> references() {
+  return kReferences;
+}
+
+const Edition& floorReference() {
+  return kReferences.back();
+}
 
 std::span<const Edition> editions() {
   return kEditions;

@@ -32,4 +32,11 @@ std::span<const Edition> editions();
 // The edition of that name, if there is one.
 std::optional<Edition> findEdition(std::string_view name);
 
+// Reference programs, not editions: the object and the plain design's work written by hand without the
+// component library ("reference" family, designs "oop" and "plain"), then the floor, the same work in one
+// arena with names inline and index links (design "floor"). They take the editions' button and report
+// the Ostra way; `vantrel bench --references` runs all three after the editions, `--floor` the floor.
+std::span<const Edition> references();
+const Edition& floorReference();
+
 }  // namespace suite

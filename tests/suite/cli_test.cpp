@@ -167,5 +167,38 @@ TEST(CommandLine, BenchOfNamedEditionsOnlyAndTwinDirFromTheEnvironment) {
   EXPECT_NE(outcome.out.find("ostra-plain"), std::string::npos) << outcome.out;
 }
 
+// The reference programs run after the editions, each once however often it is asked for, and are
+// never listed as editions.
+TEST(CommandLine, BenchAddsTheReferencesAfterTheEditions) {
+  FakeTwinDir dir;
+  for (const char* name : {"ostra-oop", "reference-oop", "reference-plain", "reference-floor"}) {
+    dir.add(name, Behaviour::shows(kReport));
+  }
+  struct Case {
+    std::vector<std::string> options;
+    std::vector<std::string> rows;  // the editions' first rows, in order
+  };
+  const Case cases[] = {
+      {{"--floor"}, {"ostra-oop", "reference-floor"}},
+      {{"--references"}, {"ostra-oop", "reference-oop", "reference-plain", "reference-floor"}},
+      {{"--floor", "--references"}, {"ostra-oop", "reference-oop", "reference-plain", "reference-floor"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments{"--twin-dir", dir.path().string(), "bench", "ostra-oop", "--runs",
+                                       "1",          "--warmup",          "0",     "--quiet"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const auto outcome = run(arguments);
+    EXPECT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+    std::size_t at = 0;
+    for (const auto& row : c.rows) {
+      const auto found = outcome.out.find("\n" + row + " ", at);
+      ASSERT_NE(found, std::string::npos) << row << " in\n" << outcome.out;
+      at = found + 1;
+    }
+    EXPECT_EQ(outcome.out.find("\nreference-floor ", at), std::string::npos) << outcome.out;
+  }
+  EXPECT_EQ(run({"list"}).out.find("reference"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace suite

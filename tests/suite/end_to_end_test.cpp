@@ -92,5 +92,27 @@ INSTANTIATE_TEST_SUITE_P(Editions, EndToEnd, ::testing::ValuesIn(editions().begi
                            return name;
                          });
 
+// The reference programs answer the runner as the editions do: one report each, read like an edition's.
+TEST(EndToEndReferences, EachReportIsRead) {
+  if (buildDir().empty()) {
+    GTEST_SKIP() << "VANTREL_BUILD_DIR is not set";
+  }
+  const auto json =
+      std::filesystem::temp_directory_path() / ("vantrel-e2e-references-" + std::to_string(getpid()));
+  const auto command = (buildDir() / "bin/vantrel").string() +
+                       " bench ostra-plain --references --runs 1 --warmup 0 --quiet --export-json " +
+                       json.string() + " > /dev/null";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  std::ifstream in(json);
+  const auto exported = nlohmann::json::parse(in);
+  std::filesystem::remove(json);
+  ASSERT_EQ(exported["runs"].size(), 1 + references().size());
+  for (const auto& run : exported["runs"]) {
+    EXPECT_EQ(run["ok"], true) << run;
+    EXPECT_GE(run["report_ms"]["total"].get<long>(), run["report_ms"]["find"].get<long>()) << run;
+  }
+}
+
 }  // namespace
 }  // namespace suite
