@@ -59,8 +59,9 @@ String TListEntry::GetText() const {
 }
 
 TSingleEntry* TListEntry::Find(const String& name) {
-  if (TSingleEntry* self = TSingleEntry::Find(name)) {
-    return self;
+  // TSingleEntry's own test, written out: the compiler does not inline the qualified call.
+  if (FName == name) {
+    return this;
   }
   for (int i = 0, count = FList->Count(); i < count; ++i) {
     if (TSingleEntry* found = static_cast<TSingleEntry*>(FList->Get(i))->Find(name)) {

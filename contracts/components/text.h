@@ -4,6 +4,7 @@
 // The count is not atomic: texts belong to the one thread of the program.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -66,12 +67,15 @@ class String {
     return *this += tail == nullptr ? std::string_view() : std::string_view(tail);
   }
   String& operator+=(char c) {
-    if (rep_ != nullptr && rep_->count == 1 && rep_->length < rep_->capacity) {
-      char* const chars = rep_->Chars();
-      chars[rep_->length] = c;
-      chars[++rep_->length] = '\0';
+    Rep* const rep = rep_;
+    if (rep != nullptr && rep->count == 1 && rep->length < rep->capacity) {
+      char* const chars = rep->Chars();
+      const std::uint32_t length = rep->length;
+      chars[length] = c;
+      chars[length + 1] = '\0';
+      rep->length = length + 1;
     } else {
-      Append(&c, 1);
+      AppendChar(c);
     }
     return *this;
   }
@@ -86,16 +90,15 @@ class String {
   friend String operator+(String&& head, const String& tail);
   friend String operator+(String&& head, const char* tail);
   friend bool operator==(const String& a, const String& b) noexcept {
-    if (a.rep_ == b.rep_) {
+    const Rep* const x = a.rep_;
+    const Rep* const y = b.rep_;
+    if (x == y) {
       return true;
     }
-    if (a.rep_ == nullptr || b.rep_ == nullptr || a.rep_->length != b.rep_->length) {
+    if (x == nullptr || y == nullptr || x->length != y->length) {
       return false;
     }
-    // Names that differ mostly differ in their first character: settle those without a call.
-    const char* const x = a.rep_->Chars();
-    const char* const y = b.rep_->Chars();
-    return x[0] == y[0] && std::memcmp(x, y, a.rep_->length) == 0;
+    return SameChars(x, y, x->length);
   }
 
   friend String Format(const String& format, std::initializer_list<String> args);
@@ -109,7 +112,25 @@ class String {
     std::uint32_t length;
     std::uint32_t capacity;  // characters that fit, the NUL not counted
     char* Chars() noexcept { return reinterpret_cast<char*>(this + 1); }
+    const char* Chars() const noexcept { return reinterpret_cast<const char*>(this + 1); }
   };
+
+  // Every storage holds at least 8 bytes after its header (text.cpp asserts it), so a name of up to 8
+  // characters is compared as one word, without a call.
+  static bool SameChars(const Rep* x, const Rep* y, std::uint32_t length) noexcept {
+    if (length <= sizeof(std::uint64_t)) {
+      std::uint64_t u;
+      std::uint64_t v;
+      std::memcpy(&u, x->Chars(), sizeof u);
+      std::memcpy(&v, y->Chars(), sizeof v);
+      // The first `length` characters are the low bytes of the word; the rest may be anything.
+      const std::uint64_t mask = ~std::uint64_t{0} >> (64 - 8 * length);
+      return ((u ^ v) & mask) == 0;
+    }
+    return SameLongChars(x, y, length);
+  }
+  // Pure: it only reads, so a caller's loop keeps what it loaded across the call.
+  [[gnu::pure]] static bool SameLongChars(const Rep* x, const Rep* y, std::uint32_t length) noexcept;
 
   static void Drop(Rep* rep) noexcept {
     if (rep != nullptr && --rep->count == 0) {
@@ -124,6 +145,7 @@ class String {
   // Only for a text made by OfLength, before anything else shares it.
   char* Chars() noexcept { return rep_ == nullptr ? nullptr : rep_->Chars(); }
   void Append(const char* chars, std::size_t length);
+  void AppendChar(char c);
 
   Rep* rep_ = nullptr;
 };
