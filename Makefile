@@ -3,12 +3,15 @@
 
 JOBS ?= $(shell nproc)
 PACKAGES := cmake make g++ pkg-config qt6-base-dev qt6-qpa-plugins fonts-dejavu-core \
-	libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
+	libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libx11-dev
+# The start-up benchmark shows the desktop windows on a virtual X display; the performance page is
+# written by a Python script.
+MEASURE_PACKAGES := xvfb xauth python3
 SCREENSHOT_PACKAGES := xvfb xdotool imagemagick openbox librsvg2-bin
 # cpack's Debian generator reads the programs with file and fills in their dependencies with dpkg-shlibdeps.
 PACKAGE_PACKAGES := file dpkg-dev
 
-.PHONY: all deps screenshot-deps package-deps release asan bench microbench test test-release test-asan install package format check-format clean
+.PHONY: all deps screenshot-deps package-deps measure-deps release asan bench microbench startup-bench performance-page test test-release test-asan install package format check-format clean
 
 all: release
 
@@ -34,6 +37,9 @@ screenshot-deps: deps
 package-deps: deps
 	$(call install_missing,$(PACKAGE_PACKAGES))
 
+measure-deps: deps
+	$(call install_missing,$(MEASURE_PACKAGES))
+
 release: deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
@@ -53,9 +59,19 @@ MICROBENCH_OUT ?= build/release/microbench
 microbench: release
 	@mkdir -p $(MICROBENCH_OUT)
 	@for b in build/release/bench/*_bench build/release/libexec/vantrel/bench/*-bench; do \
-	  name=$$(basename "$$b"); echo "== $$name"; \
+	  name=$$(basename "$$b"); [ "$$name" = startup_bench ] && continue; echo "== $$name"; \
 	  "$$b" --benchmark_out="$(MICROBENCH_OUT)/$$name.json" --benchmark_out_format=json $(ARGS) || exit 1; \
 	done
+
+# Start-up of every edition: the twin's first answer, the desktop window on a virtual X display.
+startup-bench: measure-deps release
+	@mkdir -p $(MICROBENCH_OUT)
+	xvfb-run -a build/release/bench/startup_bench --benchmark_out=$(MICROBENCH_OUT)/startup_bench.json \
+	  --benchmark_out_format=json $(ARGS)
+
+# docs/performance.md from one measuring session on this machine (several minutes).
+performance-page: measure-deps release
+	python3 tools/performance_page.py --build build/release --out docs/performance.md $(ARGS)
 
 test: test-release test-asan
 

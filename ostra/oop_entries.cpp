@@ -7,8 +7,6 @@
 
 using namespace std::string_view_literals;
 
-TSingleEntry::TSingleEntry(const String& name) : FName(name) {}
-
 String TSingleEntry::GetText() const {
   return FName;
 }
@@ -42,8 +40,6 @@ String TSingleEntry::EntryPath() const {
   path += FName;
   return path;
 }
-
-TListEntry::TListEntry(const String& name) : TSingleEntry(name), FList(new TList) {}
 
 TListEntry::~TListEntry() {
   for (int i = 0, count = FList->Count(); i < count; ++i) {
