@@ -148,6 +148,21 @@ TEST_F(HeadlessTest, CommandBytesAreEchoedAsLatin1) {
   EXPECT_EQ(Output().at(1), Error("caf\u00e9", "unknown command caf\u00e9"));
 }
 
+// Lines of binary junk, NUL bytes and megabytes get an error line each; the next command is taken.
+TEST_F(HeadlessTest, OverlongAndBinaryLinesAreRefusedAndTheProgramGoesOn) {
+  const std::string nul("pr\0ess Go", 9);
+  const std::string junk = "\x01\x7F\x80\xFF\x1B[0m";
+  Start(std::string(3 * 1024 * 1024, 'x') + "\n" + nul + "\n" + junk + "\nread Lines\n");
+  EXPECT_EQ(Run(), 0);
+  const std::vector<Json> out = Output();
+  ASSERT_EQ(out.size(), 5U);
+  EXPECT_EQ(out[1]["error"], "command longer than 65536 bytes");
+  EXPECT_EQ(out[1]["command"].get<std::string>().size(), 65536U) << "the echo is cut at the limit";
+  EXPECT_EQ(out[2], Error(std::string("pr\0ess", 6) + " Go", std::string("unknown command pr\0ess", 22)));
+  EXPECT_EQ(out[3], Error("\x01\x7F\u0080\u00ff\x1B[0m", "unknown command \x01\x7F\u0080\u00ff\x1B[0m"));
+  EXPECT_EQ(out[4]["reply"], "read");
+}
+
 TEST_F(HeadlessTest, AMessageBoxWaitsForDismissAndRefusesPresses) {
   Start("press Go\npress Go\nread Lines\ncontrols\ndismiss\nread Lines\n");
   display_->setClickHandler(button_, [this] {

@@ -29,7 +29,11 @@
 // Failures: {"ok":false,"command":LINE,"error":TEXT} for an empty, unknown or malformed command (a
 // missing or extra word), an unknown control, a press of something that is not a button, a read of
 // something that is not a list box, a press while a message box is open, a `dismiss` with no box
-// open; the program goes on.
+// open, a line longer than 65536 bytes (LINE is then its first 65536 bytes), and a command that ran out
+// of memory ("out of memory"); the program goes on.
+//
+// Reading commands and writing lines need no memory beyond what the display takes when it is made, so
+// that a program whose tree has used up all memory still reports it and answers.
 //
 // Texts are 8-bit; each byte is written as the code point of the same value (Latin-1) in UTF-8 JSON.
 // A command line is read as bytes and echoed the same way.

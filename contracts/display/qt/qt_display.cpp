@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "display/qt/memory_reserve.h"
 #include "display/qt/message_box.h"
 
 namespace display {
@@ -401,8 +402,13 @@ class QtDisplay final : public Display {
   }
 
   void showMessageBox(std::string_view title, std::string_view text, MessageKind kind) override {
-    detail::TabbedMessageBox box(toQString(title), toQString(text), kind, toQFont(Font{}), boxOwner());
-    box.exec();
+    // The box may be the one that reports that memory ran out.
+    reserve_.Release();
+    {
+      detail::TabbedMessageBox box(toQString(title), toQString(text), kind, toQFont(Font{}), boxOwner());
+      box.exec();
+    }
+    reserve_.Replenish();
   }
 
   void setIcon(Handle window, std::span<const std::uint8_t> imageFile) override {
@@ -523,6 +529,8 @@ class QtDisplay final : public Display {
         RunCopy(control->second.onClick);
       }
     });
+    // A handler that ran out of memory has usually released it again by now (or will, on the next).
+    reserve_.Replenish();
   }
 
   void chainTabOrder(Handle window) {
@@ -552,6 +560,8 @@ class QtDisplay final : public Display {
     }
   }
 
+  // Enough for a message box with its fonts and pixmaps.
+  detail::MemoryReserve reserve_{8 * 1024 * 1024};
   Dispatcher dispatcher_;
   // Qt keeps a reference to the argument count for the application's lifetime.
   int argc_ = 1;
