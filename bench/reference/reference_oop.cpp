@@ -14,10 +14,9 @@
 #include "bench/reference/reference_run.h"
 #include "bench/reference/reference_text.h"
 
-namespace {
-
-using reference::List;
-using reference::Text;
+// Not in an unnamed namespace: there the compiler would know every class derived from Entry and call
+// AddEntry, AddNode and Find directly, while the design's calls are virtual.
+namespace reference {
 
 class ListEntry;
 
@@ -136,8 +135,8 @@ class Engine {
   int remaining_ = 0;
 };
 
-}  // namespace
+}  // namespace reference
 
 int main() {
-  return reference::RunReference<Engine>("Reference (not an edition): object design");
+  return reference::RunReference<reference::Engine>("Reference (not an edition): object design");
 }

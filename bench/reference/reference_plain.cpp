@@ -13,10 +13,9 @@
 #include "bench/reference/reference_run.h"
 #include "bench/reference/reference_text.h"
 
-namespace {
-
-using reference::List;
-using reference::Text;
+// Not in an unnamed namespace: there the compiler would know every class derived from Entry and call
+// the destructors directly, while the design releases each entry through its virtual destructor.
+namespace reference {
 
 // Released through the virtual destructor, as every object of the component library is.
 struct Entry {
@@ -130,8 +129,8 @@ class Engine {
   int remaining_ = 0;
 };
 
-}  // namespace
+}  // namespace reference
 
 int main() {
-  return reference::RunReference<Engine>("Reference (not an edition): plain design");
+  return reference::RunReference<reference::Engine>("Reference (not an edition): plain design");
 }

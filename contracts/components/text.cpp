@@ -15,7 +15,8 @@ namespace {
 // characters built one character at a time, in a chunk of 32 bytes.
 constexpr std::size_t kStep = 16;
 constexpr std::size_t kChunkOverhead = 8;
-constexpr std::size_t kSmallest = kStep + kChunkOverhead;
+constexpr std::size_t kSmallest = components::detail::kSmallestTextStorage;
+static_assert(kSmallest % kStep == kChunkOverhead);
 // The header's 32-bit fields bound a text's length.
 constexpr std::size_t kLongest = std::numeric_limits<std::uint32_t>::max() - 2 * kStep;
 
@@ -71,16 +72,6 @@ static_assert(std::endian::native == std::endian::little,
 
 bool String::SameLongChars(const Rep* x, const Rep* y, std::uint32_t length) noexcept {
   return std::memcmp(x->Chars(), y->Chars(), length) == 0;
-}
-
-void String::AppendChar(char c) {
-  if (rep_ == nullptr) {
-    String text = OfLength(1);
-    text.rep_->Chars()[0] = c;
-    *this = std::move(text);
-    return;
-  }
-  Append(&c, 1);
 }
 
 void String::Append(const char* chars, std::size_t length) {

@@ -9,7 +9,15 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <new>
 #include <string_view>
+
+#include "components/object.h"
+
+namespace components::detail {
+// The smallest storage of a text, header included: 24 bytes, a 32-byte chunk of glibc's allocator.
+inline constexpr std::size_t kSmallestTextStorage = 24;
+}  // namespace components::detail
 
 class String {
  public:
@@ -66,16 +74,20 @@ class String {
   String& operator+=(const char* tail) {
     return *this += tail == nullptr ? std::string_view() : std::string_view(tail);
   }
+  // The names of a tree are built one character at a time: the first takes the smallest storage, the
+  // next ones go in place, both without a call.
   String& operator+=(char c) {
     Rep* const rep = rep_;
-    if (rep != nullptr && rep->count == 1 && rep->length < rep->capacity) {
+    if (rep == nullptr) {
+      StartWith(c);
+    } else if (rep->count == 1 && rep->length < rep->capacity) {
       char* const chars = rep->Chars();
       const std::uint32_t length = rep->length;
       chars[length] = c;
       chars[length + 1] = '\0';
       rep->length = length + 1;
     } else {
-      AppendChar(c);
+      Append(&c, 1);
     }
     return *this;
   }
@@ -145,7 +157,14 @@ class String {
   // Only for a text made by OfLength, before anything else shares it.
   char* Chars() noexcept { return rep_ == nullptr ? nullptr : rep_->Chars(); }
   void Append(const char* chars, std::size_t length);
-  void AppendChar(char c);
+  // Only on the empty text.
+  void StartWith(char c) {
+    constexpr std::size_t size = components::detail::kSmallestTextStorage;
+    Rep* const rep = new (components::detail::Allocate(size)) Rep{1, 1, size - sizeof(Rep) - 1};
+    rep->Chars()[0] = c;
+    rep->Chars()[1] = '\0';
+    rep_ = rep;
+  }
 
   Rep* rep_ = nullptr;
 };
