@@ -233,7 +233,7 @@ def startup(build, out_dir):
     if shutil.which("xvfb-run") and not os.environ.get("DISPLAY"):
         command = ["xvfb-run", "-a"] + command
     run(command, stdout=subprocess.DEVNULL)
-    lines = ["| program | measure | median of iterations (ms) | limit (ms) | within |", "|---|---|---|---|---|"]
+    lines = ["| program | measure | mean of iterations (ms) | limit (ms) | within |", "|---|---|---|---|---|"]
     for b in json.load(open(out))["benchmarks"]:
         if b.get("error_occurred"):
             lines.append(f"| {b['name']} | skipped: {b.get('error_message', '')} | | | |")
