@@ -46,9 +46,16 @@ asan: deps
 bench: release
 	./build/release/bin/vantrel bench $(ARGS)
 
-# The microbenchmarks of the component library and the tree operations.
+# The microbenchmarks: the component library's hot operations (build/release/bench/) and each edition's
+# tree operations (<edition>-bench in build/release/libexec/vantrel/bench/). Each writes its JSON to
+# $(MICROBENCH_OUT)/<program>.json.
+MICROBENCH_OUT ?= build/release/microbench
 microbench: release
-	@for b in build/release/bench/*_bench; do echo "== $$b"; "$$b" $(ARGS) || exit 1; done
+	@mkdir -p $(MICROBENCH_OUT)
+	@for b in build/release/bench/*_bench build/release/libexec/vantrel/bench/*-bench; do \
+	  name=$$(basename "$$b"); echo "== $$name"; \
+	  "$$b" --benchmark_out="$(MICROBENCH_OUT)/$$name.json" --benchmark_out_format=json $(ARGS) || exit 1; \
+	done
 
 test: test-release test-asan
 
