@@ -8,7 +8,7 @@
 #include <ctime>
 #include <fstream>
 #include <limits>
-#include <regex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -168,10 +168,38 @@ struct ShiftedTimer {
 
 const char* const kSearchLabels[] = {"Search a: ", "Search ax: ", "Search axv: ", "Search axve: "};
 
-DWORD Millis(const std::smatch& match, int first) {
-  return static_cast<DWORD>(std::stoul(match[first].str()) * 3600000 +
-                            std::stoul(match[first + 1].str()) * 60000 +
-                            std::stoul(match[first + 2].str()) * 1000 + std::stoul(match[first + 3].str()));
+// Reads a time written as "HH:MM:SS.mmm" (hours in two digits or more) at `at`, and moves past it.
+std::optional<DWORD> ReadTime(const std::string& text, std::size_t& at) {
+  const auto digits = [&](std::size_t least, std::size_t most) -> std::optional<DWORD> {
+    std::size_t end = at;
+    while (end < text.size() && end - at < most && text[end] >= '0' && text[end] <= '9') {
+      ++end;
+    }
+    if (end - at < least) {
+      return std::nullopt;
+    }
+    const DWORD value = static_cast<DWORD>(std::stoul(text.substr(at, end - at)));
+    at = end;
+    return value;
+  };
+  const auto separator = [&](char c) { return at < text.size() && text[at++] == c; };
+  const auto hours = digits(2, 4);
+  if (!hours || !separator(':')) {
+    return std::nullopt;
+  }
+  const auto minutes = digits(2, 2);
+  if (!minutes || !separator(':')) {
+    return std::nullopt;
+  }
+  const auto seconds = digits(2, 2);
+  if (!seconds || !separator('.')) {
+    return std::nullopt;
+  }
+  const auto millis = digits(3, 3);
+  if (!millis || *minutes > 59 || *seconds > 59) {
+    return std::nullopt;
+  }
+  return *hours * 3600000 + *minutes * 60000 + *seconds * 1000 + *millis;
 }
 
 // The clock is set to wrap a few milliseconds into the bench: every difference is still the true one.
@@ -205,16 +233,25 @@ TEST_P(MerrowWindow, BenchCreateWritesFortySearchLinesAndReportsFourSumsAcrossAC
   EXPECT_EQ(messages[0].at("kind"), "information");
   EXPECT_EQ(messages[0].at("title"), std::string(Application->Title.View()));
   const std::string report = messages[0].at("text");
-  const std::string time = R"((\d{2,}):(\d{2}):(\d{2})\.(\d{3}))";
-  const std::regex shape("Time:\t\t" + time + "\nfor Construction:\t" + time + "\nfor Destruction:\t" + time +
-                         "\nfor Find:\t\t" + time);
-  std::smatch match;
-  ASSERT_TRUE(std::regex_match(report, match, shape)) << report;
-  const DWORD total = Millis(match, 1);
-  const DWORD phases = Millis(match, 5) + Millis(match, 9) + Millis(match, 13);
+  // Four lines, each a label and a time, the first and last with two tabs; no line feed at the end.
+  const char* const labels[] = {"Time:\t\t", "\nfor Construction:\t", "\nfor Destruction:\t",
+                                "\nfor Find:\t\t"};
+  DWORD times[4] = {};
+  std::size_t at = 0;
+  for (int i = 0; i < 4; ++i) {
+    const std::string label = labels[i];
+    ASSERT_EQ(report.compare(at, label.size(), label), 0) << report;
+    at += label.size();
+    const std::optional<DWORD> time = ReadTime(report, at);
+    ASSERT_TRUE(time) << report;
+    times[i] = *time;
+  }
+  EXPECT_EQ(at, report.size()) << report;
+  const DWORD total = times[0];
+  const DWORD phases = times[1] + times[2] + times[3];
   EXPECT_LE(phases, total) << report;
   EXPECT_LT(total, 3600000u) << report;
-  EXPECT_GT(Millis(match, 5), 0u) << "a million entries take some milliseconds to build: " << report;
+  EXPECT_GT(times[1], 0u) << "a million entries take some milliseconds to build: " << report;
 }
 
 TEST_P(MerrowWindow, BenchCreateEmptiesTheListFirstAndLeavesNoTree) {
