@@ -202,13 +202,14 @@ std::optional<DWORD> ReadTime(const std::string& text, std::size_t& at) {
   return *hours * 3600000 + *minutes * 60000 + *seconds * 1000 + *millis;
 }
 
-// The clock is set to wrap a few milliseconds into the bench: every difference is still the true one.
+// The clock is set to wrap 200 milliseconds after the message loop starts, which is inside the ten
+// passes of the press: every difference is still the true one.
 TEST_P(MerrowWindow, BenchCreateWritesFortySearchLinesAndReportsFourSumsAcrossAClockWrap) {
   WindowSession session("press bBenchCreate\ndismiss\nread ListBox1\nclose\n");
   {
     const ShiftedTimer shifted(0);
     const DWORD now = timeGetTime();
-    const ShiftedTimer wrapping(std::numeric_limits<DWORD>::max() - now - 30);
+    const ShiftedTimer wrapping(std::numeric_limits<DWORD>::max() - now - 200);
     session.Run();
     EXPECT_LT(timeGetTime(), 3600000u) << "the clock did not wrap during the bench";
   }
