@@ -11,7 +11,7 @@ SCREENSHOT_PACKAGES := xvfb xdotool imagemagick openbox librsvg2-bin
 # cpack's Debian generator reads the programs with file and fills in their dependencies with dpkg-shlibdeps.
 PACKAGE_PACKAGES := file dpkg-dev
 
-.PHONY: all deps screenshot-deps package-deps measure-deps release asan bench microbench startup-bench performance-page test test-release test-asan install package format check-format clean
+.PHONY: all deps screenshot-deps package-deps measure-deps release asan bench microbench screenshots startup-bench performance-page test test-release test-asan install package format check-format clean
 
 all: release
 
@@ -62,6 +62,12 @@ microbench: release
 	  name=$$(basename "$$b"); [ "$$name" = startup_bench ] && continue; echo "== $$name"; \
 	  "$$b" --benchmark_out="$(MICROBENCH_OUT)/$$name.json" --benchmark_out_format=json $(ARGS) || exit 1; \
 	done
+
+# Every desktop edition of tools/screenshots.list photographed under Xvfb: at start, after each button
+# (the report's box open), one folder per edition in $(SCREENSHOTS_OUT). ARGS names editions to take.
+SCREENSHOTS_OUT ?= build/screenshots
+screenshots: screenshot-deps release
+	tools/screenshots.sh $(SCREENSHOTS_OUT) build/release/bin $(ARGS)
 
 # Start-up of every edition: the twin's first answer, the desktop window on a virtual X display.
 startup-bench: measure-deps release
