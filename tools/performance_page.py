@@ -245,6 +245,63 @@ def startup(build, out_dir):
     return lines
 
 
+BUCKETS = (
+    ("generator", ("rand", "random", "random_r", "srand", "srandom_r")),
+    ("allocation", ("malloc", "_int_malloc", "operator new", "alloc_perturb", "malloc_consolidate",
+                    "unlink_chunk", "calloc", "tcache_init")),
+    ("release", ("free", "_int_free", "operator delete", "cfree")),
+)
+
+
+def bucket_of(function):
+    name = function.split("(")[0].split(" [")[0].strip()
+    for bucket, names in BUCKETS:
+        if name in names or any(name.startswith(n + ".") for n in names):
+            return bucket
+    return "own code"
+
+
+def profile(programs, work):
+    """Instructions per entry of one fill of 100000 from seed 1 and its release, by callgrind, split by
+    who executes them: the program's own code (and its libraries), the allocator, the generator."""
+    outs = {}
+    processes = []
+    for program in programs:
+        name = os.path.basename(program)[: -len("-bench")]
+        out = os.path.join(work, f"callgrind.{name}")
+        outs[name] = out
+        processes.append(subprocess.Popen(
+            ["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", program,
+             "--benchmark_filter=FillTree/100000$", "--benchmark_min_time=0"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+    for process in processes:
+        process.wait()
+    lines = ["| edition | own code | allocation | release | generator | all |", "|---|---|---|---|---|---|"]
+    for name, out in outs.items():
+        annotated = subprocess.run(["callgrind_annotate", "--threshold=100", out], capture_output=True,
+                                   text=True).stdout
+        totals = {"own code": 0, "allocation": 0, "release": 0, "generator": 0}
+        for line in annotated.splitlines():
+            parts = line.split(None, 2)
+            if len(parts) < 3 or not parts[0].replace(",", "").isdigit() or ":" not in parts[2]:
+                continue
+            count = int(parts[0].replace(",", ""))
+            function = parts[2].split(":", 1)[1]
+            totals[bucket_of(function)] += count
+        per = {k: v / BENCH_BUDGET for k, v in totals.items()}
+        lines.append(f"| {name} | " + " | ".join(f"{per[k]:.0f}" for k in totals) + f" | {sum(per.values()):.0f} |")
+    return lines
+
+
+def generator_lines(build, work):
+    program = os.path.join(build, "bench", "components_bench")
+    out = os.path.join(work, "generators.json")
+    run([program, "--benchmark_filter=BM_Random/26$|BM_rand/26$", "--benchmark_out=" + out,
+         "--benchmark_out_format=json"], stdout=subprocess.DEVNULL)
+    times = {b["name"].split("/")[0]: b["cpu_time"] for b in json.load(open(out))["benchmarks"]}
+    return times.get("BM_Random"), times.get("BM_rand")
+
+
 def machine_lines(context):
     m = context["machine"]
     b = context["build"]
@@ -257,18 +314,37 @@ def machine_lines(context):
             + (", sanitized (not for timing!)" if b["sanitized"] else "")]
 
 
-CAUSES = """\
-Where a ratio above stands above 1.2 (marked **!**), this is what the profiles show. Each cause was
-measured with `valgrind --tool=callgrind` (instruction counts per function, repeatable) and `perf record`
-on the edition's twin and on the reference, pressing "bBenchCreate" through the headless protocol:
+# Draws per entry made: the length, 4.5 letters on average and the kind, and a step's count for every 13
+# or so entries.
+DRAWS_PER_ENTRY = 6.6
 
-- Phases of a few tens of milliseconds (the floor's, and any edition's destruction on a quiet run) are
-  read from millisecond clocks and summed over ten passes: each pass's reading can be off by up to one
-  millisecond either way, so a ratio of two such small sums moves by more than 0.2 from run to run.
-  The per-entry microbenchmarks below, timed on the steady clock, show the steady difference.
-- On this shared machine one run of one program can be slowed by a neighbour; a ratio is the median of
-  per-round ratios, so a single slow round does not decide it, but two may. The spreads in the first
-  table show how far to trust a row.
+CAUSES = """\
+### Causes, where a ratio stands above 1.2
+
+Each was found with `valgrind --tool=callgrind` (instruction counts per function, repeatable) and
+`perf record` on the edition's microbenchmark and on the reference; the instruction table below is from
+this session.
+
+- **Merrow construction (about 2 × its reference).** The Merrow design draws from the C library's
+  generator: `rand` took {rand_ns} ns per draw in this session against {random_ns} ns for the component
+  library's `Random` (`components_bench`, `BM_rand/26` and `BM_Random/26`), and a fill makes about
+  6.6 draws per entry: some {extra_ms} ms over the ten passes, which is the whole gap (the "generator"
+  column below). glibc's `rand` takes a lock and steps an additive feedback generator through
+  `random_r`; the design asks for it, and the reference does not do that work.
+- **Ostra construction (1.0 to 1.25 × from run to run).** The allocator's work is the same as the
+  reference's: the same calls, the same sizes, in the same order (2 allocations per leaf, 3 per list
+  entry). What the edition adds is the name: it is built by appending one character at a time to a
+  counted text, and each append checks that the text is unshared and has room and keeps it closed by a
+  NUL, where the reference writes the letters into storage it sized for the name (about 50
+  instructions per entry of some 700). Every other step (the virtual `AddEntry`, the zero-filling, the
+  list growth) costs what the reference's costs.
+- **Phases of a few tens of milliseconds** (the floor's, any destruction on a quiet run) are read from
+  millisecond clocks and summed over ten passes: each pass's difference can be off by up to a
+  millisecond either way, so their ratios move by more than 0.2 from run to run; the per-entry
+  microbenchmarks, on the steady clock, show the steady difference.
+- **The shared machine.** A run can be slowed by a neighbour: a ratio is the median of per-round
+  ratios, so that a single slow round does not decide it, but two may; the spreads of the first table
+  show how far to trust a row.
 """
 
 METHOD = f"""\
@@ -322,6 +398,8 @@ def main():
         bench = Bench(json.load(open(export_path)))
         micro = microbench(build, sorted(glob.glob(os.path.join(twin_dir, "bench", "*-bench"))), work)
         start = startup(build, work)
+        profiled = profile(sorted(glob.glob(os.path.join(twin_dir, "bench", "*-bench"))), work)
+        random_ns, rand_ns = generator_lines(build, work)
         allocs = allocations(build)
         mem = memory(bench, twin_dir)
 
@@ -341,7 +419,13 @@ def main():
     page += against
     page += ["", "Faults above the line in this run: " +
              (", ".join(f"{e} {m} {r:.2f} ×" for e, m, r in faults) if faults else "none.")]
-    page += ["", CAUSES]
+    page += ["", CAUSES.format(random_ns=fmt(random_ns, 1), rand_ns=fmt(rand_ns, 1),
+                               extra_ms=fmt((rand_ns - random_ns) * DRAWS_PER_ENTRY * BENCH_BUDGET * PASSES / 1e6
+                                            if random_ns and rand_ns else None))]
+    page += ["### Instructions per entry of a fill", "",
+             "callgrind, one `FillTree/100000` of each edition's microbenchmark from seed 1 and the release of "
+             "its tree, per entry made; \"allocation\" and \"release\" are glibc's allocator and "
+             "`operator new`/`delete`, \"generator\" the C library's `rand`.", ""] + profiled + [""]
     page += ["## Object to plain, family to family", ""] + comparison_pairs(bench)
     page += ["", "## Per entry (microbenchmarks, ns per entry)", ""] + per_entry(micro)
     page += ["", "## Memory per entry", ""] + mem
