@@ -60,15 +60,11 @@ String String::OfLength(std::size_t length) {
     throw EOutOfMemory();
   }
   const std::size_t size = RoundUp(sizeof(Rep) + length + 1);
-  static_assert(kSmallest - sizeof(Rep) >= sizeof(std::uint64_t), "SameChars reads one word of characters");
   const auto capacity = static_cast<std::uint32_t>(size - sizeof(Rep) - 1);
   text.rep_ = new (components::detail::Allocate(size)) Rep{1, static_cast<std::uint32_t>(length), capacity};
   text.rep_->Chars()[length] = '\0';
   return text;
 }
-
-static_assert(std::endian::native == std::endian::little,
-              "SameChars reads the first characters as low bytes");
 
 bool String::SameLongChars(const Rep* x, const Rep* y, std::uint32_t length) noexcept {
   return std::memcmp(x->Chars(), y->Chars(), length) == 0;

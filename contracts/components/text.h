@@ -127,8 +127,10 @@ class String {
     const char* Chars() const noexcept { return reinterpret_cast<const char*>(this + 1); }
   };
 
-  // Every storage holds at least 8 bytes after its header (text.cpp asserts it), so a name of up to 8
-  // characters is compared as one word, without a call.
+  // Every storage holds at least 8 bytes after its header, so a name of up to 8 characters is compared
+  // as one word, without a call.
+  static_assert(components::detail::kSmallestTextStorage - sizeof(Rep) >= sizeof(std::uint64_t));
+  static_assert(std::endian::native == std::endian::little, "the first characters are the low bytes");
   static bool SameChars(const Rep* x, const Rep* y, std::uint32_t length) noexcept {
     if (length <= sizeof(std::uint64_t)) {
       std::uint64_t u;
