@@ -41,7 +41,12 @@ struct Font {
 
 enum class ControlKind { Button, ListBox };
 
-// A top-level window. `frame` is the outer rectangle on the screen, frame and caption included.
+// What a window's `frame` gives the size of: the outer frame, or the client area alone (as a dialog
+// measures itself).
+enum class Extent { Frame, Client };
+
+// A top-level window. `frame` is the rectangle on the screen; its left and top are always those of the
+// outer frame, its width and height those of the outer frame or of the client area, as `extent` says.
 struct WindowParams {
   std::string name;  // the component name, by which the headless protocol finds it
   std::string className;
@@ -49,6 +54,7 @@ struct WindowParams {
   Rect frame;
   Rgb color = 0xF0F0F0;
   Font font;
+  Extent extent = Extent::Frame;
 };
 
 // A control inside a window. `bounds` is relative to the window's client area.
@@ -117,6 +123,9 @@ class Display {
   virtual bool isMinimized(Handle window) const = 0;
   virtual Size clientSize(Handle window) const = 0;
   virtual Size iconSize() const = 0;
+  // The average width of the font's characters and the height of its lines, in pixels: the units in
+  // which a dialog measures its layout.
+  virtual Size averageCharSize(const Font& font) const = 0;
   // The handler paints the window instead of the display's default painting while it is minimised.
   virtual void setPaintHandler(Handle window, PaintCallback onPaint) = 0;
 

@@ -277,5 +277,37 @@ TEST_F(HeadlessTest, ClientAreaIsTheFrameLessBorderAndCaption) {
   EXPECT_FALSE(display_->isMinimized(window_));
 }
 
+TEST_F(HeadlessTest, WindowSizedByItsClientAreaGetsTheFrameAround) {
+  Start("controls\n");
+  WindowParams params{"Dialog", "#32770", "Dialog caption", {0, 0, 230, 437}, 0xF0F0F0, {}, Extent::Client};
+  const Handle dialog = display_->createWindow(params);
+  const Size client = display_->clientSize(dialog);
+  EXPECT_EQ(client.width, 230);
+  EXPECT_EQ(client.height, 437);
+  EXPECT_EQ(Run(), 0);
+  const std::vector<Json> out = Output();
+  const Json& controls = out.at(1).at("controls");
+  ASSERT_EQ(controls.size(), 4U);
+  EXPECT_EQ(controls[3].at("name"), "Dialog");
+  EXPECT_EQ(controls[3].at("width"), 230 + 2 * kFrameBorder);
+  EXPECT_EQ(controls[3].at("height"), 437 + 2 * kFrameBorder + kCaptionHeight);
+}
+
+TEST_F(HeadlessTest, FontMetricsAreFixedAndScaleWithTheHeight) {
+  Start("");
+  struct Case {
+    int height;
+    Size expected;
+  };
+  const Case cases[] = {{-11, {6, 13}}, {11, {6, 13}}, {-22, {12, 26}}, {-8, {4, 9}}, {0, {0, 0}}};
+  for (const Case& c : cases) {
+    Font font;
+    font.height = c.height;
+    const Size size = display_->averageCharSize(font);
+    EXPECT_EQ(size.width, c.expected.width) << c.height;
+    EXPECT_EQ(size.height, c.expected.height) << c.height;
+  }
+}
+
 }  // namespace
 }  // namespace display

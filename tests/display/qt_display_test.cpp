@@ -355,6 +355,36 @@ TEST_F(QtDisplayTest, NormalWindowIgnoresThePaintHandler) {
   EXPECT_EQ(paints, 0);
 }
 
+TEST_F(QtDisplayTest, WindowSizedByItsClientAreaKeepsThatSize) {
+  WindowParams params;
+  params.name = "ClientSized";
+  params.caption = "Client sized";
+  params.frame = {0, 0, 230, 437};
+  params.extent = Extent::Client;
+  const Handle dialog = display_->createWindow(params);
+  QWidget* widget = findWidget("ClientSized");
+  ASSERT_NE(widget, nullptr);
+  widget->show();
+  QApplication::processEvents();
+  EXPECT_EQ(widget->size(), QSize(230, 437));
+  const Size client = display_->clientSize(dialog);
+  EXPECT_EQ(client.width, 230);
+  EXPECT_EQ(client.height, 437);
+  display_->destroy(dialog);
+}
+
+// A dialog font of 11 pixels: characters about six pixels wide, lines at least 11 pixels high.
+TEST_F(QtDisplayTest, AverageCharSizeMeasuresTheFont) {
+  const Size size = display_->averageCharSize(Font{});
+  EXPECT_GE(size.width, 4);
+  EXPECT_LE(size.width, 8);
+  EXPECT_GE(size.height, 11);
+  EXPECT_LE(size.height, 16);
+  Font large;
+  large.height = -22;
+  EXPECT_GT(display_->averageCharSize(large).width, size.width);
+}
+
 TEST_F(QtDisplayTest, UnreadableIconIsRefused) {
   const std::vector<std::uint8_t> junk{'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'};
   EXPECT_THROW(display_->setIcon(window_, junk), std::invalid_argument);

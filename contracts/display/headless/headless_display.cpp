@@ -89,7 +89,13 @@ class HeadlessDisplay final : public Display {
 
   Handle createWindow(const WindowParams& params) override {
     const Handle handle = nextHandle_++;
-    windows_.emplace(handle, Window{params, {}, {}});
+    Window window{params, {}, {}};
+    if (params.extent == Extent::Client) {
+      window.params.frame.width += 2 * kFrameBorder;
+      window.params.frame.height += 2 * kFrameBorder + kCaptionHeight;
+      window.params.extent = Extent::Frame;
+    }
+    windows_.emplace(handle, std::move(window));
     return handle;
   }
 
@@ -164,6 +170,10 @@ class HeadlessDisplay final : public Display {
             std::max(0, frame.height - 2 * kFrameBorder - kCaptionHeight)};
   }
   Size iconSize() const override { return {32, 32}; }
+  Size averageCharSize(const Font& font) const override {
+    const int pixels = font.height < 0 ? -font.height : font.height;
+    return {(kAverageCharWidth * pixels + 5) / 11, (kLineHeight * pixels + 5) / 11};
+  }
   void setPaintHandler(Handle window, PaintCallback onPaint) override {
     FindWindow(window).onPaint = std::move(onPaint);
   }
@@ -397,13 +407,18 @@ class HeadlessDisplay final : public Display {
     if (onClick) {
       Dispatch(onClick);
     }
-    // The reply names the control as the program does; the word stands in when the handler removed it.
+    // The reply names the control as the program does; the word stands in when the handler removed it,
+    // and for a control without a name.
     const auto pressed = controls_.find(handle);
     JsonLine(out_)
         .Text("reply", "press")
         .Boolean("ok", true)
-        .Text("control", pressed != controls_.end() ? std::string_view(pressed->second.params.name) : word)
+        .Text("control", pressed != controls_.end() ? NameOr(pressed->second, word) : word)
         .End();
+  }
+
+  static std::string_view NameOr(const Control& control, std::string_view word) {
+    return control.params.name.empty() ? word : std::string_view(control.params.name);
   }
 
   void Read(std::string_view word) {
@@ -412,7 +427,7 @@ class HeadlessDisplay final : public Display {
       throw CommandError{word, " is not a list box"};
     }
     JsonLine reply(out_);
-    reply.Text("reply", "read").Boolean("ok", true).Text("control", control->params.name).BeginArray("lines");
+    reply.Text("reply", "read").Boolean("ok", true).Text("control", NameOr(*control, word)).BeginArray("lines");
     for (const std::string& line : control->lines) {
       reply.ArrayText(line);
     }

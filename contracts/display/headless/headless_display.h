@@ -9,7 +9,8 @@
 //                   "listbox"; windows in the order they were made, each followed by its controls in
 //                   the order they were made; a window's id and tabOrder are 0; a window's rectangle is
 //                   its outer frame on the screen, a control's is in its window's client area.
-//   press CONTROL   runs the button's click handler, then {"reply":"press","ok":true,"control":NAME}.
+//   press CONTROL   runs the button's click handler, then {"reply":"press","ok":true,"control":NAME}
+//                   (NAME: the component name, or the word CONTROL for a control without one).
 //                   Whatever the handler shows (message boxes, their replies) comes before this reply.
 //   read CONTROL    {"reply":"read","ok":true,"control":NAME,"lines":[...]}: the list box's lines.
 //   dismiss         closes the open message box: {"reply":"dismiss","ok":true}.
@@ -46,8 +47,10 @@
 // except destroy, which ignores it, and the queries, which answer as for nothing.
 //
 // There is no screen: the client area of a window is its frame less a border of kFrameBorder pixels on
-// every side and a caption bar of kCaptionHeight pixels; windows are never minimised; painting does
-// nothing.
+// every side and a caption bar of kCaptionHeight pixels (a window sized by its client area gets a frame
+// that much larger); windows are never minimised; painting does nothing. Fonts have fixed metrics: a font
+// of h pixels has characters kAverageCharWidth * h / 11 wide on average and lines kLineHeight * h / 11
+// high (rounded to the nearest pixel), the metrics of an 8-point dialog font at 96 dots per inch.
 #pragma once
 
 #include <iosfwd>
@@ -59,6 +62,8 @@ namespace display {
 
 constexpr int kFrameBorder = 4;
 constexpr int kCaptionHeight = 19;
+constexpr int kAverageCharWidth = 6;
+constexpr int kLineHeight = 13;
 
 // A headless display reading commands from `in` and writing replies and events to `out`.
 std::unique_ptr<Display> makeHeadlessDisplay(std::istream& in, std::ostream& out);

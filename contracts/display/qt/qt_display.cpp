@@ -183,7 +183,10 @@ class WidgetPainter final : public Painter {
 class WindowWidget final : public QWidget {
  public:
   WindowWidget(const WindowParams& params, Dispatcher& dispatcher)
-      : frame_(params.frame), color_(toColor(params.color)), dispatcher_(dispatcher) {
+      : frame_(params.frame),
+        color_(toColor(params.color)),
+        dispatcher_(dispatcher),
+        framed_(params.extent == Extent::Client) {
     setWindowTitle(toQString(params.caption));
     setObjectName(toQString(params.name));
     QPalette palette = this->palette();
@@ -192,8 +195,8 @@ class WindowWidget final : public QWidget {
     setAutoFillBackground(true);
     setFont(toQFont(params.font));
     applyTextColor(*this, params.font.color);
-    // Until the window manager has framed the window its margins are unknown; the outer size is
-    // corrected by them once they are (see event()).
+    // Until the window manager has framed the window its margins are unknown; an outer size is
+    // corrected by them once they are (see event()). A client size is the widget's own.
     resize(frame_.width, frame_.height);
     move(frame_.left, frame_.top);
   }
@@ -444,6 +447,15 @@ class QtDisplay final : public Display {
   Size iconSize() const override {
     const int side = QApplication::style()->pixelMetric(QStyle::PM_LargeIconSize);
     return {side, side};
+  }
+
+  // As the platform measures a dialog font: the width of the 52 letters, averaged and rounded, and the
+  // line height.
+  Size averageCharSize(const Font& font) const override {
+    const QFontMetrics metrics(toQFont(font));
+    const int letters = metrics.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    return {(letters / 26 + 1) / 2, metrics.height()};
   }
 
   void setPaintHandler(Handle window, PaintCallback onPaint) override {
