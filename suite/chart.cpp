@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "suite/exports.h"
+#include "suite/ratios.h"
 #include "suite/table.h"
 
 namespace suite {
@@ -171,6 +173,19 @@ std::string barChartSvg(const BenchResult& result) {
     svg += "<rect x=\"" + number(legendLeft) + "\" y=\"" + number(rowTop) +
            "\" width=\"14\" height=\"14\" fill=\"" + std::string(kColours[e % kColours.size()]) + "\"/>\n";
     svg += text(legendLeft + 22, rowTop + 12, editions[e].name);
+  }
+
+  // The ratios of the summary, on the total time, below the legend.
+  const auto pairs = ratioPairs(editions);
+  if (!pairs.empty()) {
+    double rowTop = kTop + 18 + static_cast<double>(editions.size()) * 24 + 24;
+    svg += text(legendLeft, rowTop, "Total, median ratio", "font-weight=\"bold\"");
+    for (const auto& pair : pairs) {
+      rowTop += 18;
+      const auto ratio = medianRatio(result, pair, Metric::Total);
+      svg += text(legendLeft, rowTop, ratioLabel(result, pair) + "  " + (ratio ? fixed(*ratio, 2) : "–"),
+                  "font-size=\"10\"");
+    }
   }
   svg += "</svg>\n";
   return svg;

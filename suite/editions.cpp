@@ -11,6 +11,14 @@ constexpr std::array kEditions{
     Edition{.name = "ostra-oop", .family = "ostra", .design = "oop", .format = ReportFormat::MinutesSeconds},
     Edition{
         .name = "ostra-plain", .family = "ostra", .design = "plain", .format = ReportFormat::MinutesSeconds},
+    // A dialog: its controls have ids, not names.
+    Edition{.name = "kestle-oop",
+            .family = "kestle",
+            .design = "oop",
+            .format = ReportFormat::HoursMillis,
+            .createButton = "1005",
+            .benchButton = "1006",
+            .listBox = "1003"},
 };
 
 }  // namespace

@@ -44,6 +44,25 @@ TEST(BarChart, ABarWithWhiskersPerEditionAndPhaseAndLabelledAxes) {
   EXPECT_EQ(svg.find("a<b"), std::string::npos);
 }
 
+// The family and design ratios of the summary, on the total time.
+TEST(BarChart, ListsTheRatiosOfTheTotalTime) {
+  BenchResult result;
+  result.settings.editions = {{"ostra-oop", "ostra", "oop", ReportFormat::MinutesSeconds},
+                              {"kestle-oop", "kestle", "oop", ReportFormat::HoursMillis},
+                              {"lone-plain", "lone", "plain", ReportFormat::HoursMillis}};
+  result.settings.runs = 1;
+  for (std::size_t edition = 0; edition < 2; ++edition) {
+    RunRecord run;
+    run.edition = edition;
+    run.phases.total = edition == 0 ? 400 : 600;
+    result.runs.push_back(run);
+  }
+  const auto svg = barChartSvg(result);
+  EXPECT_NE(svg.find("Total, median ratio"), std::string::npos) << svg;
+  EXPECT_NE(svg.find("kestle-oop / ostra-oop  1.50"), std::string::npos) << svg;
+  EXPECT_EQ(count(svg, " / "), 1u) << "no other pair shares family or design";
+}
+
 TEST(BarChart, NoBarsWithoutSuccessfulRuns) {
   BenchResult result;
   result.settings.editions = {{"ostra-oop", "ostra", "oop", ReportFormat::MinutesSeconds}};
