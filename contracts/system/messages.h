@@ -38,8 +38,8 @@ constexpr LRESULT LB_ERRSPACE = -2;
 
 // Carries out `message` on `window` and returns its result:
 //   LB_ADDSTRING     lParam: a NUL-terminated text, appended as the list box's last line. LB_OKAY (the
-//                    index is not counted), LB_ERRSPACE when memory ran out, LB_ERR when `window` is
-//                    no list box.
+//                    index is not counted), LB_ERRSPACE when memory ran out, LB_ERR when the display
+//                    refuses the window (one it does not know, or, on the Qt display, no list box).
 //   LB_RESETCONTENT  removes every line of the list box; LB_OKAY, or LB_ERR.
 //   WM_SETICON       lParam: an icon (LoadIconA), or none; it becomes the window's icon, big and small
 //                    alike (the icon file holds every size, and the display picks one for each use). 0.
