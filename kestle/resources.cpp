@@ -32,8 +32,8 @@ constexpr DialogTemplate kDialog{
     .y = 0,
     .cx = 153,
     .cy = 269,
-    .style = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | DS_MODALFRAME |
-             DS_SETFONT | DS_FIXEDSYS,
+    .style = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX |
+             DS_MODALFRAME | DS_SETFONT | DS_FIXEDSYS,
     .exStyle = WS_EX_APPWINDOW,
     .typeface = "MS Shell Dlg",
     .pointSize = 8,

@@ -45,7 +45,7 @@ display::Font DialogFont(const DialogTemplate& dialog) {
 
 display::ControlKind KindOf(LPCSTR windowClass) noexcept {
   return std::string_view(windowClass) == "LISTBOX" ? display::ControlKind::ListBox
-                                                     : display::ControlKind::Button;
+                                                    : display::ControlKind::Button;
 }
 
 }  // namespace
@@ -133,7 +133,8 @@ void Dialog::MakeWindow(display::Display& display) {
     items_.push_back({item.id, controlHandle});
     if (control.kind == display::ControlKind::Button) {
       const auto id = static_cast<WORD>(item.id);
-      display.setClickHandler(controlHandle, [this, id] { Deliver(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); });
+      display.setClickHandler(controlHandle,
+                              [this, id] { Deliver(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); });
     }
   }
   display.setCloseHandler(handle, [this] { Deliver(WM_CLOSE, 0, 0); });

@@ -4,6 +4,7 @@
 
 namespace framework {
 
-PaintContext::PaintContext(Window* window) noexcept : context_{window == nullptr ? nullptr : window->painter_} {}
+PaintContext::PaintContext(Window* window) noexcept
+    : context_{window == nullptr ? nullptr : window->painter_} {}
 
 }  // namespace framework

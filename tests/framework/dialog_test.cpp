@@ -266,7 +266,7 @@ TEST_F(FrameworkDialog, MainRoutineRunsTheLoopOnlyWhenTheStartUpSaysSo) {
   EXPECT_TRUE(started);
   EXPECT_TRUE(quiet.str().empty()) << "no message loop ran";
 
-  testApplication.onInitInstance = [] () -> bool { throw std::runtime_error("no start"); };
+  testApplication.onInitInstance = []() -> bool { throw std::runtime_error("no start"); };
   std::ostringstream failing;
   std::istringstream nothing;
   EXPECT_EQ(ApplicationMain(display::makeHeadlessDisplay(nothing, failing)), 1);

@@ -114,11 +114,13 @@ TEST(FrameworkString, AllocationThatFailsRaisesOutOfMemory) {
   const FailingCase cases[] = {
       {"construction", [] { const String text("abc"); }},
       {"concatenation", [] { const String text = String("a") + "b"; }},
-      {"appending", [] {
+      {"appending",
+       [] {
          String text("a");
          text += 'b';
        }},
-      {"formatting", [] {
+      {"formatting",
+       [] {
          String text;
          text.Format("%d", 12345);
        }},

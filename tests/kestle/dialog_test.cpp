@@ -50,10 +50,9 @@ TEST(KestleDialog, LayoutFollowsTemplate102InDialogUnits) {
   // 153 x 269 units of client area, in the headless frame.
   EXPECT_EQ(window.at("width"), 230 + 2 * display::kFrameBorder);
   EXPECT_EQ(window.at("height"), 437 + 2 * display::kFrameBorder + display::kCaptionHeight);
-  const ControlCase expected[] = {
-      {1003, "listbox", "", 9, 104, 210, 322, 0},
-      {1005, "button", "bCreateTree (100 Entries)", 35, 24, 158, 23, 1},
-      {1006, "button", "bBenchCreate (1 Mio Calls)", 33, 55, 158, 23, 2}};
+  const ControlCase expected[] = {{1003, "listbox", "", 9, 104, 210, 322, 0},
+                                  {1005, "button", "bCreateTree (100 Entries)", 35, 24, 158, 23, 1},
+                                  {1006, "button", "bBenchCreate (1 Mio Calls)", 33, 55, 158, 23, 2}};
   for (std::size_t i = 0; i < 3; ++i) {
     const ControlCase& c = expected[i];
     const nlohmann::json& control = controls[i + 1];
@@ -135,8 +134,9 @@ TEST_P(KestlePaint, MinimisedDialogDrawsItsIconCentredOnTheErasedClientArea) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Clients, KestlePaint,
-                         testing::Values(PaintCase{36, 2}, PaintCase{33, 1}, PaintCase{30, 0}, PaintCase{32, 0},
-                                         PaintCase{29, -1}, PaintCase{28, -1}, PaintCase{0, -15}),
+                         testing::Values(PaintCase{36, 2}, PaintCase{33, 1}, PaintCase{30, 0},
+                                         PaintCase{32, 0}, PaintCase{29, -1}, PaintCase{28, -1},
+                                         PaintCase{0, -15}),
                          [](const testing::TestParamInfo<PaintCase>& param) {
                            return "Client" + std::to_string(param.param.client);
                          });

@@ -79,13 +79,13 @@ TEST(KestleEntries, FindPathSearchesInPreOrder) {
   root->AddEntry("z");
   const SearchCase cases[] = {
       {"C:", "C:"},
-      {"dup", "C:\\dup"},    // the earlier sibling before the later list of that name
-      {"x", "C:\\x"},        // a list before its own children
-      {"y", "C:\\x\\y"},     // an earlier child's whole subtree before a later child
-      {"z", "C:\\dup\\z"},   // inside a sub-list before a later sibling of the list
-      {"X", ""},             // names are compared case-sensitively
-      {"", ""},              // no entry has an empty name
-      {"du", ""},            // nor part of one
+      {"dup", "C:\\dup"},   // the earlier sibling before the later list of that name
+      {"x", "C:\\x"},       // a list before its own children
+      {"y", "C:\\x\\y"},    // an earlier child's whole subtree before a later child
+      {"z", "C:\\dup\\z"},  // inside a sub-list before a later sibling of the list
+      {"X", ""},            // names are compared case-sensitively
+      {"", ""},             // no entry has an empty name
+      {"du", ""},           // nor part of one
       {"dupe", ""},
   };
   for (const SearchCase& c : cases) {
@@ -108,11 +108,15 @@ TEST(KestleEntries, GetEntryReadsChildrenByIndexAndNothingOutside) {
     int index;
     CSingleEntry* expected;
   };
-  const Case cases[] = {{tree.root.get(), 0, tree.ab}, {tree.root.get(), 1, tree.cd},
-                        {tree.root.get(), 2, nullptr},  {tree.root.get(), -1, nullptr},
+  const Case cases[] = {{tree.root.get(), 0, tree.ab},
+                        {tree.root.get(), 1, tree.cd},
+                        {tree.root.get(), 2, nullptr},
+                        {tree.root.get(), -1, nullptr},
                         {tree.root.get(), -2147483647 - 1, nullptr},
-                        {tree.cd, 0, tree.ef},          {tree.cd, 1, nullptr},
-                        {tree.ab, 0, nullptr},          {tree.ab, -1, nullptr}};
+                        {tree.cd, 0, tree.ef},
+                        {tree.cd, 1, nullptr},
+                        {tree.ab, 0, nullptr},
+                        {tree.ab, -1, nullptr}};
   for (const Case& c : cases) {
     EXPECT_EQ(c.entry->GetEntry(c.index), c.expected) << Text(c.entry->m_strName) << " " << c.index;
   }

@@ -138,8 +138,8 @@ TEST(CommandLine, BenchReportsEachFailedRunWithItsCauseAndWritesTheExports) {
   dir.add("ostra-plain", Behaviour::pressDoes("printf 'garbage\\n'"));
   const auto json = dir.path() / "bench.json";
   const auto chart = dir.path() / "bench.svg";
-  const auto outcome = run({"--twin-dir", dir.path().string(), "bench", "ostra-oop", "ostra-plain", "--runs", "2",
-                            "--warmup", "0", "--export-json", json.string(), "--chart", chart.string()});
+  const auto outcome = run({"--twin-dir", dir.path().string(), "bench", "ostra-oop", "ostra-plain", "--runs",
+                            "2", "--warmup", "0", "--export-json", json.string(), "--chart", chart.string()});
   EXPECT_EQ(outcome.status, kExitFailure) << outcome.err;
   EXPECT_NE(outcome.out.find("Failed runs:\n"
                              "  ostra-plain run 1: printed what is not a protocol line: garbage\n"

@@ -43,8 +43,9 @@ class WindowCalls : public testing::Test {
     params.name = "Main";
     params.frame = {0, 0, 100, 80};
     window_ = system_calls::WindowHandle(display_->createWindow(params));
-    list_ = system_calls::WindowHandle(display_->createControl(
-        system_calls::DisplayHandle(window_), {display::ControlKind::ListBox, "List", "LISTBOX", 3, "", {}, 0, {}, 13}));
+    list_ = system_calls::WindowHandle(
+        display_->createControl(system_calls::DisplayHandle(window_),
+                                {display::ControlKind::ListBox, "List", "LISTBOX", 3, "", {}, 0, {}, 13}));
     system_calls::AttachDisplay(display_.get());
   }
   void TearDown() override { system_calls::AttachDisplay(nullptr); }
@@ -93,7 +94,8 @@ TEST(WindowCallsWithoutDisplay, FailAsForAMissingWindow) {
   EXPECT_EQ(IsIconic(system_calls::WindowHandle(1)), 0);
   EXPECT_EQ(UpdateWindow(system_calls::WindowHandle(1)), 0);
   EXPECT_EQ(GetSystemMetrics(SM_CXICON), 0);
-  EXPECT_EQ(SendMessageA(system_calls::WindowHandle(1), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("x")), LB_ERR);
+  EXPECT_EQ(SendMessageA(system_calls::WindowHandle(1), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("x")),
+            LB_ERR);
   EXPECT_EQ(SendMessageA(system_calls::WindowHandle(1), WM_SETICON, ICON_BIG, 0), 0);
   InitCommonControls();
 }
@@ -139,8 +141,9 @@ TEST(Icons, DrawnAndErasedOnTheDeviceContextsPainter) {
   std::ostringstream out;
   const auto display = display::makeHeadlessDisplay(in, out);
   system_calls::AttachDisplay(display.get());
-  EXPECT_EQ(SendMessageA(system_calls::WindowHandle(1), WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(&context), 0),
-            1);
+  EXPECT_EQ(
+      SendMessageA(system_calls::WindowHandle(1), WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(&context), 0),
+      1);
   EXPECT_EQ(SendMessageA(system_calls::WindowHandle(1), WM_ICONERASEBKGND, 0, 0), 0);
   EXPECT_EQ(painter.erased, 1);
   system_calls::AttachDisplay(nullptr);

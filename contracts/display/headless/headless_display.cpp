@@ -427,7 +427,10 @@ class HeadlessDisplay final : public Display {
       throw CommandError{word, " is not a list box"};
     }
     JsonLine reply(out_);
-    reply.Text("reply", "read").Boolean("ok", true).Text("control", NameOr(*control, word)).BeginArray("lines");
+    reply.Text("reply", "read")
+        .Boolean("ok", true)
+        .Text("control", NameOr(*control, word))
+        .BeginArray("lines");
     for (const std::string& line : control->lines) {
       reply.ArrayText(line);
     }

@@ -453,8 +453,8 @@ class QtDisplay final : public Display {
   // line height.
   Size averageCharSize(const Font& font) const override {
     const QFontMetrics metrics(toQFont(font));
-    const int letters = metrics.horizontalAdvance(
-        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    const int letters =
+        metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     return {(letters / 26 + 1) / 2, metrics.height()};
   }
 
