@@ -94,6 +94,10 @@ using Callback = std::function<void()>;
 using PaintCallback = std::function<void(Painter&)>;
 using ExceptionCallback = std::function<void(std::exception_ptr)>;
 
+// The keys with which a dialog is ended: Escape cancels, Enter confirms.
+enum class DialogKey { Escape, Enter };
+using KeyCallback = std::function<void(DialogKey)>;
+
 class Display {
  public:
   virtual ~Display() = default;
@@ -128,6 +132,9 @@ class Display {
   virtual Size averageCharSize(const Font& font) const = 0;
   // The handler paints the window instead of the display's default painting while it is minimised.
   virtual void setPaintHandler(Handle window, PaintCallback onPaint) = 0;
+  // Called when Escape or Enter is pressed in the window and no control takes the key (Enter on a
+  // focused button clicks that button instead).
+  virtual void setDialogKeyHandler(Handle window, KeyCallback onKey) = 0;
 
   // Shows `mainWindow` and handles events until it is closed (or `quit` is called). Returns 0, or a
   // non-zero status when the display itself failed.

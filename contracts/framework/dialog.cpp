@@ -139,6 +139,11 @@ void Dialog::MakeWindow(display::Display& display) {
   }
   display.setCloseHandler(handle, [this] { Deliver(WM_CLOSE, 0, 0); });
   display.setPaintHandler(handle, [this](display::Painter& painter) { DeliverPaint(painter); });
+  // The standard dialog keys: Escape sends IDCANCEL, Enter IDOK (the dialog has no default button).
+  display.setDialogKeyHandler(handle, [this](display::DialogKey key) {
+    const WORD id = key == display::DialogKey::Escape ? IDCANCEL : IDOK;
+    Deliver(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+  });
 }
 
 INT_PTR Dialog::RunModalLoop() {

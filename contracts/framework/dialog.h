@@ -5,7 +5,8 @@
 //
 // The modal run (DoModal) makes the window, runs OnInitDialog, handles the display's messages until the
 // dialog ends, then destroys the window. The framework's own handling: IDOK calls OnOK, IDCANCEL
-// OnCancel, closing the window (WM_CLOSE) sends IDCANCEL; OnOK and OnCancel end the dialog with their id.
+// OnCancel; closing the window (WM_CLOSE) and Escape send IDCANCEL, Enter sends IDOK; OnOK and OnCancel
+// end the dialog with their id.
 #pragma once
 
 #include <vector>

@@ -185,6 +185,35 @@ TEST_F(HeadlessTest, AMessageBoxWaitsForDismissAndRefusesPresses) {
   EXPECT_EQ(out[7]["lines"], Json({"before", "after"}));
 }
 
+TEST_F(HeadlessTest, KeysGoToTheRunningWindowsDialogKeyHandler) {
+  Start("key escape\nkey enter\nkey space\nkey\npress Go\nkey enter\ndismiss\nkey escape\n");
+  std::vector<DialogKey> keys;
+  display_->setDialogKeyHandler(window_, [&](DialogKey key) {
+    keys.push_back(key);
+    if (keys.size() == 3) {
+      throw std::runtime_error("the key handler failed");
+    }
+  });
+  display_->setClickHandler(button_,
+                            [this] { display_->showMessageBox("t", "box", MessageKind::Information); });
+  std::vector<std::string> errors;
+  display_->setUnhandledExceptionHandler([&](std::exception_ptr) { errors.push_back("caught"); });
+  Run();
+  const std::vector<Json> out = Output();
+  ASSERT_EQ(out.size(), 10U);
+  EXPECT_EQ(out[1], (Json{{"reply", "key"}, {"ok", true}}));
+  EXPECT_EQ(out[2], (Json{{"reply", "key"}, {"ok", true}}));
+  EXPECT_EQ(out[3], Error("key space", "no key named space"));
+  EXPECT_EQ(out[4], Error("key", "key takes one control"));
+  EXPECT_EQ(out[5]["event"], "message");
+  EXPECT_EQ(out[6], Error("key enter", "a message box is open"));
+  EXPECT_EQ(out[7]["reply"], "dismiss");
+  EXPECT_EQ(out[8]["reply"], "press");
+  EXPECT_EQ(out[9]["reply"], "key");
+  EXPECT_EQ(keys, (std::vector<DialogKey>{DialogKey::Escape, DialogKey::Enter, DialogKey::Escape}));
+  EXPECT_EQ(errors, std::vector<std::string>{"caught"});
+}
+
 TEST_F(HeadlessTest, ErrorBoxesSayTheirKind) {
   Start("press Go\ndismiss\n");
   display_->setClickHandler(button_, [this] { display_->showMessageBox("t", "x", MessageKind::Error); });

@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <ostream>
 #include <stdexcept>
@@ -383,6 +384,26 @@ TEST_F(QtDisplayTest, AverageCharSizeMeasuresTheFont) {
   Font large;
   large.height = -22;
   EXPECT_GT(display_->averageCharSize(large).width, size.width);
+}
+
+TEST_F(QtDisplayTest, EscapeAndEnterReachTheDialogKeyHandlerAndEnterClicksAFocusedButton) {
+  std::vector<DialogKey> keys;
+  display_->setDialogKeyHandler(window_, [&](DialogKey key) { keys.push_back(key); });
+  runWith([&] {
+    auto* list = findWidget<QListWidget>("ListBox1");
+    auto* add = findWidget<QPushButton>("bAdd");
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(add, nullptr);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Escape);
+    QTest::keyClick(list, Qt::Key_Return);
+    QTest::keyClick(list, Qt::Key_A);
+    add->setFocus();
+    QTest::keyClick(add, Qt::Key_Enter);
+    display_->quit();
+  });
+  EXPECT_EQ(keys, (std::vector<DialogKey>{DialogKey::Escape, DialogKey::Enter}));
+  EXPECT_EQ(display_->lines(list_), std::vector<std::string>{"line 1"});
 }
 
 TEST_F(QtDisplayTest, UnreadableIconIsRefused) {

@@ -123,6 +123,21 @@ TEST_F(FrameworkDialog, OkEndsTheRunWithIdOk) {
   ASSERT_EQ(out.size(), 2u) << "the loop ended at the press";
 }
 
+TEST_F(FrameworkDialog, EscapeCancelsAndEnterConfirms) {
+  struct Case {
+    const char* script;
+    INT_PTR result;
+  };
+  for (const Case& c : {Case{"key escape\ncontrols\n", IDCANCEL}, Case{"key enter\ncontrols\n", IDOK}}) {
+    testApplication.Disconnect();
+    out_.str("");
+    Connect(c.script);
+    TestDialog dialog;
+    EXPECT_EQ(dialog.DoModal(), c.result) << c.script;
+    EXPECT_EQ(Output().size(), 2u) << "the loop ended at the key: " << out_.str();
+  }
+}
+
 TEST_F(FrameworkDialog, BindingMakesTheObjectStandForTheControl) {
   Connect("");
   TestDialog dialog;

@@ -83,6 +83,9 @@ class RecordingDisplay final : public display::Display {
     paintHandlers_.emplace_back(window, onPaint);
     inner_->setPaintHandler(window, std::move(onPaint));
   }
+  void setDialogKeyHandler(display::Handle window, display::KeyCallback onKey) override {
+    inner_->setDialogKeyHandler(window, std::move(onKey));
+  }
   int run(display::Handle mainWindow) override { return inner_->run(mainWindow); }
   void quit() override { inner_->quit(); }
   void setUnhandledExceptionHandler(display::ExceptionCallback handler) override {

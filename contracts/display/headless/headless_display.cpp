@@ -67,6 +67,7 @@ struct Window {
   WindowParams params;
   Callback onClose;
   PaintCallback onPaint;
+  KeyCallback onKey;
 };
 
 struct Control {
@@ -89,7 +90,7 @@ class HeadlessDisplay final : public Display {
 
   Handle createWindow(const WindowParams& params) override {
     const Handle handle = nextHandle_++;
-    Window window{params, {}, {}};
+    Window window{params, {}, {}, {}};
     if (params.extent == Extent::Client) {
       window.params.frame.width += 2 * kFrameBorder;
       window.params.frame.height += 2 * kFrameBorder + kCaptionHeight;
@@ -177,6 +178,9 @@ class HeadlessDisplay final : public Display {
   void setPaintHandler(Handle window, PaintCallback onPaint) override {
     FindWindow(window).onPaint = std::move(onPaint);
   }
+  void setDialogKeyHandler(Handle window, KeyCallback onKey) override {
+    FindWindow(window).onKey = std::move(onKey);
+  }
 
   int run(Handle mainWindow) override {
     const auto window = windows_.find(mainWindow);
@@ -185,6 +189,7 @@ class HeadlessDisplay final : public Display {
     }
     closing_ = false;
     quitting_ = false;
+    running_ = mainWindow;
     JsonLine(out_)
         .Text("event", "ready")
         .Text("window", window->second.params.name)
@@ -318,6 +323,9 @@ class HeadlessDisplay final : public Display {
     } else if (command == "press") {
       expect(1);
       Press(words.word[1]);
+    } else if (command == "key") {
+      expect(1);
+      Key(words.word[1]);
     } else if (command == "read") {
       expect(1);
       Read(words.word[1]);
@@ -417,6 +425,26 @@ class HeadlessDisplay final : public Display {
         .End();
   }
 
+  void Key(std::string_view word) {
+    if (openBoxes_ != 0) {
+      throw CommandError{"a message box is open"};
+    }
+    if (word != "escape" && word != "enter") {
+      throw CommandError{"no key named ", word};
+    }
+    const auto window = windows_.find(running_);
+    // The handler may change the window; it runs on its own copy of the callback.
+    const KeyCallback onKey = window == windows_.end() ? KeyCallback{} : window->second.onKey;
+    if (onKey) {
+      try {
+        onKey(word == "escape" ? DialogKey::Escape : DialogKey::Enter);
+      } catch (...) {
+        Unhandled(std::current_exception());
+      }
+    }
+    Reply("key");
+  }
+
   static std::string_view NameOr(const Control& control, std::string_view word) {
     return control.params.name.empty() ? word : std::string_view(control.params.name);
   }
@@ -442,6 +470,7 @@ class HeadlessDisplay final : public Display {
   std::map<Handle, Window> windows_;
   std::map<Handle, Control> controls_;
   Handle nextHandle_ = 1;
+  Handle running_ = kNoHandle;  // the window whose loop runs
   int openBoxes_ = 0;
   bool closing_ = false;
   bool quitting_ = false;

@@ -13,6 +13,8 @@
 //                   (NAME: the component name, or the word CONTROL for a control without one).
 //                   Whatever the handler shows (message boxes, their replies) comes before this reply.
 //   read CONTROL    {"reply":"read","ok":true,"control":NAME,"lines":[...]}: the list box's lines.
+//   key KEY         KEY is escape or enter: runs the dialog-key handler of the window whose loop runs,
+//                   then {"reply":"key","ok":true}; as for press, what the handler shows comes first.
 //   dismiss         closes the open message box: {"reply":"dismiss","ok":true}.
 //   close           {"reply":"close","ok":true}; the main window closes and the message loop ends.
 //                   While a handler runs (a message box is open), the box closes at once and the loop
@@ -29,7 +31,8 @@
 //
 // Failures: {"ok":false,"command":LINE,"error":TEXT} for an empty, unknown or malformed command (a
 // missing or extra word), an unknown control, a press of something that is not a button, a read of
-// something that is not a list box, a press while a message box is open, a `dismiss` with no box
+// something that is not a list box, a key other than escape or enter, a press or key while a message
+// box is open, a `dismiss` with no box
 // open, a line longer than 65536 bytes (LINE is then its first 65536 bytes), and a command that ran out
 // of memory ("out of memory"); the program goes on.
 //
@@ -39,7 +42,7 @@
 // Texts are 8-bit; each byte is written as the code point of the same value (Latin-1) in UTF-8 JSON.
 // A command line is read as bytes and echoed the same way.
 //
-// An exception that leaves a click or close handler goes to the handler set with
+// An exception that leaves a click, key or close handler goes to the handler set with
 // setUnhandledExceptionHandler; without one, its message is written to standard error. Either way the
 // program goes on.
 //

@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QIcon>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPainter>
 #include <QPixmap>
@@ -203,6 +204,7 @@ class WindowWidget final : public QWidget {
 
   Callback onClose;
   PaintCallback onPaint;
+  KeyCallback onKey;
   Callback onClosed;  // the display's own, after the window has closed
   QIcon icon;
 
@@ -225,6 +227,25 @@ class WindowWidget final : public QWidget {
     dispatcher_.call([this] { RunCopy(onClose); });
     event->accept();
     dispatcher_.call([this] { RunCopy(onClosed); });
+  }
+
+  // Escape and Enter that no control took. Enter on a focused button clicks it, as in a dialog, where
+  // the focused button is the one Enter presses.
+  void keyPressEvent(QKeyEvent* event) override {
+    const int key = event->key();
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (enter) {
+      if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
+        button->click();
+        return;
+      }
+    }
+    if ((enter || key == Qt::Key_Escape) && onKey) {
+      const DialogKey dialogKey = enter ? DialogKey::Enter : DialogKey::Escape;
+      dispatcher_.call([this, dialogKey] { KeyCallback{onKey}(dialogKey); });
+      return;
+    }
+    QWidget::keyPressEvent(event);
   }
 
   void paintEvent(QPaintEvent* event) override {
@@ -460,6 +481,10 @@ class QtDisplay final : public Display {
 
   void setPaintHandler(Handle window, PaintCallback onPaint) override {
     windowWidget(window).onPaint = std::move(onPaint);
+  }
+
+  void setDialogKeyHandler(Handle window, KeyCallback onKey) override {
+    windowWidget(window).onKey = std::move(onKey);
   }
 
   int run(Handle mainWindow) override {
