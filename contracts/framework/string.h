@@ -18,8 +18,6 @@ class String {
   String() noexcept = default;
   String(const char* chars);  // NOLINT(google-explicit-constructor): literals stand for texts
   explicit String(std::string_view chars);
-  // A text of one character.
-  explicit String(char c) : String(std::string_view(&c, 1)) {}
   String(const String& other) noexcept : rep_(other.rep_) {
     if (rep_ != nullptr) {
       ++rep_->count;

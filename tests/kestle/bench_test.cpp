@@ -1,6 +1,5 @@
 // The two handlers through the headless display, and the report's time format.
 #include <ctime>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -37,12 +36,55 @@ TEST(KestleBench, FormatMillisWritesHoursMinutesSecondsMilliseconds) {
 const char* const kLabels[] = {"Search a: ", "Search ax: ", "Search axv: ", "Search axve: "};
 const char* const kNames[] = {"a", "ax", "axv", "axve"};
 
+// A time as FormatMillis writes it: at least two digits of hours, then "MM:SS.mmm".
+bool IsTime(const std::string& text) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string::npos || colon < 2 || text.size() != colon + 10) {
+    return false;
+  }
+  const std::string shape = "0:00:00.000";
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char expected = i < colon ? '0' : shape[i - colon + 1];
+    const bool digit = expected == '0';
+    if (digit ? (text[i] < '0' || text[i] > '9') : text[i] != expected) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // The report's four lines: labels, tabs, times; no line feed at the end.
-const std::regex kReport(
-    "Time:\t\t\\d{2,}:\\d{2}:\\d{2}\\.\\d{3}\n"
-    "for Construction:\t\\d{2,}:\\d{2}:\\d{2}\\.\\d{3}\n"
-    "for Destruction:\t\\d{2,}:\\d{2}:\\d{2}\\.\\d{3}\n"
-    "for Find:\t\t\\d{2,}:\\d{2}:\\d{2}\\.\\d{3}");
+bool IsReport(const std::string& report) {
+  const char* const labels[] = {"Time:\t\t", "for Construction:\t", "for Destruction:\t", "for Find:\t\t"};
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    const std::string label = labels[i];
+    if (report.compare(at, label.size(), label) != 0) {
+      return false;
+    }
+    at += label.size();
+    const std::size_t end = i < 3 ? report.find('\n', at) : report.size();
+    if (end == std::string::npos || !IsTime(report.substr(at, end - at))) {
+      return false;
+    }
+    at = end + 1;
+  }
+  return true;
+}
+
+TEST(KestleBench, ReportShapeIsCheckedExactly) {
+  EXPECT_TRUE(
+      IsReport("Time:\t\t00:00:01.320\nfor Construction:\t00:00:00.480\nfor Destruction:\t"
+               "00:00:00.126\nfor Find:\t\t123:00:00.714"));
+  for (const char* wrong : {"Time:\t\t00:00:01.320\nfor Construction:\t00:00:00.480\nfor Destruction:\t"
+                            "00:00:00.126\nfor Find:\t\t00:00:00.714\n",
+                            "Time:\t00:00:01.320\nfor Construction:\t00:00:00.480\nfor Destruction:\t"
+                            "00:00:00.126\nfor Find:\t\t00:00:00.714",
+                            "Time:\t\t0:00:01.320\nfor Construction:\t00:00:00.480\nfor Destruction:\t"
+                            "00:00:00.126\nfor Find:\t\t00:00:00.714"}) {
+    EXPECT_FALSE(IsReport(wrong)) << wrong;
+  }
+}
 
 // With the calendar held at one second, every pass builds the same tree: its four search lines, ten
 // times. The list box is emptied first; the report is shown last; no tree is left.
@@ -77,7 +119,7 @@ TEST(KestleBench, BenchCreateWritesFortySearchLinesAndReportsFourTimes) {
   EXPECT_EQ(messages[0].at("kind"), "information");
   EXPECT_EQ(messages[0].at("title"), std::string(framework::GetApplication()->Name().View()));
   const std::string report = messages[0].at("text");
-  EXPECT_TRUE(std::regex_match(report, kReport)) << report;
+  EXPECT_TRUE(IsReport(report)) << report;
   EXPECT_EQ(peer.Root(), nullptr);
 }
 
