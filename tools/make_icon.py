@@ -107,7 +107,9 @@ def image(size, depth):
     rows = render(size)
     opaque = [[pixel[3] >= 0.5 for pixel in row] for row in rows]
     palette = VGA if depth == 4 else palette_256() if depth == 8 else []
-    index = {p[:3]: nearest(palette, p[:3]) for row in rows for p in row} if palette else {}
+    # In 16 colours the family colour is drawn as the standard dark red, the nearest of its own hue.
+    matching = [FAMILY if c == (128, 0, 0) else c for c in palette] if depth == 4 else palette
+    index = {p[:3]: nearest(matching, p[:3]) for row in rows for p in row} if palette else {}
     colour_bits = bytearray()
     for y in reversed(range(size)):
         line = bytearray()
