@@ -1,6 +1,6 @@
 #include "framework/dialog.h"
 
-#include <cstdlib>
+#include <cassert>
 #include <string_view>
 
 #include "framework/application.h"
@@ -43,9 +43,11 @@ display::Font DialogFont(const DialogTemplate& dialog) {
   return font;
 }
 
+// The display has buttons and list boxes; a template with other controls is a fault of the program.
 display::ControlKind KindOf(LPCSTR windowClass) noexcept {
-  return std::string_view(windowClass) == "LISTBOX" ? display::ControlKind::ListBox
-                                                    : display::ControlKind::Button;
+  const std::string_view name(windowClass);
+  assert((name == "BUTTON" || name == "LISTBOX") && "the display has buttons and list boxes");
+  return name == "LISTBOX" ? display::ControlKind::ListBox : display::ControlKind::Button;
 }
 
 }  // namespace
@@ -87,7 +89,7 @@ bool Dialog::Create() {
   result_ = -1;
   ended_ = false;
   try {
-    MakeWindow(display);
+    MakeWindow(*dialog, display);
   } catch (...) {
     DestroyWindow();
     throw;
@@ -102,8 +104,7 @@ bool Dialog::Create() {
   return true;
 }
 
-void Dialog::MakeWindow(display::Display& display) {
-  const DialogTemplate& dialog = *system_calls::FindDialogTemplate(templateId_);
+void Dialog::MakeWindow(const DialogTemplate& dialog, display::Display& display) {
   const display::Font font = DialogFont(dialog);
   const display::Size base = display.averageCharSize(font);
   const DialogUnits units(base);

@@ -14,6 +14,7 @@
 #include "display/display.h"
 #include "framework/data_exchange.h"
 #include "framework/window.h"
+#include "system/dialog_template.h"
 #include "system/types.h"
 
 namespace framework {
@@ -61,7 +62,7 @@ class Dialog : public Window {
     display::Handle handle;
   };
 
-  void MakeWindow(display::Display& display);
+  void MakeWindow(const DialogTemplate& dialog, display::Display& display);
 
   int templateId_;
   std::vector<Item> items_;

@@ -21,8 +21,16 @@ void DialogSession::Start(std::unique_ptr<display::Display> display) {
     throw std::runtime_error("no application object");
   }
   application->Connect(std::move(display));
-  dialog_ = std::make_unique<CVantrelDlg>();
-  if (!dialog_->Create()) {
+  bool made = false;
+  try {
+    dialog_ = std::make_unique<CVantrelDlg>();
+    made = dialog_->Create();
+  } catch (...) {
+    dialog_.reset();
+    application->Disconnect();
+    throw;
+  }
+  if (!made) {
     dialog_.reset();
     application->Disconnect();
     throw std::runtime_error("the dialog could not be made: " + out_.str());
