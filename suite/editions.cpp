@@ -14,6 +14,14 @@ constexpr std::array kEditions{
     Edition{.name = "merrow-oop", .family = "merrow", .design = "oop", .format = ReportFormat::HoursMillis},
     Edition{
         .name = "merrow-plain", .family = "merrow", .design = "plain", .format = ReportFormat::HoursMillis},
+    // A dialog: its controls have ids, not names.
+    Edition{.name = "kestle-oop",
+            .family = "kestle",
+            .design = "oop",
+            .format = ReportFormat::HoursMillis,
+            .createButton = "1005",
+            .benchButton = "1006",
+            .listBox = "1003"},
 };
 
 }  // namespace

@@ -16,7 +16,7 @@ std::vector<RatioPair> ratioPairs(std::span<const Edition> editions) {
   for (std::size_t i = 0; i < editions.size(); ++i) {
     for (std::size_t j = i + 1; j < editions.size(); ++j) {
       if (editions[i].design == editions[j].design && editions[i].family != editions[j].family) {
-        pairs.push_back({RatioKind::Family, i, j});
+        pairs.push_back({RatioKind::Family, j, i});
       }
     }
   }

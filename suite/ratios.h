@@ -23,7 +23,7 @@ struct RatioPair {
 };
 
 // Within each family, each design to each later one in the table (object to plain); then, for each
-// design, each family to each later family that has it.
+// design, each later family in the table to each earlier one that has it (Kestle to Ostra).
 std::vector<RatioPair> ratioPairs(std::span<const Edition> editions);
 
 // The median over the measured rounds of the per-round ratio, taken only from rounds in which both runs

@@ -61,7 +61,7 @@ TEST(BarChart, ShowsTheMedianRatioOfTheTotalsPerPair) {
   EXPECT_NE(svg.find("Total ratio (median)"), std::string::npos) << svg;
   // Each label is followed by its ratio.
   const std::pair<const char*, const char*> rows[] = {{">merrow-oop / merrow-plain<", ">0.50<"},
-                                                      {">merrow-oop / kestle-oop<", ">0.33<"}};
+                                                      {">kestle-oop / merrow-oop<", ">3.00<"}};
   for (const auto& [label, ratio] : rows) {
     const auto at = svg.find(label);
     ASSERT_NE(at, std::string::npos) << label;

@@ -106,7 +106,8 @@ TEST(CommandLine, ListsEveryEditionNameFirst) {
             "ostra-oop     ostra   oop\n"
             "ostra-plain   ostra   plain\n"
             "merrow-oop    merrow  oop\n"
-            "merrow-plain  merrow  plain\n");
+            "merrow-plain  merrow  plain\n"
+            "kestle-oop    kestle  oop\n");
 }
 
 const std::string kReport = testing::ostraReport("00:01:000", "00:00:500", "00:00:100", "00:00:200");

@@ -18,8 +18,8 @@ constexpr Edition kFiveEditions[] = {
 TEST(RatioPairs, DesignsWithinEachFamilyThenFamiliesForEachDesign) {
   const std::vector<RatioPair> expected{
       {RatioKind::Design, 0, 1}, {RatioKind::Design, 2, 3},                             //
-      {RatioKind::Family, 0, 2}, {RatioKind::Family, 0, 4}, {RatioKind::Family, 1, 3},  //
-      {RatioKind::Family, 2, 4},
+      {RatioKind::Family, 2, 0}, {RatioKind::Family, 4, 0}, {RatioKind::Family, 3, 1},  //
+      {RatioKind::Family, 4, 2},
   };
   EXPECT_EQ(ratioPairs(kFiveEditions), expected);
 }

@@ -86,7 +86,7 @@ TEST(BenchSummary, TablesRowsSpreadsRatiosAndFailedRuns) {
             "Ratio (median over runs)          Construction  Destruction  Find  Total  Wall\n"
             "------------------------------------------------------------------------------\n"
             "ostra-oop / ostra-plain (design)          2.00         2.00  2.50   2.50  2.00\n"
-            "ostra-oop / merrow-oop (family)              –            –     –      –     –\n"
+            "merrow-oop / ostra-oop (family)              –            –     –      –     –\n"
             "\n"
             "Failed runs:\n"
             "  ostra-plain warm-up 1: crashed\n"
