@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <sstream>
@@ -62,6 +66,8 @@ TEST_P(BadInput, OneLineNamingItAndStatusTwo) {
   EXPECT_EQ(lineCount(outcome.err), 1u) << outcome.err;
   EXPECT_TRUE(outcome.err.starts_with("vantrel: ")) << outcome.err;
   EXPECT_NE(outcome.err.find(GetParam().named), std::string::npos) << outcome.err;
+  // Plain enough to read: no bound printed to hundreds of digits.
+  EXPECT_LT(outcome.err.size(), 160u) << outcome.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -77,6 +83,15 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"UnknownPressEdition", {"press", "nope", "create"}, "\"nope\""},
                       UsageCase{"UnknownButton", {"press", "ostra-oop", "explode"}, "explode"},
                       UsageCase{"MissingButton", {"press", "ostra-oop"}, "BUTTON"},
+                      UsageCase{"RunsNotANumber", {"bench", "--runs", "abc"}, "not a whole number"},
+                      UsageCase{"TimeoutNotANumber", {"bench", "--timeout", "nan"}, "--timeout"},
+                      UsageCase{"TimeoutTooLong", {"bench", "--timeout", "1e10"}, "--timeout"},
+                      UsageCase{"TimeoutTooShort", {"bench", "--timeout", "1e-9"}, "--timeout"},
+                      UsageCase{"TimeoutZero", {"bench", "--timeout", "0"}, "--timeout"},
+                      UsageCase{
+                          "PressTimeoutZero", {"press", "ostra-oop", "bench", "--timeout", "0"}, "--timeout"},
+                      UsageCase{"ExportTakesAFlag", {"bench", "--export-json", "-q"}, "\"-q\""},
+                      UsageCase{"RunsTakeAFlag", {"bench", "--runs", "-q"}, "\"-q\""},
                       UsageCase{"UnwritableExport",
                                 {"bench", "--export-csv", "/nonexistent/dir/x.csv"},
                                 "/nonexistent/dir/x.csv"}),
@@ -146,7 +161,8 @@ TEST(CommandLine, BenchReportsEachFailedRunWithItsCauseAndWritesTheExports) {
                              "  ostra-plain run 2: printed what is not a protocol line: garbage\n"),
             std::string::npos)
       << outcome.out;
-  EXPECT_NE(outcome.out.find("ostra-oop    Construction [ms]     2     500"), std::string::npos)
+  EXPECT_NE(outcome.out.find("ostra-oop    Construction [ms]     2   500.0  [500.0, 500.0]"),
+            std::string::npos)
       << outcome.out;
   std::ifstream in(json);
   const auto exported = nlohmann::json::parse(in);
@@ -165,6 +181,127 @@ TEST(CommandLine, BenchOfNamedEditionsOnlyAndTwinDirFromTheEnvironment) {
   EXPECT_EQ(outcome.err, "");
   EXPECT_EQ(outcome.out.find("ostra-oop"), std::string::npos) << outcome.out;
   EXPECT_NE(outcome.out.find("ostra-plain"), std::string::npos) << outcome.out;
+}
+
+std::string contentOf(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Files left in `dir` besides the twins: what a bench wrote or left behind.
+std::vector<std::string> otherFiles(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    const auto name = entry.path().filename().string();
+    if (!name.starts_with("ostra-")) {
+      names.push_back(name);
+    }
+  }
+  std::ranges::sort(names);
+  return names;
+}
+
+TEST(Exports, AUsageErrorLeavesAnExistingExportAsItWas) {
+  FakeTwinDir dir;
+  dir.add("ostra-oop", Behaviour::shows(kReport));
+  const auto old = dir.path() / "old.json";
+  std::ofstream(old) << "{\"kept\": true}\n";
+  const auto outcome =
+      run({"--twin-dir", dir.path().string(), "bench", "ostra-oop", "--runs", "1", "--warmup", "0",
+           "--export-json", old.string(), "--export-markdown", "/nonexistent/m.md"});
+  EXPECT_EQ(outcome.status, kExitUsage) << outcome.err;
+  EXPECT_EQ(contentOf(old), "{\"kept\": true}\n");
+  EXPECT_EQ(otherFiles(dir.path()), std::vector<std::string>{"old.json"});
+}
+
+struct InterruptCase {
+  const char* name;
+  const char* signal;
+  int status;
+};
+
+void PrintTo(const InterruptCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class Interrupted : public ::testing::TestWithParam<InterruptCase> {};
+
+// The twin signals the runner in the middle of a press and then hangs, as a user's kill would find it.
+TEST_P(Interrupted, EndsTheRunningTwinAndTouchesNoExport) {
+  FakeTwinDir dir;
+  const auto pidFile = dir.path() / "twin.pid";
+  dir.add("ostra-oop", Behaviour::pressDoes("echo $$ > '" + pidFile.string() + "'; kill -" +
+                                            GetParam().signal + " $PPID; exec sleep 30"));
+  const auto old = dir.path() / "old.json";
+  std::ofstream(old) << "old\n";
+  const auto outcome =
+      run({"--twin-dir", dir.path().string(), "bench", "ostra-oop", "--runs", "3", "--warmup", "0", "--quiet",
+           "--export-json", old.string(), "--export-csv", (dir.path() / "new.csv").string()});
+  EXPECT_EQ(outcome.status, GetParam().status) << outcome.err;
+  EXPECT_NE(outcome.err.find("interrupted"), std::string::npos) << outcome.err;
+  EXPECT_EQ(contentOf(old), "old\n");
+  std::ifstream pidIn(pidFile);
+  pid_t twin = 0;
+  ASSERT_TRUE(pidIn >> twin);
+  EXPECT_NE(::kill(twin, 0), 0) << "the twin " << twin << " still runs";
+  std::filesystem::remove(pidFile);
+  EXPECT_EQ(otherFiles(dir.path()), std::vector<std::string>{"old.json"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, Interrupted,
+                         ::testing::Values(InterruptCase{"Int", "INT", 128 + SIGINT},
+                                           InterruptCase{"Term", "TERM", 128 + SIGTERM}),
+                         [](const auto& test) { return test.param.name; });
+
+TEST(Exports, TwoExportsToOnePathAreRefused) {
+  FakeTwinDir dir;
+  dir.add("ostra-oop", Behaviour::shows(kReport));
+  const auto same = dir.path() / "same.out";
+  const auto outcome =
+      run({"--twin-dir", dir.path().string(), "bench", "ostra-oop", "--runs", "1", "--warmup", "0", "--quiet",
+           "--export-json", same.string(), "--export-csv", (dir.path() / "." / "same.out").string()});
+  EXPECT_EQ(outcome.status, kExitUsage) << outcome.err;
+  EXPECT_NE(outcome.err.find("same.out"), std::string::npos) << outcome.err;
+  EXPECT_FALSE(std::filesystem::exists(same));
+}
+
+TEST(Exports, DashWritesToStandardOutputAndTheSummaryToStandardError) {
+  FakeTwinDir dir;
+  dir.add("ostra-oop", Behaviour::shows(kReport));
+  const auto outcome = run({"--twin-dir", dir.path().string(), "bench", "ostra-oop", "--runs", "1",
+                            "--warmup", "0", "--quiet", "--export-json", "-"});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  const auto exported = nlohmann::json::parse(outcome.out);
+  EXPECT_EQ(exported["results"][0]["command"], "ostra-oop");
+  EXPECT_NE(outcome.err.find("Construction [ms]"), std::string::npos) << outcome.err;
+}
+
+TEST(Editions, NamedTwiceRunTwiceAsTwoRowsWithARatio) {
+  FakeTwinDir dir;
+  dir.add("ostra-oop", Behaviour::shows(kReport));
+  const auto json = dir.path() / "aa.json";
+  const auto outcome = run({"--twin-dir", dir.path().string(), "bench", "ostra-oop", "ostra-oop", "--runs",
+                            "2", "--warmup", "0", "--quiet", "--export-json", json.string()});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  std::ifstream in(json);
+  const auto exported = nlohmann::json::parse(in);
+  ASSERT_EQ(exported["results"].size(), 2u);
+  EXPECT_EQ(exported["results"][0]["command"], "ostra-oop");
+  EXPECT_EQ(exported["results"][1]["command"], "ostra-oop#2");
+  EXPECT_EQ(exported["results"][1]["times"].size(), 2u);
+  EXPECT_EQ(exported["runs"].size(), 4u);
+  EXPECT_NE(outcome.out.find("ostra-oop / ostra-oop#2"), std::string::npos) << outcome.out;
+}
+
+TEST(Editions, TheRatioIsObjectToPlainWhateverTheOrder) {
+  FakeTwinDir dir;
+  dir.add("ostra-oop", Behaviour::shows(kReport));
+  dir.add("ostra-plain", Behaviour::shows(kReport));
+  const auto outcome = run({"--twin-dir", dir.path().string(), "bench", "ostra-plain", "ostra-oop", "--runs",
+                            "1", "--warmup", "0", "--quiet"});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_NE(outcome.out.find("ostra-oop / ostra-plain"), std::string::npos) << outcome.out;
+  EXPECT_EQ(outcome.out.find("ostra-plain / ostra-oop"), std::string::npos) << outcome.out;
 }
 
 }  // namespace
