@@ -31,7 +31,12 @@ std::string BenchSettings::label(std::size_t edition) const {
   const auto& name = editions[edition].name;
   const auto repeat = std::count_if(editions.begin(), editions.begin() + static_cast<std::ptrdiff_t>(edition),
                                     [&](const Edition& other) { return other.name == name; });
-  return std::string(name) + (repeat > 0 ? "#" + std::to_string(repeat + 1) : "");
+  std::string out(name);
+  if (repeat > 0) {
+    out += '#';
+    out += std::to_string(repeat + 1);
+  }
+  return out;
 }
 
 bool BenchResult::anyFailed() const {

@@ -80,7 +80,7 @@ std::variant<BenchRecord, std::string> readBenchRecord(const json& exported, std
     return name + " is of schema version " + std::to_string(version) + ", which this vantrel does not know";
   }
   BenchRecord record;
-  record.name = std::move(name);
+  record.name = name;
   record.context = exported.value("context", json::object());
   record.date = record.context.value("date", std::string());
   if (!exported.contains("results") || !exported["results"].is_array()) {

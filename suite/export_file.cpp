@@ -66,9 +66,11 @@ std::variant<ExportFile, std::string> ExportFile::create(const std::string& path
     return "cannot write " + path + ": it is a folder";
   }
   const auto folder = target.parent_path();
-  std::string pattern = ((folder.empty() ? std::filesystem::path(".") : folder) /
-                         ("." + target.filename().string() + ".XXXXXX"))
-                            .string();
+  // Hidden, and beside the named file so that the rename stays within one file system.
+  std::string hidden = ".";
+  hidden += target.filename().string();
+  hidden += ".XXXXXX";
+  std::string pattern = ((folder.empty() ? std::filesystem::path(".") : folder) / hidden).string();
   const int fd = mkstemp(pattern.data());
   if (fd < 0) {
     return "cannot write " + path + ": " + errnoText();

@@ -12,7 +12,10 @@ namespace suite {
 namespace {
 
 std::string quoted(std::string_view text) {
-  return "\"" + std::string(text) + "\"";
+  std::string out = "\"";
+  out += text;
+  out += '"';
+  return out;
 }
 
 bool allDigits(std::string_view text) {
@@ -43,8 +46,12 @@ std::variant<std::uint64_t, std::string> parseWhole(std::string_view option, std
 
 std::variant<double, std::string> parseReal(std::string_view option, std::string_view text, double lowest,
                                             double highest, std::string_view unit) {
-  const std::string range = " (from " + shortNumber(lowest) + " to " + shortNumber(highest) +
-                            (unit.empty() ? "" : " " + std::string(unit)) + ")";
+  std::string range = " (from " + shortNumber(lowest) + " to " + shortNumber(highest);
+  if (!unit.empty()) {
+    range += ' ';
+    range += unit;
+  }
+  range += ')';
   double value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   // from_chars also reads "nan" and "inf", which are no measure of anything here.
@@ -63,8 +70,8 @@ std::variant<double, std::string> parseReal(std::string_view option, std::string
 
 std::variant<std::vector<unsigned>, std::string> parseCpuList(std::string_view option,
                                                               std::string_view text) {
-  const auto fault = [&] {
-    return std::string(option) + ": " + quoted(text) + " is not a list of processors such as 0,2-3";
+  const auto fault = [&, whole = text] {
+    return std::string(option) + ": " + quoted(whole) + " is not a list of processors such as 0,2-3";
   };
   constexpr unsigned kMostCpus = CPU_SETSIZE;
   std::vector<unsigned> cpus;

@@ -52,7 +52,10 @@ std::string header(const BenchResult& result) {
   if (!settings.cpus.empty()) {
     std::string cpus;
     for (const auto cpu : settings.cpus) {
-      cpus += (cpus.empty() ? "" : ",") + std::to_string(cpu);
+      if (!cpus.empty()) {
+        cpus += ',';
+      }
+      cpus += std::to_string(cpu);
     }
     out += ", every twin on processors " + cpus;
   }

@@ -51,6 +51,17 @@ TEST_P(ReadsRun, FromTheMessageBoxes) {
   }
 }
 
+BenchSettings settingsFor(std::vector<Edition> editions, std::size_t runs, std::size_t warmup,
+                          const std::filesystem::path& twinDir) {
+  BenchSettings settings;
+  settings.editions = std::move(editions);
+  settings.runs = runs;
+  settings.warmup = warmup;
+  settings.timeout = 5000ms;
+  settings.twinDir = twinDir;
+  return settings;
+}
+
 const std::string kOstraReport = testing::ostraReport("00:01:000", "00:00:500", "00:00:100", "00:00:200");
 const std::string kMerrowReport =
     "Time:\t\t00:00:01.000\nfor Construction:\t00:00:00.500\nfor Destruction:\t00:00:00.100\nfor "
@@ -78,7 +89,7 @@ TEST(RunBench, RoundsOfEveryEditionOnceAndGoesOnPastAFailure) {
   FakeTwinDir dir;
   dir.add("ostra-oop", Behaviour::shows(kOstraReport));
   dir.add("merrow-oop", Behaviour::pressDoes("kill -SEGV $$"));
-  BenchSettings settings{{kOstra, kMerrow}, 3, 1, 5000ms, dir.path()};
+  auto settings = settingsFor({kOstra, kMerrow}, 3, 1, dir.path());
   settings.seed = 3;
   std::vector<std::string> started;
   std::vector<std::string> failed;
@@ -93,7 +104,7 @@ TEST(RunBench, RoundsOfEveryEditionOnceAndGoesOnPastAFailure) {
   ASSERT_EQ(started.size(), 9u);
   EXPECT_EQ(started.back(), " r0 8/8");
   for (std::size_t i = 0; i + 1 < started.size(); ++i) {
-    EXPECT_TRUE(started[i].ends_with(" " + std::to_string(i) + "/8")) << started[i];
+    EXPECT_TRUE(started[i].ends_with(std::string(" ").append(std::to_string(i)).append("/8"))) << started[i];
   }
   EXPECT_EQ(failed, std::vector<std::string>(4, "merrow-oop"));
   ASSERT_EQ(result.runs.size(), 8u);
@@ -123,7 +134,7 @@ TEST(RunBench, TheSameSeedRunsTheSameOrder) {
   FakeTwinDir dir;
   dir.add("ostra-oop", Behaviour::shows(kOstraReport));
   dir.add("merrow-oop", Behaviour::shows(kMerrowReport));
-  BenchSettings settings{{kOstra, kMerrow, kOstra}, 4, 0, 5000ms, dir.path()};
+  auto settings = settingsFor({kOstra, kMerrow, kOstra}, 4, 0, dir.path());
   settings.seed = 11;
   const auto order = [](const BenchResult& result) {
     std::vector<std::size_t> editions;
@@ -141,7 +152,7 @@ TEST(RunBench, TheSameSeedRunsTheSameOrder) {
 TEST(RunBench, StopsOnceEveryIntervalIsWithinTheTargetPrecision) {
   FakeTwinDir dir;
   dir.add("ostra-oop", Behaviour::shows(kOstraReport));
-  BenchSettings settings{{kOstra}, 50, 0, 5000ms, dir.path()};
+  auto settings = settingsFor({kOstra}, 50, 0, dir.path());
   // Every run reports the same phase times; the wall times of a fake twin vary, but not by half.
   settings.targetPrecision = 0.5;
   settings.minRuns = 4;
