@@ -109,16 +109,12 @@ std::string summarySection(const BenchResult& result) {
         out += cell("0") + "<td colspan=\"5\" class=\"none\">no data</td></tr>";
         continue;
       }
-      const auto& outliers = found->outliers;
-      std::string outlierText = outliers.total() == 0 ? ""
-                                                      : std::to_string(outliers.mild()) + " mild, " +
-                                                            std::to_string(outliers.severe()) + " severe";
       out += cell(std::to_string(found->summary.count), "class=\"n\"") +
              cell(measureText(found->summary.median), "class=\"n\"") +
              cell(optionalInterval(found->interval, measureText)) +
              cell(found->interval ? percentText(found->reach()) : "–",
                   found->isWide() ? "class=\"n wide\" title=\"wider than ±5%\"" : "class=\"n\"") +
-             cell(measureText(found->summary.mad), "class=\"n\"") + cell(outlierText) + "</tr>";
+             cell(measureText(found->summary.mad), "class=\"n\"") + cell(describeOutliers(found->outliers)) + "</tr>";
     }
   }
   return out +
@@ -158,7 +154,7 @@ std::string ratioSection(const BenchResult& result) {
 // One strip per edition: every measured run as a point, the median as a bar and its interval as a band.
 std::string stripPlot(const BenchResult& result, Metric metric) {
   const auto& editions = result.settings.editions;
-  constexpr double kWidth = 560;
+  constexpr double kWidth = 540;
   constexpr double kRow = 34;
   constexpr double kLeft = 120;
   constexpr double kRight = 20;
@@ -225,7 +221,7 @@ std::string stripPlot(const BenchResult& result, Metric metric) {
 
 // Every measured run in the order it ran, as its share of its edition's median, to show drift.
 std::string orderPlot(const BenchResult& result, Metric metric) {
-  constexpr double kWidth = 560;
+  constexpr double kWidth = 540;
   constexpr double kHeight = 200;
   constexpr double kLeft = 60;
   constexpr double kRight = 20;

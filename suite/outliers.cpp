@@ -15,6 +15,20 @@ constexpr std::size_t kFewestSamples = 4;
 
 }  // namespace
 
+std::string describeOutliers(const Outliers& outliers) {
+  std::string text;
+  if (outliers.mild() > 0) {
+    text = std::to_string(outliers.mild()) + " mild";
+  }
+  if (outliers.severe() > 0) {
+    if (!text.empty()) {
+      text += ", ";
+    }
+    text += std::to_string(outliers.severe()) + " severe";
+  }
+  return text;
+}
+
 double quantile(std::span<const double> sorted, double p) {
   assert(!sorted.empty());
   const double at = p * static_cast<double>(sorted.size() - 1);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <span>
+#include <string>
 
 namespace suite {
 
@@ -22,6 +23,9 @@ struct Outliers {
 // The quartiles are interpolated between the sorted samples (as R's default, type 7). Fewer than four
 // samples have no outliers.
 Outliers tukeyOutliers(std::span<const double> samples);
+
+// "2 mild, 1 severe", "1 severe"; empty for none.
+std::string describeOutliers(const Outliers& outliers);
 
 // The share `p` (0 to 1) of `sorted`, interpolated between its neighbours; `sorted` must not be empty.
 double quantile(std::span<const double> sorted, double p);

@@ -15,17 +15,6 @@ std::string plural(std::size_t count, const std::string& one, const std::string&
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-std::string outlierText(const Outliers& outliers) {
-  std::string text;
-  if (outliers.mild() > 0) {
-    text = std::to_string(outliers.mild()) + " mild";
-  }
-  if (outliers.severe() > 0) {
-    text += (text.empty() ? "" : ", ") + std::to_string(outliers.severe()) + " severe";
-  }
-  return text;
-}
-
 std::string ratioKindText(RatioKind kind) {
   switch (kind) {
     case RatioKind::Design:
@@ -97,7 +86,7 @@ std::string benchSummary(const BenchResult& result) {
       table.addRow({edition, label, std::to_string(found->summary.count), measureText(found->summary.median),
                     interval ? intervalText(interval->low, interval->high, measureText) : "–",
                     interval ? percentText(found->reach()) : "–", wide ? "!" : "",
-                    measureText(found->summary.mad), outlierText(found->outliers)});
+                    measureText(found->summary.mad), describeOutliers(found->outliers)});
     }
   }
   out += table.render();
