@@ -22,8 +22,8 @@ constexpr double kTop = 70;
 constexpr double kBottom = 80;
 constexpr double kRatioHeight = 330;
 // The pairs' own colours, apart from the editions' so that a ratio is not read as an edition.
-constexpr std::array<std::string_view, 6> kPairColours{"#333333", "#D55E00", "#0072B2", "#009E73", "#CC79A7",
-                                                       "#E69F00"};
+constexpr std::array<std::string_view, 6> kPairColours{"#333333", "#D55E00", "#0072B2",
+                                                       "#009E73", "#CC79A7", "#E69F00"};
 
 // Okabe and Ito's palette: told apart also by readers with colour-blindness.
 constexpr std::array<std::string_view, 7> kColours{"#0072B2", "#E69F00", "#009E73", "#CC79A7",
@@ -146,13 +146,14 @@ std::string ratioPanel(const BenchResult& result, const std::vector<RatioPair>& 
       svg += line(x - 4, y(ratio.interval->high), x + 4, y(ratio.interval->high), stroke);
     }
     std::string title = ratioLabel(result, pairs[point.pair]) + " " +
-                        std::string(info(kComparedMetrics[point.metric]).label) + ": " + ratioText(ratio.median);
+                        std::string(info(kComparedMetrics[point.metric]).label) + ": " +
+                        ratioText(ratio.median);
     if (ratio.interval) {
       title += ' ';
       title += intervalText(ratio.interval->low, ratio.interval->high, ratioText);
     }
-    svg += "<circle cx=\"" + number(x) + "\" cy=\"" + number(y(ratio.median)) + "\" r=\"4\" fill=\"" + colour +
-           "\"><title>" + escaped(title) + "</title></circle>\n";
+    svg += "<circle cx=\"" + number(x) + "\" cy=\"" + number(y(ratio.median)) + "\" r=\"4\" fill=\"" +
+           colour + "\"><title>" + escaped(title) + "</title></circle>\n";
   }
   const double legendLeft = kLeft + plotWidth + 24;
   svg += text(legendLeft, panelTop + 4, "Ratio", "font-weight=\"bold\"");

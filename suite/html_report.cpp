@@ -114,7 +114,8 @@ std::string summarySection(const BenchResult& result) {
              cell(optionalInterval(found->interval, measureText)) +
              cell(found->interval ? percentText(found->reach()) : "–",
                   found->isWide() ? "class=\"n wide\" title=\"wider than ±5%\"" : "class=\"n\"") +
-             cell(measureText(found->summary.mad), "class=\"n\"") + cell(describeOutliers(found->outliers)) + "</tr>";
+             cell(measureText(found->summary.mad), "class=\"n\"") + cell(describeOutliers(found->outliers)) +
+             "</tr>";
     }
   }
   return out +

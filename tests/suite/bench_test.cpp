@@ -151,9 +151,10 @@ TEST(RunBench, TheSameSeedRunsTheSameOrder) {
 
 TEST(RunBench, StopsOnceEveryIntervalIsWithinTheTargetPrecision) {
   FakeTwinDir dir;
-  dir.add("ostra-oop", Behaviour::shows(kOstraReport));
+  dir.add("ostra-oop", Behaviour::shows(kOstraReport, "sleep 0.1"));
   auto settings = settingsFor({kOstra}, 50, 0, dir.path());
-  // Every run reports the same phase times; the wall times of a fake twin vary, but not by half.
+  // Every run reports the same phase times; the wall time of a press that sleeps a tenth of a second
+  // varies, but not by half.
   settings.targetPrecision = 0.5;
   settings.minRuns = 4;
   const auto steady = runBench(settings);
