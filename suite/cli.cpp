@@ -364,7 +364,7 @@ int benchCommand(const BenchOptions& options, const std::filesystem::path& twinD
     if (bar) {
       bar->update({});
     }
-    err << "vantrel: interrupted by " << sigabbrev_np(result.interruptedBy) << "; no export was written\n";
+    err << "vantrel: interrupted by SIG" << sigabbrev_np(result.interruptedBy) << "; no export was written\n";
     return 128 + result.interruptedBy;
   }
 

@@ -207,8 +207,8 @@ std::string comparisonText(const Comparison& comparison, const BenchRecord& befo
   if (counts[Verdict::NoData] > 0) {
     out += ", " + std::to_string(counts[Verdict::NoData]) + " no data";
   }
-  out += ". A change counts when its p-value (Mann-Whitney U of the two sets of runs) is below " +
-         shortNumber(settings.significance) + " and its whole interval lies beyond ±" +
+  out += ".\nA change counts when its p-value (Mann-Whitney U of the two sets of runs) is below " +
+         shortNumber(settings.significance) + "\nand its whole interval lies beyond ±" +
          percentText(settings.noiseThreshold) + ".\n";
   for (const auto& command : comparison.onlyBefore) {
     out += command + " is only in " + before.name + "\n";

@@ -253,7 +253,7 @@ std::string orderPlot(const BenchResult& result, Metric metric) {
   std::string svg = "<svg width=\"" + number(kWidth) + "\" height=\"" + number(kHeight) +
                     "\" viewBox=\"0 0 " + number(kWidth) + " " + number(kHeight) + "\" role=\"img\">";
   svg += "<text x=\"" + number(kLeft) + "\" y=\"15\" class=\"title\">" + escaped(info(metric).label) +
-         ": each run against its edition's median, in the order they ran</text>";
+         " against each edition's median, by start</text>";
   const double plotWidth = kWidth - kLeft - kRight;
   const double plotHeight = kHeight - kTop - kBottom;
   const auto x = [&](double t) { return kLeft + (last > 0 ? t / last : 0.5) * plotWidth; };
@@ -277,16 +277,27 @@ std::string orderPlot(const BenchResult& result, Metric metric) {
   return svg + "</svg>";
 }
 
+std::string legend(const BenchResult& result) {
+  std::string out = "<p class=\"legend\">";
+  for (std::size_t e = 0; e < result.settings.editions.size(); ++e) {
+    out += "<span><span class=\"swatch\" style=\"background: " + colour(e) + "\"></span>" +
+           escaped(result.settings.label(e)) + "</span>";
+  }
+  return out + "</p>";
+}
+
 std::string plotsSection(const BenchResult& result) {
   std::string out =
       "<section><h2>Every run</h2><p class=\"note\">Each point one measured run; the bar the "
-      "median, the band its 95% interval.</p><div class=\"plots\">";
+      "median, the band its 95% interval.</p>" +
+      legend(result) + "<div class=\"plots\">";
   for (const auto metric : kComparedMetrics) {
     out += "<figure>" + stripPlot(result, metric) + "</figure>";
   }
   out +=
       "</div><h2>Run order</h2><p class=\"note\">A drifting machine shows as points that rise or fall "
-      "from left to right.</p><div class=\"plots\">";
+      "from left to right.</p>" +
+      legend(result) + "<div class=\"plots\">";
   for (const auto metric : kComparedMetrics) {
     out += "<figure>" + orderPlot(result, metric) + "</figure>";
   }
@@ -351,6 +362,10 @@ td.none { color: #888; font-style: italic; }
 table.facts th { width: 130px; }
 .warning { background: #fff4e5; border-left: 4px solid #e69f00; padding: 6px 10px; }
 .note { color: #555; font-size: 12px; }
+.legend > span { margin-right: 18px; }
+.swatch { display: inline-block; width: 12px; height: 12px; margin-right: 5px; vertical-align: -1px; }
+.legend > span { margin-right: 18px; }
+.swatch { display: inline-block; width: 12px; height: 12px; margin-right: 5px; vertical-align: -1px; }
 .plots { display: flex; flex-wrap: wrap; gap: 8px 24px; }
 figure { margin: 0; }
 svg { font-family: "DejaVu Sans", Verdana, sans-serif; font-size: 12px; }
