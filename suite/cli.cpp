@@ -351,21 +351,23 @@ int benchCommand(const BenchOptions& options, const std::filesystem::path& twinD
       bar->note("vantrel: " + runName(settings, run) + ": " + *run.error);
     }
   };
-  BenchResult result;
-  {
-    InterruptScope interrupts;
-    result = runBench(settings, onProgress, onFailure);
+  // Held until the exports are written, so that an interrupt leaves either every file as it was or
+  // every file whole.
+  InterruptScope interrupts;
+  const auto interrupted = [&] {
     takePendingInterrupt();
-    if (result.interruptedBy == 0) {
-      result.interruptedBy = interruptSignal();
+    if (interruptSignal() == 0) {
+      return false;
     }
-  }
-  if (result.interruptedBy != 0) {
     if (bar) {
       bar->update({});
     }
-    err << "vantrel: interrupted by SIG" << sigabbrev_np(result.interruptedBy) << "; no export was written\n";
-    return 128 + result.interruptedBy;
+    err << "vantrel: interrupted by SIG" << sigabbrev_np(interruptSignal()) << "; no export was written\n";
+    return true;
+  };
+  const auto result = runBench(settings, onProgress, onFailure);
+  if (interrupted()) {
+    return 128 + interruptSignal();
   }
 
   const auto after = machineContext();
@@ -384,6 +386,9 @@ int benchCommand(const BenchOptions& options, const std::filesystem::path& twinD
     summary << "\n" << comparisonText(*comparison, *baseline, record, verdicts);
   }
 
+  if (interrupted()) {
+    return 128 + interruptSignal();
+  }
   bool written = true;
   const auto write = [&](const std::string& option, const auto& content) {
     const auto it = exports.find(option);
