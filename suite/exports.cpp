@@ -394,21 +394,18 @@ std::string benchMarkdown(const BenchResult& result) {
   const auto pairs = ratioPairs(result.settings.editions);
   if (!pairs.empty()) {
     out +=
-        "\n| Ratio (median of the per-round ratios) | Compares | Metric | Ratio | 95% CI | p |\n"
-        "|:---|:---|:---|---:|:---|---:|\n";
+        "\n| Ratio (median of the per-round ratios) | Compares | Metric | Ratio [95% CI] | p |\n"
+        "|:---|:---|:---|:---|---:|\n";
     for (const auto& pair : pairs) {
       for (const auto metric : kComparedMetrics) {
         out += "| " + ratioLabel(result, pair) + " | " + ratioKindName(pair.kind) + " | " +
                std::string(info(metric).label) + " | ";
         const auto ratio = ratioEstimate(result, pair, metric);
         if (!ratio) {
-          out += "– | – | – |\n";
+          out += "– | – |\n";
           continue;
         }
-        out +=
-            ratioText(ratio->median) + " | " +
-            (ratio->interval ? intervalText(ratio->interval->low, ratio->interval->high, ratioText) : "–") +
-            " | " + (ratio->pValue ? pValueText(*ratio->pValue) : "–") + " |\n";
+        out += ratioWithInterval(*ratio) + " | " + (ratio->pValue ? pValueText(*ratio->pValue) : "–") + " |\n";
       }
     }
   }

@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "suite/rank_tests.h"
+#include "suite/table.h"
 
 namespace suite {
 
@@ -50,6 +51,15 @@ std::vector<RatioPair> ratioPairs(std::span<const Edition> editions, std::span<c
     return key(x) < key(y);
   });
   return pairs;
+}
+
+std::string ratioWithInterval(const RatioEstimate& ratio) {
+  std::string text = ratioText(ratio.median);
+  if (ratio.interval) {
+    text += ' ';
+    text += intervalText(ratio.interval->low, ratio.interval->high, ratioText);
+  }
+  return text;
 }
 
 std::optional<RatioEstimate> ratioEstimate(const BenchResult& result, const RatioPair& pair, Metric metric) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "suite/bench.h"
@@ -39,6 +40,9 @@ struct RatioEstimate {
   // one is between two editions that take the same time.
   std::optional<double> pValue;
 };
+
+// "1.06 [1.02, 1.09]", or the median alone without an interval.
+std::string ratioWithInterval(const RatioEstimate& ratio);
 
 // Over the measured rounds of the per-round ratio; none when no round qualifies.
 std::optional<RatioEstimate> ratioEstimate(const BenchResult& result, const RatioPair& pair, Metric metric);

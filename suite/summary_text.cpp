@@ -106,8 +106,8 @@ std::string benchSummary(const BenchResult& result) {
 
   const auto pairs = ratioPairs(settings.editions);
   if (!pairs.empty()) {
-    Table ratios({"Ratio (median of the per-round ratios)", "Metric", "Ratio", "95% CI", "p"},
-                 {Align::Left, Align::Left, Align::Right, Align::Left, Align::Right});
+    Table ratios({"Ratio (median of the per-round ratios)", "Metric", "Ratio [95% CI]", "p"},
+                 {Align::Left, Align::Left, Align::Left, Align::Right});
     for (const auto& pair : pairs) {
       bool first = true;
       for (const auto metric : kComparedMetrics) {
@@ -115,13 +115,11 @@ std::string benchSummary(const BenchResult& result) {
         first = false;
         const auto ratio = ratioEstimate(result, pair, metric);
         if (!ratio) {
-          ratios.addRow({name, std::string(info(metric).label), "–", "–", "–"});
+          ratios.addRow({name, std::string(info(metric).label), "–", "–"});
           continue;
         }
-        ratios.addRow(
-            {name, std::string(info(metric).label), ratioText(ratio->median),
-             ratio->interval ? intervalText(ratio->interval->low, ratio->interval->high, ratioText) : "–",
-             ratio->pValue ? pValueText(*ratio->pValue) : "–"});
+        ratios.addRow({name, std::string(info(metric).label), ratioWithInterval(*ratio),
+                       ratio->pValue ? pValueText(*ratio->pValue) : "–"});
       }
     }
     out += "\n" + ratios.render();

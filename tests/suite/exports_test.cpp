@@ -281,7 +281,7 @@ TEST(BenchMarkdown, HyperfineColumnsRelativeToTheFastest) {
   EXPECT_NE(markdown.find("| `ostra-oop` | 900.0 [800.0, 1000.0] | 100.0 [100.0, 100.0] |"),
             std::string::npos)
       << markdown;
-  EXPECT_NE(markdown.find("| ostra-oop / ostra-plain | design | Construction | 2.00 | – | 1.000 |\n"),
+  EXPECT_NE(markdown.find("| ostra-oop / ostra-plain | design | Construction | 2.00 | 1.000 |\n"),
             std::string::npos)
       << markdown;
 }
