@@ -208,6 +208,30 @@ TEST(BenchJson, MatchesItsSchemaAndCarriesEveryRun) {
   EXPECT_EQ(ratio["p_value"]["construction"], 1.0);
 }
 
+TEST(BenchJson, RepeatsPinningAndATargetPrecisionMatchTheSchemaToo) {
+  auto result = smallRun();
+  result.settings.editions[1] = result.settings.editions[0];
+  result.settings.targetPrecision = 0.02;
+  result.settings.cpus = {2, 3};
+  result.settings.seed = 99;
+  auto context = someMachine();
+  context.ldPreload = "libmimalloc.so.2";
+  context.warnings = {
+      "the load average is 9.00 on 8 processors: other programs compete with the twins for them"};
+  const auto exported = benchJson(result, context);
+  EXPECT_EQ(benchSchema().check(exported), std::vector<std::string>{});
+  EXPECT_EQ(exported["results"][1]["command"], "ostra-oop#2");
+  EXPECT_EQ(exported["runs"][1]["command"], "ostra-oop#2");
+  EXPECT_EQ(exported["runs"][1]["edition"], "ostra-oop");
+  EXPECT_EQ(exported["ratios"][0]["kind"], "repeat");
+  EXPECT_EQ(exported["context"]["settings"]["editions"], json::array({"ostra-oop", "ostra-oop#2"}));
+  EXPECT_EQ(exported["context"]["settings"]["pinned_cpus"], json::array({2, 3}));
+  EXPECT_EQ(exported["context"]["settings"]["seed"], 99);
+  EXPECT_EQ(exported["context"]["settings"]["target_precision"], 0.02);
+  EXPECT_EQ(exported["context"]["build"]["ld_preload"], "libmimalloc.so.2");
+  EXPECT_EQ(exported["context"]["warnings"].size(), 1u);
+}
+
 TEST(BenchJson, SchemaCheckerFindsFaults) {
   auto exported = benchJson(smallRun(), someMachine());
   exported["runs"][0].erase("ok");
