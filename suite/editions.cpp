@@ -30,6 +30,13 @@ std::span<const Edition> editions() {
   return kEditions;
 }
 
+std::size_t familyPrecedence(std::string_view family) {
+  // The dialog framework against both families of the component library, then the date-time clock's
+  // family against the millisecond clock's.
+  constexpr std::array<std::string_view, 3> kOrder{"kestle", "ostra", "merrow"};
+  return static_cast<std::size_t>(std::ranges::find(kOrder, family) - kOrder.begin());
+}
+
 std::optional<Edition> findEdition(std::string_view name) {
   const auto it = std::ranges::find(kEditions, name, &Edition::name);
   if (it == kEditions.end()) {
