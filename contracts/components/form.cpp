@@ -39,7 +39,10 @@ template <std::size_t N>
 std::string Names(const std::array<NamedValue, N>& table) {
   std::string names;
   for (const NamedValue& entry : table) {
-    names += (names.empty() ? "" : ", ") + std::string(entry.name);
+    if (!names.empty()) {
+      names += ", ";
+    }
+    names += entry.name;
   }
   return names;
 }
