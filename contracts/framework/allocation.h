@@ -9,13 +9,14 @@
 
 namespace framework {
 
-// Inline: every entry of a tree, and every one of its names, passes through them.
+// Inline: every entry of a tree, and every one of its names, passes through them. The throwing
+// operator new is the shortest road to the allocator; catching costs nothing until memory runs out.
 inline void* Allocate(std::size_t size) {
-  void* const storage = ::operator new(size, std::nothrow);
-  if (storage == nullptr) {
+  try {
+    return ::operator new(size);
+  } catch (const std::bad_alloc&) {
     throw OutOfMemory();
   }
-  return storage;
 }
 
 inline void Release(void* storage) noexcept {

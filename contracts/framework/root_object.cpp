@@ -19,8 +19,6 @@ const RuntimeClass* RootObject::GetRuntimeClass() const noexcept {
   return &runtimeClass;
 }
 
-RootObject::~RootObject() = default;
-
 void RootObject::Serialize(Archive&) {}
 
 void RootObject::AssertValid() const {}

@@ -39,7 +39,8 @@ class RootObject {
 
   // Derived classes that do not declare their own answer as the root class does.
   virtual const RuntimeClass* GetRuntimeClass() const noexcept;
-  virtual ~RootObject();
+  // Inline, so that an entry's destructor does not call an empty one in the library.
+  virtual ~RootObject() = default;
   // The root class has no state to write or read.
   virtual void Serialize(Archive& archive);
   // Checks the object's invariants with assertions; the root class has none.

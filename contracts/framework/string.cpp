@@ -71,6 +71,25 @@ void String::Append(std::string_view tail) {
   *this = Concat(View(), tail);
 }
 
+void String::AppendChar(char c) {
+  Rep* const old = rep_;
+  const std::size_t length = old == nullptr ? 0 : old->length;
+  if (old != nullptr && old->count == 1 && old->capacity > length) {
+    old->Chars()[length] = c;
+    old->Chars()[length + 1] = '\0';
+    old->length = static_cast<std::uint32_t>(length + 1);
+    return;
+  }
+  Rep* const rep = Make(length + 1);
+  char* const chars = rep->Chars();
+  if (length != 0) {
+    std::memcpy(chars, old->Chars(), length);
+  }
+  chars[length] = c;
+  rep_ = rep;
+  Drop(old);
+}
+
 void String::Format(const char* format, ...) {
   std::va_list args;
   va_start(args, format);

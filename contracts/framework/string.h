@@ -60,8 +60,10 @@ class String {
     Append(tail == nullptr ? std::string_view() : std::string_view(tail));
     return *this;
   }
+  // Names are built by appending one letter at a time, each append forming a new text: this road takes
+  // the fewest steps to it.
   String& operator+=(char c) {
-    Append(std::string_view(&c, 1));
+    AppendChar(c);
     return *this;
   }
 
@@ -105,6 +107,7 @@ class String {
   static Rep* Make(std::size_t length);
   static String Concat(std::string_view head, std::string_view tail);
   void Append(std::string_view tail);
+  void AppendChar(char c);
 
   Rep* rep_ = nullptr;
 };

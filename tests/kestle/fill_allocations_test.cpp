@@ -1,0 +1,101 @@
+// The cost profile of a fill, as allocations: what the benchmark measures must not change unnoticed.
+//
+// The Kestle design prescribes, for a fill under no root:
+//   - the root: 2 (the object; its name "C:")
+//   - a leaf:       1 + n (the object; its name of n letters, built one letter at a time with each
+//                   append forming a new text: n texts made, the last one kept)
+//   - a list entry: 1 + n as a leaf, and its pointer array's storage: 1 for its first 4 children, 1 more
+//                   at each doubling (8, 16, 32 ...); the root's array the same way.
+// Names are passed on by value as shared texts, never copied. On a fill of 100000 that comes to 5.67
+// allocations per entry made (the exact figure depends on the tree drawn, which the test reads from the
+// model of the growth). Releasing the tree gives every allocation back.
+#include <cstddef>
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "components/allocation_failure.h"
+#include "dialog_peer.h"
+#include "dialog_session.h"
+#include "frozen_calendar.h"
+#include "tree_model.h"
+
+namespace {
+
+constexpr std::string_view kListSuffix = " (LIST)";
+
+// The allocations of an array's storage until it holds `children`: 4, then doubling.
+long StorageSteps(std::size_t children) {
+  long steps = 0;
+  for (std::size_t capacity = 0; capacity < children; capacity = capacity == 0 ? 4 : 2 * capacity) {
+    ++steps;
+  }
+  return steps;
+}
+
+struct Tally {
+  long entries = 0;
+  long allocations = 0;
+};
+
+// From the listing, root first, two blanks of indent per level.
+Tally Prescribed(const std::vector<std::string>& listing) {
+  struct Line {
+    std::size_t depth;
+    std::size_t nameLength;
+    bool list;
+  };
+  std::vector<Line> lines;
+  for (const std::string& text : listing) {
+    const std::size_t indent = text.find_first_not_of(' ');
+    const bool list = text.ends_with(kListSuffix);
+    lines.push_back({indent / 2, text.size() - indent - (list ? kListSuffix.size() : 0), list});
+  }
+  Tally tally{0, 2};
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) {
+      ++tally.entries;
+      tally.allocations += 1 + static_cast<long>(lines[i].nameLength);
+    }
+    if (lines[i].list) {
+      std::size_t children = 0;
+      for (std::size_t j = i + 1; j < lines.size() && lines[j].depth > lines[i].depth; ++j) {
+        children += lines[j].depth == lines[i].depth + 1 ? 1 : 0;
+      }
+      tally.allocations += StorageSteps(children);
+    }
+  }
+  return tally;
+}
+
+class KestleFillAllocations : public testing::TestWithParam<int> {};
+
+TEST_P(KestleFillAllocations, AreThoseTheDesignPrescribesAndAllAreReleased) {
+  const int budget = GetParam();
+  constexpr std::time_t kSecond = 1700000007;
+  const calendar::Freeze frozen(kSecond);
+  const Tally prescribed = Prescribed(FillModel(static_cast<unsigned>(kSecond), budget).listing);
+
+  DialogSession session;
+  CVantrelDlgPeer peer(session.Dialog());
+  peer.ResetRoot();
+  const long live = allocation::Live();
+  const long before = allocation::Count();
+  peer.FillTree(budget);
+  const long made = allocation::Count() - before;
+  EXPECT_EQ(made, prescribed.allocations) << prescribed.entries << " entries";
+
+  peer.ResetRoot();
+  EXPECT_EQ(allocation::Live(), live);
+  RecordProperty("allocations_per_entry", std::to_string(static_cast<double>(made) / prescribed.entries));
+}
+
+INSTANTIATE_TEST_SUITE_P(Budgets, KestleFillAllocations, testing::Values(1, 100, 1000, 100000),
+                         [](const testing::TestParamInfo<int>& param) {
+                           return "Budget" + std::to_string(param.param);
+                         });
+
+}  // namespace
