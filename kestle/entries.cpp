@@ -47,8 +47,9 @@ framework::String CListEntry::GetText() {
 }
 
 CSingleEntry* CListEntry::Find(framework::String name) {
-  if (CSingleEntry* const self = CSingleEntry::Find(name)) {
-    return self;
+  // The leaf's comparison, written out: the qualified call would take one more copy of the name.
+  if (m_strName == name) {
+    return this;
   }
   const int count = m_Entries.GetSize();
   for (int index = 0; index < count; ++index) {

@@ -331,6 +331,11 @@ this session.
   6.6 draws per entry: some {extra_ms} ms over the ten passes, which is the whole gap (the "generator"
   column below). glibc's `rand` takes a lock and steps an additive feedback generator through
   `random_r`; the design asks for it, and the reference does not do that work.
+- **Kestle construction (about 3 × the object design's reference).** Besides the same generator as
+  Merrow's, the Kestle design builds each name by appending one letter at a time with each append
+  forming a new text: a name of n letters costs n allocations and n − 1 releases where the reference
+  makes one (5.67 allocations per entry against 2.22, the allocation table below), and the
+  "allocation" and "release" columns of the instruction table show it.
 - **Ostra construction (1.0 to 1.25 × from run to run).** The allocator's work is the same as the
   reference's: the same calls, the same sizes, in the same order (2 allocations per leaf, 3 per list
   entry). What the edition adds is the name: it is built by appending one character at a time to a
