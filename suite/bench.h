@@ -5,13 +5,16 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "suite/allocator.h"
 #include "suite/editions.h"
+#include "suite/instruction_count.h"
 #include "suite/report.h"
 #include "suite/statistics.h"
 
@@ -25,6 +28,12 @@ struct BenchSettings {
   std::size_t warmup = 1;
   std::chrono::milliseconds timeout{std::chrono::minutes(5)};
   std::filesystem::path twinDir;
+  // The allocators each edition runs with, one row each (underAllocator); in this order.
+  std::vector<Allocator> allocators = {Allocator::System};
+  // The library preloaded for each allocator but the system's.
+  std::map<Allocator, std::filesystem::path> allocatorLibraries = {};
+  // Set: every run goes under this valgrind's callgrind and counts its phases' instructions.
+  std::optional<std::filesystem::path> valgrind = {};
 };
 
 // The figures of one press. A failed run has its cause and no figures.
@@ -37,6 +46,7 @@ struct RunRecord {
   double wallSeconds = 0;
   double cpuSeconds = 0;
   long peakResidentKiB = 0;
+  std::optional<InstructionCounts> instructions;  // when counted
 
   bool ok() const { return !error; }
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -21,9 +22,12 @@
 #include "suite/chart.h"
 #include "suite/editions.h"
 #include "suite/exports.h"
+#include "suite/instruction_summary.h"
 #include "suite/machine.h"
 #include "suite/progress.h"
 #include "suite/protocol_client.h"
+#include "suite/scale.h"
+#include "suite/scale_chart.h"
 #include "suite/summary_text.h"
 
 namespace suite {
@@ -147,6 +151,9 @@ struct BenchOptions {
   std::string csv;
   std::string markdown;
   std::string chart;
+  std::vector<std::string> allocators;
+  std::string count;
+  bool warmupGiven = false;
 };
 
 // An export file, opened before the bench so that a wrong path is told before the runs, not after.
@@ -154,6 +161,58 @@ struct Export {
   std::string path;
   std::ofstream stream;
 };
+
+// One row per edition and allocator, the allocators of an edition side by side; each allocator's library
+// found before any run.
+void chooseAllocators(const std::vector<std::string>& names, BenchSettings& settings) {
+  std::vector<Allocator> allocators;
+  for (const auto& name : names) {
+    const auto allocator = findAllocator(name);
+    if (!allocator) {
+      throw UsageError{"unknown allocator \"" + name + "\" (known: system, mimalloc, jemalloc)"};
+    }
+    if (std::ranges::find(allocators, *allocator) == allocators.end()) {
+      allocators.push_back(*allocator);
+    }
+  }
+  if (allocators.empty()) {
+    return;
+  }
+  const auto folders = systemLoaderFolders();
+  for (const auto allocator : allocators) {
+    if (allocator == Allocator::System) {
+      continue;
+    }
+    const auto library = findLibrary(info(allocator).library, folders);
+    if (!library) {
+      throw UsageError{missingAllocatorText(allocator)};
+    }
+    settings.allocatorLibraries[allocator] = *library;
+  }
+  std::vector<Edition> rows;
+  for (const auto& edition : settings.editions) {
+    for (const auto allocator : allocators) {
+      rows.push_back(underAllocator(edition, allocator));
+    }
+  }
+  settings.editions = std::move(rows);
+  settings.allocators = std::move(allocators);
+}
+
+void countInstructions(BenchSettings& settings) {
+  const char* path = std::getenv("PATH");
+  const auto valgrind = findProgram("valgrind", path == nullptr ? "/usr/bin:/bin" : path);
+  if (!valgrind) {
+    throw UsageError{missingValgrindText()};
+  }
+  for (const auto& edition : settings.editions) {
+    if (!edition.phaseFunctions.known()) {
+      throw UsageError{"the edition table names no phase functions of " + std::string(edition.name) +
+                       ", so its instructions cannot be counted"};
+    }
+  }
+  settings.valgrind = *valgrind;
+}
 
 int benchCommand(const BenchOptions& options, const std::filesystem::path& twinDir, std::ostream& out,
                  std::ostream& err) {
@@ -171,6 +230,14 @@ int benchCommand(const BenchOptions& options, const std::filesystem::path& twinD
   settings.warmup = options.warmup;
   settings.timeout = toTimeout(options.timeoutSeconds);
   settings.twinDir = twinDir;
+  chooseAllocators(options.allocators, settings);
+  if (options.count == "instructions") {
+    countInstructions(settings);
+    // Instruction counts need no warming up; a warm-up under callgrind would only cost its minute.
+    if (!options.warmupGiven) {
+      settings.warmup = 0;
+    }
+  }
 
   std::map<std::string, Export> exports;
   for (const auto& [kind, path] :
@@ -208,6 +275,9 @@ int benchCommand(const BenchOptions& options, const std::filesystem::path& twinD
   const auto result = runBench(settings, onProgress, onFailure);
 
   out << benchSummary(result);
+  if (settings.valgrind) {
+    out << instructionSummary(result);
+  }
   bool written = true;
   const auto write = [&](const std::string& kind, const std::string& content) {
     const auto it = exports.find(kind);
@@ -226,6 +296,71 @@ int benchCommand(const BenchOptions& options, const std::filesystem::path& twinD
   write("csv", benchCsv(result));
   write("markdown", benchMarkdown(result));
   write("chart", barChartSvg(result));
+  return result.anyFailed() || !written ? kExitFailure : 0;
+}
+
+struct ScaleOptions {
+  std::vector<std::string> editions;
+  std::string benchDir;
+  std::string minTime;
+  double timeoutSeconds = kDefaultTimeoutSeconds;
+  bool quiet = false;
+  std::string json;
+  std::string chart;
+};
+
+int scaleCommand(const ScaleOptions& options, const std::filesystem::path& twinDir, std::ostream& out,
+                 std::ostream& err) {
+  ScaleSettings settings;
+  if (options.editions.empty()) {
+    settings.editions.assign(editions().begin(), editions().end());
+  }
+  for (const auto& name : options.editions) {
+    const auto edition = requireEdition(name);
+    if (std::ranges::find(settings.editions, edition.name, &Edition::name) == settings.editions.end()) {
+      settings.editions.push_back(edition);
+    }
+  }
+  settings.benchDir = options.benchDir.empty() ? twinDir / "bench" : std::filesystem::path(options.benchDir);
+  settings.timeout = toTimeout(options.timeoutSeconds);
+  settings.minTime = options.minTime;
+
+  std::map<std::string, Export> exports;
+  for (const auto& [kind, path] : {std::pair{"json", options.json}, std::pair{"chart", options.chart}}) {
+    if (path.empty()) {
+      continue;
+    }
+    Export file{path, std::ofstream(path, std::ios::binary | std::ios::trunc)};
+    if (!file.stream) {
+      throw UsageError{"cannot write " + path + ": " + std::strerror(errno)};
+    }
+    exports.emplace(kind, std::move(file));
+  }
+
+  const auto context = machineContext();
+  if (context.sanitized && !options.quiet) {
+    err << "vantrel: this runner is a sanitizer build; its timings are for checking, not for comparing\n";
+  }
+  std::unique_ptr<ProgressBar> bar;
+  if (!options.quiet && isatty(STDERR_FILENO)) {
+    bar = std::make_unique<ProgressBar>(err, 1, 0, colourFor(STDERR_FILENO), terminalWidth(STDERR_FILENO));
+  }
+  const auto result = runScale(settings, [&](std::size_t done, std::size_t total, const std::string& what) {
+    if (bar) {
+      bar->update({done, total, what, 0, false});
+    }
+  });
+
+  out << scaleSummary(result);
+  bool written = true;
+  for (auto& [kind, file] : exports) {
+    file.stream << (kind == "json" ? scaleJson(result, context).dump(2) + "\n" : scaleChartSvg(result));
+    file.stream.close();
+    if (!file.stream) {
+      err << "vantrel: cannot write " << file.path << "\n";
+      written = false;
+    }
+  }
   return result.anyFailed() || !written ? kExitFailure : 0;
 }
 
@@ -289,6 +424,34 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
   benchCommandLine->add_option("--export-csv", benchOptions.csv, "Write one CSV row per run");
   benchCommandLine->add_option("--export-markdown", benchOptions.markdown, "Write Markdown tables");
   benchCommandLine->add_option("--chart", benchOptions.chart, "Write a bar chart of the phases as SVG");
+  benchCommandLine
+      ->add_option("--allocator", benchOptions.allocators,
+                   "Run the twins with this allocator (system, mimalloc, jemalloc); given more than once, "
+                   "each edition runs once per allocator, as rows EDITION+ALLOCATOR")
+      ->allow_extra_args(false);
+  benchCommandLine
+      ->add_option("--count", benchOptions.count,
+                   "instructions: run each twin under valgrind's callgrind and count the instructions of "
+                   "each phase (some 60 times slower; --warmup then defaults to 0)")
+      ->check(CLI::IsMember({"instructions"}));
+
+  ScaleOptions scaleOptions;
+  auto* scaleCommandLine = app.add_subcommand(
+      "scale", "Cost per entry of construction, a missed search and destruction against the tree's budget");
+  scaleCommandLine->add_option("EDITION", scaleOptions.editions, "Editions to measure (default: all)");
+  scaleCommandLine->add_option("--bench-dir", scaleOptions.benchDir,
+                               "Folder of the EDITION-bench programs (default: bench/ in the twins' folder)");
+  scaleCommandLine->add_option("--min-time", scaleOptions.minTime,
+                               "Seconds each benchmark runs at least (Google Benchmark's own default if not "
+                               "given)");
+  scaleCommandLine
+      ->add_option("--timeout", scaleOptions.timeoutSeconds, "Seconds one benchmark process may take")
+      ->check(CLI::PositiveNumber)
+      ->capture_default_str();
+  scaleCommandLine->add_flag("--quiet,-q", scaleOptions.quiet, "No progress on standard error");
+  scaleCommandLine->add_option("--export-json", scaleOptions.json, "Write the figures as JSON");
+  scaleCommandLine->add_option("--chart", scaleOptions.chart,
+                               "Write the lines of cost and memory per entry against the budget as SVG");
 
   try {
     app.parse(argc, argv);
@@ -308,9 +471,13 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
       return pressCommand(pressOptions, twins, out, err);
     }
     if (app.got_subcommand("bench")) {
+      benchOptions.warmupGiven = benchCommandLine->count("--warmup") > 0;
       return benchCommand(benchOptions, twins, out, err);
     }
-    throw UsageError{"a command is required: list, press or bench (see vantrel --help)"};
+    if (app.got_subcommand("scale")) {
+      return scaleCommand(scaleOptions, twins, out, err);
+    }
+    throw UsageError{"a command is required: list, press, bench or scale (see vantrel --help)"};
   } catch (const UsageError& error) {
     err << "vantrel: " << error.message << "\n";
     return kExitUsage;

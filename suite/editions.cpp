@@ -7,10 +7,19 @@ namespace suite {
 
 namespace {
 
+constexpr PhaseFunctions kOstraPhases{"TVTForm::FillTree", "TVTForm::FindPath", "TVTForm::ResetRoot"};
+
 constexpr std::array kEditions{
-    Edition{.name = "ostra-oop", .family = "ostra", .design = "oop", .format = ReportFormat::MinutesSeconds},
-    Edition{
-        .name = "ostra-plain", .family = "ostra", .design = "plain", .format = ReportFormat::MinutesSeconds},
+    Edition{.name = "ostra-oop",
+            .family = "ostra",
+            .design = "oop",
+            .format = ReportFormat::MinutesSeconds,
+            .phaseFunctions = kOstraPhases},
+    Edition{.name = "ostra-plain",
+            .family = "ostra",
+            .design = "plain",
+            .format = ReportFormat::MinutesSeconds,
+            .phaseFunctions = kOstraPhases},
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "suite/instruction_summary.h"
 #include "suite/ratios.h"
 #include "suite/table.h"
 
@@ -52,6 +53,10 @@ json contextJson(const BenchResult& result, const MachineContext& context) {
   for (const auto& edition : result.settings.editions) {
     editions.push_back(edition.name);
   }
+  json allocators = json::array();
+  for (const auto allocator : result.settings.allocators) {
+    allocators.push_back(info(allocator).name);
+  }
   return {
       {"date", context.date},
       {"machine",
@@ -72,13 +77,16 @@ json contextJson(const BenchResult& result, const MachineContext& context) {
        {{"runs", result.settings.runs},
         {"warmup", result.settings.warmup},
         {"timeout_s", static_cast<double>(result.settings.timeout.count()) / 1000},
-        {"editions", editions}}},
+        {"editions", editions},
+        {"allocators", allocators},
+        {"count", result.settings.valgrind ? json("instructions") : json(nullptr)}}},
   };
 }
 
 json runJson(const BenchResult& result, const RunRecord& run) {
   json out = {
       {"edition", result.settings.editions[run.edition].name},
+      {"allocator", info(result.settings.editions[run.edition].allocator).name},
       {"run", run.round + 1},
       {"warmup", run.warmup},
       {"ok", run.ok()},
@@ -92,6 +100,13 @@ json runJson(const BenchResult& result, const RunRecord& run) {
     out["wall_s"] = run.wallSeconds;
     out["cpu_s"] = run.cpuSeconds;
     out["peak_rss_kib"] = run.peakResidentKiB;
+  }
+  if (run.instructions) {
+    json counts = json::object();
+    for (const auto& phase : instructionPhases()) {
+      counts[std::string(phase.key)] = instructions(*run.instructions, phase.phase);
+    }
+    out["instructions"] = counts;
   }
   return out;
 }
@@ -110,10 +125,6 @@ std::string csvField(const std::string& text) {
   return out + "\"";
 }
 
-std::string ratioKindName(RatioKind kind) {
-  return kind == RatioKind::Design ? "design" : "family";
-}
-
 }  // namespace
 
 std::string ratioLabel(const BenchResult& result, const RatioPair& pair) {
@@ -130,6 +141,7 @@ json benchJson(const BenchResult& result, const MachineContext& context) {
     entry["edition"] = edition.name;
     entry["family"] = edition.family;
     entry["design"] = edition.design;
+    entry["allocator"] = info(edition.allocator).name;
     std::size_t failed = 0;
     for (const auto& run : result.runs) {
       failed += run.edition == e && !run.warmup && !run.ok() ? 1 : 0;
@@ -141,6 +153,15 @@ json benchJson(const BenchResult& result, const MachineContext& context) {
     }
     entry["phases"] = phases;
     entry["peak_rss_kib"] = summaryJson(samples(result, e, Metric::PeakResident), 1024, "values");
+    if (result.settings.valgrind) {
+      json perEntry = json::object();
+      for (const auto& phase : instructionPhases()) {
+        perEntry[std::string(phase.key)] =
+            summaryJson(instructionsPerEntry(result, e, phase.phase), 1, "values");
+      }
+      entry["instructions_per_entry"] = perEntry;
+      entry["entries_per_run"] = edition.benchEntries;
+    }
     results.push_back(entry);
   }
   json runs = json::array();
@@ -182,9 +203,15 @@ json gbenchJson(const BenchResult& result, const MachineContext& context) {
         }
       }
       const auto base = [&](const std::string& entryName, std::string_view runType) {
-        return json{{"name", entryName}, {"family_index", family}, {"per_family_instance_index", 0},
-                    {"run_name", name},  {"run_type", runType},    {"repetitions", real.size()},
-                    {"threads", 1},      {"time_unit", "ms"}};
+        return json{{"name", entryName},
+                    {"family_index", family},
+                    {"per_family_instance_index", 0},
+                    {"run_name", name},
+                    {"run_type", runType},
+                    {"repetitions", real.size()},
+                    {"threads", 1},
+                    {"time_unit", "ms"},
+                    {"label", "allocator: " + std::string(info(result.settings.editions[e].allocator).name)}};
       };
       for (std::size_t i = 0; i < real.size(); ++i) {
         json entry = base(name, "iteration");
@@ -229,7 +256,7 @@ json gbenchJson(const BenchResult& result, const MachineContext& context) {
 std::string benchCsv(const BenchResult& result) {
   std::string out =
       "edition,family,design,run,warmup,ok,error,total_ms,construction_ms,destruction_ms,find_ms,wall_ms,"
-      "cpu_ms,peak_rss_kib\n";
+      "cpu_ms,peak_rss_kib,allocator,construction_instructions,find_instructions,destruction_instructions\n";
   for (const auto& run : result.runs) {
     const auto& edition = result.settings.editions[run.edition];
     out += std::string(edition.name) + "," + std::string(edition.family) + "," + std::string(edition.design) +
@@ -242,6 +269,13 @@ std::string benchCsv(const BenchResult& result) {
              std::to_string(run.peakResidentKiB);
     } else {
       out += ",,,,,,,";
+    }
+    out += "," + std::string(info(edition.allocator).name);
+    if (run.instructions) {
+      out += "," + std::to_string(run.instructions->construction) + "," +
+             std::to_string(run.instructions->find) + "," + std::to_string(run.instructions->destruction);
+    } else {
+      out += ",,,";
     }
     out += "\n";
   }
@@ -283,15 +317,16 @@ std::string benchMarkdown(const BenchResult& result) {
     out += fixed(relative, 2) + " ± " + fixed(spread, 2) + " |\n";
   }
 
-  out += "\n| Edition |";
-  std::string rule = "|:---|";
+  out += "\n| Edition | Allocator |";
+  std::string rule = "|:---|:---|";
   for (const auto metric : kComparedMetrics) {
     out += " " + std::string(info(metric).label) + " [ms] |";
     rule += "---:|";
   }
   out += " Peak RSS [MiB] |\n" + rule + "---:|\n";
   for (std::size_t e = 0; e < editionCount; ++e) {
-    out += "| `" + std::string(result.settings.editions[e].name) + "` |";
+    out += "| `" + std::string(result.settings.editions[e].name) + "` | " +
+           std::string(info(result.settings.editions[e].allocator).name) + " |";
     for (const auto metric : kComparedMetrics) {
       const auto stats = summary(result, e, metric);
       out += " ";
@@ -314,7 +349,7 @@ std::string benchMarkdown(const BenchResult& result) {
     }
     out += "\n" + rule + "\n";
     for (const auto& pair : pairs) {
-      out += "| " + ratioLabel(result, pair) + " | " + ratioKindName(pair.kind) + " |";
+      out += "| " + ratioLabel(result, pair) + " | " + std::string(ratioKindName(pair.kind)) + " |";
       for (const auto metric : kComparedMetrics) {
         const auto ratio = medianRatio(result, pair, metric);
         out += " ";

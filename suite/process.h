@@ -49,9 +49,11 @@ class Process {
  public:
   enum class ReadStatus { Line, EndOfOutput, Timeout, Overlong };
 
-  // Starts `program` (a path) with `arguments` after argv[0]; on failure, the cause.
+  // Starts `program` (a path) with `arguments` after argv[0], in the runner's environment with the
+  // "NAME=value" entries of `environment` set over it; on failure, the cause.
   static std::variant<Process, std::string> start(const std::string& program,
-                                                  std::span<const std::string> arguments = {});
+                                                  std::span<const std::string> arguments = {},
+                                                  std::span<const std::string> environment = {});
 
   Process(Process&& other) noexcept;
   Process& operator=(Process&&) = delete;

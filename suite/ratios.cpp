@@ -4,19 +4,41 @@
 
 namespace suite {
 
+std::string_view ratioKindName(RatioKind kind) {
+  switch (kind) {
+    case RatioKind::Design:
+      return "design";
+    case RatioKind::Family:
+      return "family";
+    case RatioKind::Allocator:
+      return "allocator";
+  }
+  return {};
+}
+
 std::vector<RatioPair> ratioPairs(std::span<const Edition> editions) {
   std::vector<RatioPair> pairs;
   for (std::size_t i = 0; i < editions.size(); ++i) {
     for (std::size_t j = i + 1; j < editions.size(); ++j) {
-      if (editions[i].family == editions[j].family && editions[i].design != editions[j].design) {
+      if (editions[i].allocator == editions[j].allocator && editions[i].family == editions[j].family &&
+          editions[i].design != editions[j].design) {
         pairs.push_back({RatioKind::Design, i, j});
       }
     }
   }
   for (std::size_t i = 0; i < editions.size(); ++i) {
     for (std::size_t j = i + 1; j < editions.size(); ++j) {
-      if (editions[i].design == editions[j].design && editions[i].family != editions[j].family) {
+      if (editions[i].allocator == editions[j].allocator && editions[i].design == editions[j].design &&
+          editions[i].family != editions[j].family) {
         pairs.push_back({RatioKind::Family, i, j});
+      }
+    }
+  }
+  for (std::size_t i = 0; i < editions.size(); ++i) {
+    for (std::size_t j = 0; j < editions.size(); ++j) {
+      if (editions[i].allocator != Allocator::System && editions[j].allocator == Allocator::System &&
+          editions[i].programName() == editions[j].programName()) {
+        pairs.push_back({RatioKind::Allocator, i, j});
       }
     }
   }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "suite/bench.h"
@@ -11,7 +12,10 @@
 
 namespace suite {
 
-enum class RatioKind { Design, Family };
+enum class RatioKind { Design, Family, Allocator };
+
+// "design", "family" or "allocator": what a ratio compares.
+std::string_view ratioKindName(RatioKind kind);
 
 // numerator / denominator, both indices into the editions compared.
 struct RatioPair {
@@ -22,8 +26,9 @@ struct RatioPair {
   friend bool operator==(const RatioPair&, const RatioPair&) = default;
 };
 
-// Within each family, each design to each later one in the table (object to plain); then, for each
-// design, each family to each later family that has it.
+// Among the rows of one allocator: within each family, each design to each later one in the table (object
+// to plain); then, for each design, each family to each later family that has it. Last, each row of
+// another allocator than the system's to the same edition's row with the system's.
 std::vector<RatioPair> ratioPairs(std::span<const Edition> editions);
 
 // The median over the measured rounds of the per-round ratio, taken only from rounds in which both runs

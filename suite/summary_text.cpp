@@ -72,8 +72,8 @@ std::string benchSummary(const BenchResult& result) {
     }
     Table ratios(header, alignment);
     for (const auto& pair : pairs) {
-      std::vector<std::string> row{ratioLabel(result, pair) +
-                                   (pair.kind == RatioKind::Design ? " (design)" : " (family)")};
+      std::vector<std::string> row{ratioLabel(result, pair) + " (" + std::string(ratioKindName(pair.kind)) +
+                                   ")"};
       for (const auto metric : kComparedMetrics) {
         const auto ratio = medianRatio(result, pair, metric);
         row.push_back(ratio ? fixed(*ratio, 2) : "–");

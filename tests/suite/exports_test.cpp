@@ -237,12 +237,12 @@ TEST(BenchCsv, OneRowPerRunWithTheCauseQuoted) {
   EXPECT_EQ(
       rows[0],
       "edition,family,design,run,warmup,ok,error,total_ms,construction_ms,destruction_ms,find_ms,wall_ms,"
-      "cpu_ms,peak_rss_kib");
-  EXPECT_EQ(rows[3], "ostra-oop,ostra,oop,1,false,true,,1100,800,100,200,1200.000,1080.000,20480");
+      "cpu_ms,peak_rss_kib,allocator,construction_instructions,find_instructions,destruction_instructions");
+  EXPECT_EQ(rows[3], "ostra-oop,ostra,oop,1,false,true,,1100,800,100,200,1200.000,1080.000,20480,system,,,");
   EXPECT_EQ(
       rows[6],
       "ostra-plain,ostra,plain,2,false,false,\"killed by signal 11 (Segmentation fault), \"\"quoted\"\"\""
-      ",,,,,,,");
+      ",,,,,,,,system,,,");
 }
 
 TEST(BenchMarkdown, HyperfineColumnsRelativeToTheFastest) {

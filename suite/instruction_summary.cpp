@@ -1,0 +1,110 @@
+#include "suite/instruction_summary.h"
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+
+#include "suite/statistics.h"
+#include "suite/table.h"
+
+namespace suite {
+
+namespace {
+
+constexpr std::array<InstructionPhaseInfo, 4> kPhases{{
+    {InstructionPhase::Construction, "construction", "Construction"},
+    {InstructionPhase::Find, "find", "Find"},
+    {InstructionPhase::Destruction, "destruction", "Destruction"},
+    {InstructionPhase::Total, "total", "Total"},
+}};
+
+std::string percent(double share) {
+  return fixed(share * 100, 2) + "%";
+}
+
+}  // namespace
+
+std::span<const InstructionPhaseInfo> instructionPhases() {
+  return kPhases;
+}
+
+std::uint64_t instructions(const InstructionCounts& counts, InstructionPhase phase) {
+  switch (phase) {
+    case InstructionPhase::Construction:
+      return counts.construction;
+    case InstructionPhase::Find:
+      return counts.find;
+    case InstructionPhase::Destruction:
+      return counts.destruction;
+    case InstructionPhase::Total:
+      return counts.total();
+  }
+  return 0;
+}
+
+std::vector<double> instructionsPerEntry(const BenchResult& result, std::size_t row, InstructionPhase phase) {
+  const auto entries = static_cast<double>(result.settings.editions[row].benchEntries);
+  std::vector<double> values;
+  for (const auto& run : result.runs) {
+    if (run.edition == row && !run.warmup && run.ok() && run.instructions) {
+      values.push_back(static_cast<double>(instructions(*run.instructions, phase)) / entries);
+    }
+  }
+  return values;
+}
+
+bool anyCounted(const BenchResult& result) {
+  return std::ranges::any_of(result.runs, [](const RunRecord& run) { return run.instructions.has_value(); });
+}
+
+std::string instructionSummary(const BenchResult& result) {
+  const auto& rows = result.settings.editions;
+  Table table({"Edition", "Phase", "Runs", "Instructions", "Per entry", "Min", "Max", "Spread"},
+              {Align::Left, Align::Left, Align::Right, Align::Right, Align::Right, Align::Right, Align::Right,
+               Align::Left});
+  double widest = 0;
+  std::string widestAt;
+  bool anyAgreementUnknown = false;
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    bool first = true;
+    for (const auto& phase : kPhases) {
+      const std::string name = first ? std::string(rows[row].name) : std::string();
+      first = false;
+      const auto perEntry = instructionsPerEntry(result, row, phase.phase);
+      const auto stats = summarize(perEntry);
+      if (!stats) {
+        table.addRow({name, std::string(phase.label), "0", "–", "–", "–", "–", "–"});
+        continue;
+      }
+      const double spread = relativeSpread(*stats);
+      if (stats->count < 2) {
+        anyAgreementUnknown = true;
+      } else if (spread > widest || widestAt.empty()) {
+        widest = spread;
+        widestAt = std::string(rows[row].name) + " " + std::string(phase.label);
+      }
+      const double perPress = stats->median * static_cast<double>(rows[row].benchEntries);
+      table.addRow({name, std::string(phase.label), std::to_string(stats->count),
+                    fixed(perPress / 1e6, 1) + " M", fixed(stats->median, 1), fixed(stats->min, 1),
+                    fixed(stats->max, 1), percent(spread) + (spread > kInstructionAgreement ? " !" : "")});
+    }
+  }
+  std::string out =
+      "\nInstructions under callgrind, in the timed phases' functions only (median per press; per "
+      "entry made, " +
+      std::to_string(rows.empty() ? 0 : rows.front().benchEntries) + " entries a press):\n\n";
+  out += table.render();
+  if (!widestAt.empty()) {
+    out += "\nThe runs' figures per entry agree within " + percent(widest) + " (widest: " + widestAt + "); ";
+    out += widest <= kInstructionAgreement
+               ? "within " + fixed(kInstructionAgreement * 100, 0) + "%, as expected.\n"
+               : "! marks a spread beyond " + fixed(kInstructionAgreement * 100, 0) +
+                     "%, more than the trees' differences explain.\n";
+  }
+  if (anyAgreementUnknown) {
+    out += "A row with one run cannot show agreement: count with --runs 2 or more.\n";
+  }
+  return out;
+}
+
+}  // namespace suite
