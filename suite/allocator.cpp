@@ -97,11 +97,22 @@ std::optional<std::filesystem::path> findLibrary(std::string_view file,
   return std::nullopt;
 }
 
-std::string missingAllocatorText(Allocator allocator) {
-  const auto& allocatorInfo = info(allocator);
-  return std::string(allocatorInfo.name) + " is not installed (no " + std::string(allocatorInfo.library) +
-         " in the dynamic loader's folders): install the Debian package " +
-         std::string(allocatorInfo.package);
+std::variant<std::map<Allocator, std::filesystem::path>, std::string> locateAllocators(
+    std::span<const Allocator> allocators, std::span<const std::filesystem::path> folders) {
+  std::map<Allocator, std::filesystem::path> libraries;
+  for (const auto allocator : allocators) {
+    if (allocator == Allocator::System) {
+      continue;
+    }
+    const auto& wanted = info(allocator);
+    auto library = findLibrary(wanted.library, folders);
+    if (!library) {
+      return std::string(wanted.name) + " is not installed (no " + std::string(wanted.library) +
+             " in the dynamic loader's folders): install the Debian package " + std::string(wanted.package);
+    }
+    libraries.emplace(allocator, std::move(*library));
+  }
+  return libraries;
 }
 
 std::vector<std::filesystem::path> systemLoaderFolders() {

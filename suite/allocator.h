@@ -3,10 +3,12 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace suite {
@@ -34,9 +36,10 @@ std::vector<std::filesystem::path> loaderFolders(const std::filesystem::path& co
 std::optional<std::filesystem::path> findLibrary(std::string_view file,
                                                  std::span<const std::filesystem::path> folders);
 
-// What to tell when `allocator`'s library is in none of the loader's folders: one line naming the Debian
-// package to install.
-std::string missingAllocatorText(Allocator allocator);
+// The libraries of `allocators` but the system's, each the first in `folders`; when one is in none of them,
+// the one line to tell: which Debian package to install.
+std::variant<std::map<Allocator, std::filesystem::path>, std::string> locateAllocators(
+    std::span<const Allocator> allocators, std::span<const std::filesystem::path> folders);
 
 // The folders of this machine's dynamic loader.
 std::vector<std::filesystem::path> systemLoaderFolders();

@@ -178,17 +178,11 @@ void chooseAllocators(const std::vector<std::string>& names, BenchSettings& sett
   if (allocators.empty()) {
     return;
   }
-  const auto folders = systemLoaderFolders();
-  for (const auto allocator : allocators) {
-    if (allocator == Allocator::System) {
-      continue;
-    }
-    const auto library = findLibrary(info(allocator).library, folders);
-    if (!library) {
-      throw UsageError{missingAllocatorText(allocator)};
-    }
-    settings.allocatorLibraries[allocator] = *library;
+  auto libraries = locateAllocators(allocators, systemLoaderFolders());
+  if (const auto* missing = std::get_if<std::string>(&libraries)) {
+    throw UsageError{*missing};
   }
+  settings.allocatorLibraries = std::get<0>(std::move(libraries));
   std::vector<Edition> rows;
   for (const auto& edition : settings.editions) {
     for (const auto allocator : allocators) {

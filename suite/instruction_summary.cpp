@@ -90,16 +90,19 @@ std::string instructionSummary(const BenchResult& result) {
     }
   }
   std::string out =
-      "\nInstructions under callgrind, in the timed phases' functions only (median per press; per "
-      "entry made, " +
-      std::to_string(rows.empty() ? 0 : rows.front().benchEntries) + " entries a press):\n\n";
+      "\nInstructions under callgrind, counted only inside the timed phases' functions: the median per "
+      "press,\n"
+      "and per entry made (" +
+      std::to_string(rows.empty() ? 0 : rows.front().benchEntries) +
+      " a press). The times above ran under callgrind too, many times slower than\n"
+      "without it: compare the instructions, not them.\n\n";
   out += table.render();
   if (!widestAt.empty()) {
     out += "\nThe runs' figures per entry agree within " + percent(widest) + " (widest: " + widestAt + "); ";
     out += widest <= kInstructionAgreement
                ? "within " + fixed(kInstructionAgreement * 100, 0) + "%, as expected.\n"
                : "! marks a spread beyond " + fixed(kInstructionAgreement * 100, 0) +
-                     "%, more than the trees' differences explain.\n";
+                     "%,\nmore than the trees' differences explain.\n";
   }
   if (anyAgreementUnknown) {
     out += "A row with one run cannot show agreement: count with --runs 2 or more.\n";
