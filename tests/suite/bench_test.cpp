@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "suite/allocator.h"
 #include "suite/fake_twins.h"
 #include "suite/protocol_client.h"
 
@@ -97,6 +99,74 @@ TEST(RunBench, InterleavesTheEditionsAndGoesOnPastAFailure) {
   EXPECT_EQ(samples(result, 0, Metric::Construction), (std::vector<double>{500, 500}));
   EXPECT_TRUE(samples(result, 1, Metric::Construction).empty());
   EXPECT_TRUE(result.runs[1].error->starts_with("killed by signal 11")) << *result.runs[1].error;
+}
+
+TEST(RunBench, RowsOfAnotherAllocatorPreloadItIntoTheEditionsTwin) {
+  // Any shared library serves, as long as it loads: the C library's own.
+  const auto library = findLibrary("libc.so.6", systemLoaderFolders());
+  if (!library) {
+    GTEST_SKIP() << "no libc.so.6 in the loader's folders";
+  }
+  FakeTwinDir dir;
+  dir.add("ostra-oop", Behaviour::shows(kOstraReport, "[ \"$LD_PRELOAD\" = '" + library->string() +
+                                                          "' ] || [ -z \"$LD_PRELOAD\" ] || exit 4"));
+  BenchSettings settings{{kOstra, underAllocator(kOstra, Allocator::Mimalloc)}, 1, 0, 5000ms, dir.path()};
+  settings.allocatorLibraries[Allocator::Mimalloc] = *library;
+  const auto preloaded = runBench(settings);
+  ASSERT_EQ(preloaded.runs.size(), 2u);
+  EXPECT_TRUE(preloaded.runs[0].ok()) << *preloaded.runs[0].error;
+  EXPECT_TRUE(preloaded.runs[1].ok()) << *preloaded.runs[1].error;
+
+  // The system's row runs without it, the other with it: a twin that tells them apart fails one each.
+  dir.add("ostra-oop", Behaviour::shows(kOstraReport, "[ -n \"$LD_PRELOAD\" ] || exit 4"));
+  const auto told = runBench(settings);
+  EXPECT_TRUE(told.runs[0].error->starts_with("exited with status 4")) << *told.runs[0].error;
+  EXPECT_TRUE(told.runs[1].ok()) << *told.runs[1].error;
+}
+
+constexpr PhaseFunctions kOstraPhases{"TVTForm::FillTree", "TVTForm::FindPath", "TVTForm::ResetRoot"};
+
+// A stand-in for valgrind: it checks the toggles, writes `profile` where it is told to and runs the
+// twin, its last argument.
+void addFakeValgrind(FakeTwinDir& dir, const std::string& profile) {
+  std::ofstream(dir.path() / "profile.txt") << profile;
+  dir.addScript("valgrind", R"(toggles=0
+for argument; do
+  case "$argument" in
+    --callgrind-out-file=*) out=${argument#--callgrind-out-file=} ;;
+    "--toggle-collect=TVTForm::"*"(*") toggles=$((toggles + 1)) ;;
+  esac
+  twin=$argument
+done
+[ "$toggles" = 3 ] || exit 5
+cat ")" + (dir.path() / "profile.txt").string() +
+                                R"(" > "$out"
+exec "$twin"
+)");
+}
+
+TEST(RunBench, CountedRunsGoUnderCallgrindAndReadItsProfile) {
+  FakeTwinDir dir;
+  dir.add("ostra-oop", Behaviour::shows(kOstraReport));
+  addFakeValgrind(dir,
+                  "events: Ir\nfn=(1) TVTForm::FillTree(int)\n1 800\nfn=(2) TVTForm::FindPath(a)\n1 700\n"
+                  "fn=(3) TVTForm::ResetRoot()\n1 400\ntotals: 1900\n");
+  Edition counted = kOstra;
+  counted.phaseFunctions = kOstraPhases;
+  BenchSettings settings{{counted}, 2, 0, 5000ms, dir.path()};
+  settings.valgrind = dir.path() / "valgrind";
+  const auto result = runBench(settings);
+  ASSERT_EQ(result.runs.size(), 2u);
+  for (const auto& run : result.runs) {
+    ASSERT_TRUE(run.ok()) << *run.error;
+    EXPECT_EQ(run.instructions, (InstructionCounts{800, 700, 400}));
+    EXPECT_EQ(run.phases.construction, 500u);
+  }
+
+  addFakeValgrind(dir, "events: Ir\nfn=(1) TVTForm::FillTree(int)\n1 800\n");
+  const auto failed = runBench(settings);
+  EXPECT_EQ(failed.runs[0].error, "the profile shows no call of TVTForm::FindPath");
+  EXPECT_FALSE(failed.runs[0].instructions);
 }
 
 }  // namespace
