@@ -419,10 +419,13 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
   benchCommandLine->add_option("--export-markdown", benchOptions.markdown, "Write Markdown tables");
   benchCommandLine->add_option("--chart", benchOptions.chart, "Write a bar chart of the phases as SVG");
   benchCommandLine
-      ->add_option("--allocator", benchOptions.allocators,
-                   "Run the twins with this allocator (system, mimalloc, jemalloc); given more than once, "
-                   "each edition runs once per allocator, as rows EDITION+ALLOCATOR")
-      ->allow_extra_args(false);
+      ->add_option(
+          "--allocator", benchOptions.allocators,
+          "Run the twins with this allocator (system, mimalloc, jemalloc); given more than once (or a "
+          "comma-separated list), "
+          "each edition runs once per allocator, as rows EDITION+ALLOCATOR")
+      ->allow_extra_args(false)
+      ->delimiter(',');
   benchCommandLine
       ->add_option("--count", benchOptions.count,
                    "instructions: run each twin under valgrind's callgrind and count the instructions of "
