@@ -98,11 +98,14 @@ std::string instructionSummary(const BenchResult& result) {
       "without it: compare the instructions, not them.\n\n";
   out += table.render();
   if (!widestAt.empty()) {
-    out += "\nThe runs' figures per entry agree within " + percent(widest) + " (widest: " + widestAt + "); ";
-    out += widest <= kInstructionAgreement
-               ? "within " + fixed(kInstructionAgreement * 100, 0) + "%, as expected.\n"
-               : "! marks a spread beyond " + fixed(kInstructionAgreement * 100, 0) +
-                     "%,\nmore than the trees' differences explain.\n";
+    out += "\nThe runs' figures per entry agree within " + percent(widest) + " (widest: " + widestAt + ")" +
+           (widest <= kInstructionAgreement
+                ? "; within " + fixed(kInstructionAgreement * 100, 0) + "%.\n"
+                : "; ! marks a spread beyond " + fixed(kInstructionAgreement * 100, 0) + "%.\n");
+    out +=
+        "Find varies most: its searches for \"a\", \"ax\", \"axv\" and \"axve\" stop at their first match, "
+        "which lies\nelsewhere in every run's trees; construction and destruction depend only on the entries "
+        "made.\n";
   }
   if (anyAgreementUnknown) {
     out += "A row with one run cannot show agreement: count with --runs 2 or more.\n";

@@ -222,7 +222,7 @@ TEST(CommandLine, CountedBenchShowsTheInstructionsAndWarmsUpOnlyWhenAsked) {
   EXPECT_NE(outcome.out.find("ostra-oop  Construction     2       800.0 M      800.0   800.0   800.0  0.00%"),
             std::string::npos)
       << outcome.out;
-  EXPECT_NE(outcome.out.find("within 1%, as expected"), std::string::npos) << outcome.out;
+  EXPECT_NE(outcome.out.find("; within 1%.\n"), std::string::npos) << outcome.out;
   const auto runs = [&] {
     std::ifstream in(dir.path() / "runs.txt");
     std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
