@@ -22,6 +22,43 @@ constexpr std::array<MetricInfo, 7> kMetrics{{
     {Metric::PeakResident, "peak_rss", "Peak RSS", "MiB", false},
 }};
 
+// Presses `edition`'s twin once for `run`: with the row's allocator preloaded and, when counting, under
+// callgrind, whose profile then gives the run's instructions.
+void measure(const BenchSettings& settings, const Edition& edition, RunRecord& run) {
+  PressRequest request{settings.twinDir / edition.programName(), edition.benchButton, edition.listBox,
+                       settings.timeout};
+  if (const auto library = settings.allocatorLibraries.find(edition.allocator);
+      library != settings.allocatorLibraries.end()) {
+    request.environment.push_back(preloadEntry(library->second));
+  }
+  std::optional<ProfileFile> profile;
+  if (settings.valgrind) {
+    profile.emplace();
+    if (profile->error()) {
+      run.error = profile->error();
+      return;
+    }
+    request.launcher.push_back(settings.valgrind->string());
+    for (auto& argument : callgrindArguments(edition.phaseFunctions, profile->path())) {
+      request.launcher.push_back(std::move(argument));
+    }
+  }
+  const auto outcome = press(request);
+  if (const auto* failure = std::get_if<PressFailure>(&outcome)) {
+    run.error = failure->cause;
+    return;
+  }
+  run.error = readRun(edition, std::get<PressResult>(outcome), run);
+  if (run.ok() && profile) {
+    auto counted = readCallgrindProfile(profile->path(), edition.phaseFunctions);
+    if (auto* counts = std::get_if<InstructionCounts>(&counted)) {
+      run.instructions = *counts;
+    } else {
+      run.error = std::get<std::string>(counted);
+    }
+  }
+}
+
 }  // namespace
 
 bool BenchResult::anyFailed() const {
@@ -105,36 +142,7 @@ BenchResult runBench(const BenchSettings& settings, const ProgressObserver& onPr
     run.edition = slot.edition;
     run.round = slot.round;
     run.warmup = slot.warmup;
-    PressRequest request{settings.twinDir / edition.programName(), edition.benchButton, edition.listBox,
-                         settings.timeout};
-    if (const auto library = settings.allocatorLibraries.find(edition.allocator);
-        library != settings.allocatorLibraries.end()) {
-      request.environment.push_back(preloadEntry(library->second));
-    }
-    std::optional<ProfileFile> profile;
-    if (settings.valgrind) {
-      profile.emplace();
-      request.launcher.push_back(settings.valgrind->string());
-      for (auto& argument : callgrindArguments(edition.phaseFunctions, profile->path())) {
-        request.launcher.push_back(std::move(argument));
-      }
-    }
-    if (profile && profile->error()) {
-      run.error = profile->error();
-    } else if (const auto outcome = press(request);
-               const auto* failure = std::get_if<PressFailure>(&outcome)) {
-      run.error = failure->cause;
-    } else {
-      run.error = readRun(edition, std::get<PressResult>(outcome), run);
-    }
-    if (run.ok() && profile) {
-      auto counted = readCallgrindProfile(profile->path(), edition.phaseFunctions);
-      if (auto* counts = std::get_if<InstructionCounts>(&counted)) {
-        run.instructions = *counts;
-      } else {
-        run.error = std::get<std::string>(counted);
-      }
-    }
+    measure(settings, edition, run);
     if (!run.ok() && onFailure) {
       onFailure(run);
     }
