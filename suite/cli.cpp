@@ -297,6 +297,7 @@ struct ScaleOptions {
   std::vector<std::string> editions;
   std::string benchDir;
   std::string minTime;
+  std::size_t repetitions = 1;
   double timeoutSeconds = kDefaultTimeoutSeconds;
   bool quiet = false;
   std::string json;
@@ -318,6 +319,7 @@ int scaleCommand(const ScaleOptions& options, const std::filesystem::path& twinD
   settings.benchDir = options.benchDir.empty() ? twinDir / "bench" : std::filesystem::path(options.benchDir);
   settings.timeout = toTimeout(options.timeoutSeconds);
   settings.minTime = options.minTime;
+  settings.repetitions = options.repetitions;
 
   std::map<std::string, Export> exports;
   for (const auto& [kind, path] : {std::pair{"json", options.json}, std::pair{"chart", options.chart}}) {
@@ -441,6 +443,12 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
   scaleCommandLine->add_option("--min-time", scaleOptions.minTime,
                                "Seconds each benchmark runs at least (Google Benchmark's own default if not "
                                "given)");
+  scaleCommandLine
+      ->add_option("--repetitions", scaleOptions.repetitions,
+                   "Repeat each benchmark in its process so often and take the median (steadier on a busy "
+                   "machine)")
+      ->check(CLI::Range(1, 1000))
+      ->capture_default_str();
   scaleCommandLine
       ->add_option("--timeout", scaleOptions.timeoutSeconds, "Seconds one benchmark process may take")
       ->check(CLI::PositiveNumber)

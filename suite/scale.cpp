@@ -40,6 +40,9 @@ void measure(const ScaleSettings& settings, const std::filesystem::path& program
   if (!settings.minTime.empty()) {
     arguments.push_back("--benchmark_min_time=" + settings.minTime);
   }
+  if (settings.repetitions > 1) {
+    arguments.push_back("--benchmark_repetitions=" + std::to_string(settings.repetitions));
+  }
   auto started = Process::start(program.string(), arguments);
   if (auto* cause = std::get_if<std::string>(&started)) {
     point.error = *cause;
@@ -283,7 +286,9 @@ json scaleJson(const ScaleResult& result, const MachineContext& context) {
               {"build_type", context.buildType},
               {"sanitized", context.sanitized}}},
             {"budgets", kScaleBudgets},
-            {"min_time_s", result.settings.minTime.empty() ? json(nullptr) : json(result.settings.minTime)}}},
+            {"benchmark_min_time",
+             result.settings.minTime.empty() ? json(nullptr) : json(result.settings.minTime)},
+            {"repetitions", result.settings.repetitions}}},
           {"editions", editions}};
 }
 

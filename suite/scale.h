@@ -40,6 +40,8 @@ struct ScaleSettings {
   std::filesystem::path benchDir;  // where PROGRAM-bench is
   std::chrono::milliseconds timeout{std::chrono::minutes(5)};
   std::string minTime;  // Google Benchmark's --benchmark_min_time; empty: its default
+  // Above 1: each process repeats its benchmark so often, and the figure is the repetitions' median.
+  std::size_t repetitions = 1;
 };
 
 // One benchmark at one budget, from its own process.

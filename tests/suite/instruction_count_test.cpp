@@ -140,9 +140,9 @@ TEST(ReadsProfile, AnEmptyOrMissingFileIsAFailure) {
 }
 
 TEST(CallgrindArguments, CollectOnlyInsideThePhaseFunctions) {
-  EXPECT_EQ(callgrindArguments(kPhases, "/tmp/p.out"),
+  EXPECT_EQ(callgrindArguments(kPhases, "profile.out"),
             (std::vector<std::string>{
-                "--tool=callgrind", "--collect-atstart=no", "--callgrind-out-file=/tmp/p.out",
+                "--tool=callgrind", "--collect-atstart=no", "--callgrind-out-file=profile.out",
                 "--toggle-collect=TVTForm::FillTree(*", "--toggle-collect=TVTForm::FindPath(*",
                 "--toggle-collect=TVTForm::ResetRoot(*"}));
 }

@@ -173,6 +173,23 @@ TEST(RunScale, EveryBudgetPhaseAndEditionEachInItsOwnProcess) {
   EXPECT_TRUE(json["editions"][1]["bytes_per_entry"][1]["bytes"].is_null());
 }
 
+TEST(RunScale, RepetitionsCountByTheirMedian) {
+  FakeTwinDir dir;
+  dir.addScript("ostra-oop-bench", R"sh(name=${1#--benchmark_filter=^}
+name=${name%\$}
+[ "$3" = --benchmark_min_time=0.01 ] && [ "$4" = --benchmark_repetitions=3 ] || exit 6
+run() { printf '{"name": "%s", "run_type": "iteration", "entries": 10, "ns_per_entry": %s}' "$name" "$1"; }
+printf '{"benchmarks": [%s, %s, %s]}\n' "$(run 1)" "$(run 9)" "$(run 2)"
+)sh");
+  ScaleSettings settings{{kOop}, dir.path(), 10s, "0.01"};
+  settings.repetitions = 3;
+  const auto result = runScale(settings);
+  for (const auto& point : result.points) {
+    ASSERT_TRUE(point.ok()) << *point.error;
+    EXPECT_DOUBLE_EQ(point.nsPerEntry, 2);
+  }
+}
+
 TEST(RunScale, AMissingProgramFailsItsPointsOnly) {
   FakeTwinDir dir;
   addBench(dir, "ostra-oop-bench");
