@@ -431,7 +431,7 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
   benchCommandLine
       ->add_option("--count", benchOptions.count,
                    "instructions: run each twin under valgrind's callgrind and count the instructions of "
-                   "each phase (some 60 times slower; --warmup then defaults to 0)")
+                   "each phase (a press takes some 25 times as long; --warmup then defaults to 0)")
       ->check(CLI::IsMember({"instructions"}));
 
   ScaleOptions scaleOptions;
