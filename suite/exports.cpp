@@ -106,6 +106,8 @@ json runJson(const BenchResult& result, const RunRecord& run) {
     for (const auto& phase : instructionPhases()) {
       counts[std::string(phase.key)] = instructions(*run.instructions, phase.phase);
     }
+    counts["missed_search_calls"] = run.instructions->missedSearchCalls;
+    counts["trees"] = run.instructions->trees;
     out["instructions"] = counts;
   }
   return out;

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <istream>
 #include <map>
+#include <utility>
 
 namespace suite {
 
@@ -101,6 +102,12 @@ std::variant<InstructionCounts, std::string> readCallgrindProfile(std::istream& 
   FunctionNames names;
   constexpr std::size_t kNoPhase = 3;
   std::size_t phase = kNoPhase;  // of the function whose costs follow
+  // The calls into the phases from outside them: the trees grown, and the find function's call sites.
+  std::string callee;
+  std::optional<std::uint64_t> pendingCalls;  // of the call whose inclusive cost the next cost line is
+  std::uint64_t trees = 0;
+  std::uint64_t missedSearch = 0;
+  std::uint64_t missedSearchCalls = 0;
 
   std::string line;
   while (std::getline(profile, line)) {
@@ -129,21 +136,32 @@ std::variant<InstructionCounts, std::string> readCallgrindProfile(std::istream& 
         }
       }
     } else if (text.starts_with("cfn=")) {
-      names.resolve(text.substr(4));
+      callee = names.resolve(text.substr(4));
+    } else if (text.starts_with("calls=")) {
+      const auto values = words(text.substr(6));
+      pendingCalls = values.empty() ? std::nullopt : number(values.front());
     } else if (!text.empty() && (std::isdigit(static_cast<unsigned char>(text[0])) != 0 || text[0] == '+' ||
                                  text[0] == '-' || text[0] == '*')) {
       // A cost line: its positions, then one count per event; after "calls=", the call's inclusive cost.
-      if (phase == kNoPhase || !instructionColumn) {
+      const auto calls = std::exchange(pendingCalls, std::nullopt);
+      if (!instructionColumn) {
         continue;
       }
       const auto values = words(text);
       const auto column = positions + *instructionColumn;
-      if (column < values.size()) {
-        const auto value = number(values[column]);
-        if (!value) {
-          return "a cost line that cannot be read: " + line;
-        }
+      const auto value = column < values.size() ? number(values[column]) : std::optional<std::uint64_t>(0);
+      if (!value) {
+        return "a cost line that cannot be read: " + line;
+      }
+      if (phase != kNoPhase) {
         counts[phase] += *value;
+      } else if (calls && isFunction(callee, phases.construction)) {
+        trees += *calls;
+      } else if (calls && isFunction(callee, phases.find) && *calls > missedSearchCalls) {
+        // The site that calls the search most often is the loop of searches for a name that no entry
+        // has: each of them visits every entry, at the same cost.
+        missedSearchCalls = *calls;
+        missedSearch = *value;
       }
     }
   }
@@ -155,7 +173,7 @@ std::variant<InstructionCounts, std::string> readCallgrindProfile(std::istream& 
       return "the profile shows no call of " + std::string(functions[i]);
     }
   }
-  const InstructionCounts result{counts[0], counts[1], counts[2]};
+  const InstructionCounts result{counts[0], counts[1], counts[2], missedSearch, missedSearchCalls, trees};
   if (total && *total != result.total()) {
     return "the phases' instructions (" + std::to_string(result.total()) + ") differ from all collected (" +
            std::to_string(*total) + "): a phase function runs inside another";

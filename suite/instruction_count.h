@@ -20,6 +20,11 @@ struct InstructionCounts {
   std::uint64_t construction = 0;
   std::uint64_t find = 0;
   std::uint64_t destruction = 0;
+  // Of the find phase, the call site that searches most often: the searches for a name that no entry
+  // has, each visiting every entry of its tree. Their instructions and number; and the trees grown.
+  std::uint64_t missedSearch = 0;
+  std::uint64_t missedSearchCalls = 0;
+  std::uint64_t trees = 0;
 
   std::uint64_t total() const { return construction + find + destruction; }
   friend bool operator==(const InstructionCounts&, const InstructionCounts&) = default;

@@ -11,12 +11,26 @@ namespace suite {
 
 namespace {
 
-constexpr std::array<InstructionPhaseInfo, 4> kPhases{{
+constexpr std::array<InstructionPhaseInfo, 5> kPhases{{
     {InstructionPhase::Construction, "construction", "Construction"},
     {InstructionPhase::Find, "find", "Find"},
     {InstructionPhase::Destruction, "destruction", "Destruction"},
     {InstructionPhase::Total, "total", "Total"},
+    {InstructionPhase::MissedSearch, "missed_search", "Missed search"},
 }};
+
+// Per entry of the phase: for the missed search, per entry it visits, one search of one tree.
+std::optional<double> perEntry(const InstructionCounts& counts, InstructionPhase phase,
+                               std::uint64_t entries) {
+  if (phase != InstructionPhase::MissedSearch) {
+    return static_cast<double>(instructions(counts, phase)) / static_cast<double>(entries);
+  }
+  if (counts.missedSearchCalls == 0 || counts.trees == 0) {
+    return std::nullopt;
+  }
+  return static_cast<double>(counts.missedSearch) / static_cast<double>(counts.missedSearchCalls) /
+         (static_cast<double>(entries) / static_cast<double>(counts.trees));
+}
 
 std::string percent(double share) {
   return fixed(share * 100, 2) + "%";
@@ -38,16 +52,20 @@ std::uint64_t instructions(const InstructionCounts& counts, InstructionPhase pha
       return counts.destruction;
     case InstructionPhase::Total:
       return counts.total();
+    case InstructionPhase::MissedSearch:
+      return counts.missedSearch;
   }
   return 0;
 }
 
 std::vector<double> instructionsPerEntry(const BenchResult& result, std::size_t row, InstructionPhase phase) {
-  const auto entries = static_cast<double>(result.settings.editions[row].benchEntries);
   std::vector<double> values;
   for (const auto& run : result.runs) {
-    if (run.edition == row && !run.warmup && run.ok() && run.instructions) {
-      values.push_back(static_cast<double>(instructions(*run.instructions, phase)) / entries);
+    if (run.edition != row || run.warmup || !run.ok() || !run.instructions) {
+      continue;
+    }
+    if (const auto value = perEntry(*run.instructions, phase, result.settings.editions[row].benchEntries)) {
+      values.push_back(*value);
     }
   }
   return values;
@@ -83,9 +101,14 @@ std::string instructionSummary(const BenchResult& result) {
         widest = spread;
         widestAt = std::string(rows[row].name) + " " + std::string(phase.label);
       }
-      const double perPress = stats->median * static_cast<double>(rows[row].benchEntries);
+      std::vector<double> perPress;
+      for (const auto& run : result.runs) {
+        if (run.edition == row && !run.warmup && run.ok() && run.instructions) {
+          perPress.push_back(static_cast<double>(instructions(*run.instructions, phase.phase)));
+        }
+      }
       table.addRow({name, std::string(phase.label), std::to_string(stats->count),
-                    fixed(perPress / 1e6, 1) + " M", fixed(stats->median, 1), fixed(stats->min, 1),
+                    fixed(*median(perPress) / 1e6, 1) + " M", fixed(stats->median, 1), fixed(stats->min, 1),
                     fixed(stats->max, 1), percent(spread) + (spread > kInstructionAgreement ? " !" : "")});
     }
   }
@@ -94,8 +117,9 @@ std::string instructionSummary(const BenchResult& result) {
       "press,\n"
       "and per entry made (" +
       std::to_string(rows.empty() ? 0 : rows.front().benchEntries) +
-      " a press). The times above ran under callgrind too, many times slower than\n"
-      "without it: compare the instructions, not them.\n\n";
+      " a press). Missed search: the searches for a name that no entry has\n"
+      "(the find function's call site that searches most often), per entry each visits. The times above\n"
+      "ran under callgrind too, many times slower than without it: compare the instructions, not them.\n\n";
   out += table.render();
   if (!widestAt.empty()) {
     out += "\nThe runs' figures per entry agree within " + percent(widest) + " (widest: " + widestAt + ")" +
@@ -104,8 +128,9 @@ std::string instructionSummary(const BenchResult& result) {
                 : "; ! marks a spread beyond " + fixed(kInstructionAgreement * 100, 0) + "%.\n");
     out +=
         "Find varies most: its searches for \"a\", \"ax\", \"axv\" and \"axve\" stop at their first match, "
-        "which lies\nelsewhere in every run's trees; construction and destruction depend only on the entries "
-        "made.\n";
+        "which lies\nelsewhere in every run's trees; construction, destruction and a missed search depend "
+        "only "
+        "on the\nentries made.\n";
   }
   if (anyAgreementUnknown) {
     out += "A row with one run cannot show agreement: count with --runs 2 or more.\n";

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,7 +13,8 @@
 
 namespace suite {
 
-enum class InstructionPhase { Construction, Find, Destruction, Total };
+// The three phases, their total, and the missed searches within Find.
+enum class InstructionPhase { Construction, Find, Destruction, Total, MissedSearch };
 
 struct InstructionPhaseInfo {
   InstructionPhase phase;
@@ -29,7 +31,8 @@ constexpr double kInstructionAgreement = 0.01;
 // The instructions of `phase` in one counted run.
 std::uint64_t instructions(const InstructionCounts& counts, InstructionPhase phase);
 
-// The instructions of `phase` per entry made, over the measured, successful, counted runs of `row`.
+// The instructions of `phase` per entry made (a missed search: per entry it visits), over the measured,
+// successful, counted runs of `row` that show it.
 std::vector<double> instructionsPerEntry(const BenchResult& result, std::size_t row, InstructionPhase phase);
 
 // Whether any run of `result` was counted.

@@ -219,8 +219,9 @@ TEST(CommandLine, CountedBenchShowsTheInstructionsAndWarmsUpOnlyWhenAsked) {
   const auto outcome = run(
       {"--twin-dir", dir.path().string(), "bench", "ostra-oop", "--count", "instructions", "--runs", "2"});
   EXPECT_EQ(outcome.status, 0) << outcome.err;
-  EXPECT_NE(outcome.out.find("ostra-oop  Construction     2       800.0 M      800.0   800.0   800.0  0.00%"),
-            std::string::npos)
+  EXPECT_NE(
+      outcome.out.find("ostra-oop  Construction      2       800.0 M      800.0   800.0   800.0  0.00%"),
+      std::string::npos)
       << outcome.out;
   EXPECT_NE(outcome.out.find("; within 1%.\n"), std::string::npos) << outcome.out;
   const auto runs = [&] {

@@ -20,7 +20,8 @@ using testing::FakeTwinDir;
 constexpr PhaseFunctions kPhases{"TVTForm::FillTree", "TVTForm::FindPath", "TVTForm::ResetRoot"};
 
 // A profile as callgrind writes it with names compressed: FillTree calls GrowLevel, and the recursive
-// FindPath calls itself (named "'2" below the first level) and a split-off part.
+// FindPath calls itself (named "'2" below the first level) and a split-off part. The handler, collected
+// only inside the phases, grows two trees and searches from two call sites, four times from the second.
 const std::string kProfile = R"(# callgrind format
 version: 1
 creator: callgrind-3.19.0
@@ -58,6 +59,20 @@ fn=(15) TVTForm::ResetRoot()
 cfn=(16) free
 calls=10 0
 51 100
+
+fn=(20) TVTForm::bBenchCreateClick(TObject*)
+cfn=(10)
+calls=2 70
+71 1000
+cfn=(12)
+calls=1 72
+73 100
+cfn=(12)
+calls=4 74
+75 400
+cfn=(15)
+calls=3 76
+77 400
 
 totals: 1900
 )";
@@ -107,7 +122,7 @@ totals: 10 65
 
 INSTANTIATE_TEST_SUITE_P(
     Profiles, ReadsProfile,
-    ::testing::Values(ProfileCase{"Compressed", kProfile, {1000, 500, 400}, ""},
+    ::testing::Values(ProfileCase{"Compressed", kProfile, {1000, 500, 400, 400, 4, 2}, ""},
                       ProfileCase{
                           "UncompressedWithTwoPositionsAndTwoEvents", kUncompressed, {10, 25, 30}, ""},
                       ProfileCase{"MissingPhase",

@@ -42,6 +42,11 @@ TEST(InstructionsPerEntry, OfTheMeasuredSuccessfulCountedRuns) {
   EXPECT_EQ(instructionsPerEntry(result, 0, InstructionPhase::Find), (std::vector<double>{700, 700.7}));
   EXPECT_EQ(instructionsPerEntry(result, 0, InstructionPhase::Total), (std::vector<double>{1900, 1902.7}));
   EXPECT_TRUE(anyCounted(result));
+  // Ten trees of 100 entries; 200 searches of 3000 instructions each: 30 per entry visited.
+  InstructionCounts withMisses{800000, 700000, 400000, 600000, 200, 10};
+  EXPECT_EQ(instructionsPerEntry(counted({withMisses, std::nullopt}), 0, InstructionPhase::MissedSearch),
+            std::vector<double>{30});
+  EXPECT_TRUE(instructionsPerEntry(result, 0, InstructionPhase::MissedSearch).empty());
   BenchResult uncounted;
   uncounted.runs.resize(2);
   EXPECT_FALSE(anyCounted(uncounted));
@@ -71,14 +76,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         AgreementCase{"Within",
                       {InstructionCounts{800000, 700000, 400000}, InstructionCounts{804000, 700000, 400000}},
-                      {"ostra-oop  Construction     2         0.8 M      802.0   800.0   804.0  0.50%\n",
+                      {"ostra-oop  Construction      2         0.8 M      802.0   800.0   804.0  0.50%\n",
                        "agree within 0.50% (widest: ostra-oop Construction); within 1%.\n"}},
         AgreementCase{"Beyond",
                       {InstructionCounts{800000, 700000, 400000}, InstructionCounts{800000, 721000, 400000}},
                       {"700.0   721.0  2.96% !",
                        "agree within 2.96% (widest: ostra-oop Find); ! marks a spread beyond 1%.\n"}},
         AgreementCase{"OneRun", {InstructionCounts{800000, 700000, 400000}}, {"count with --runs 2 or more"}},
-        AgreementCase{"NoneCounted", {std::nullopt}, {"ostra-oop  Construction     0"}}),
+        AgreementCase{"NoneCounted", {std::nullopt}, {"ostra-oop  Construction      0"}}),
     [](const auto& test) { return test.param.name; });
 
 }  // namespace
