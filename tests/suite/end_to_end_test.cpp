@@ -134,6 +134,10 @@ TEST_P(EndToEnd, CountsTheInstructionsOfEveryPhase) {
   for (const char* phase : {"construction", "find", "destruction"}) {
     EXPECT_GT(run["instructions"][phase].get<double>(), 10.0 * GetParam().benchEntries) << phase;
   }
+  // Ten passes grow ten trees, and search each twenty times for a name no entry has.
+  EXPECT_EQ(run["instructions"]["trees"], 10);
+  EXPECT_GE(run["instructions"]["missed_search_calls"].get<int>(), 10);
+  EXPECT_GT(run["instructions"]["missed_search"].get<double>(), 0);
 }
 
 TEST_P(EndToEnd, ScaleRunsTheEditionsMicrobenchmark) {
