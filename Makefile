@@ -3,14 +3,17 @@
 
 JOBS ?= $(shell nproc)
 # valgrind, libmimalloc2.0 and libjemalloc2: vantrel bench --count instructions and --allocator.
-PACKAGES := cmake make g++ pkg-config qt6-base-dev qt6-qpa-plugins fonts-dejavu-core \
-	libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev \
+PACKAGES := cmake make g++ pkg-config python3 qt6-base-dev qt6-qpa-plugins fonts-dejavu-core \
+	libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libboost-math-dev libx11-dev \
 	valgrind libmimalloc2.0 libjemalloc2
+# The start-up benchmark shows the desktop windows on a virtual X display; the performance page is
+# written by a Python script, which also counts instructions with callgrind.
+MEASURE_PACKAGES := xvfb xauth valgrind
 SCREENSHOT_PACKAGES := xvfb xdotool imagemagick openbox librsvg2-bin
 # cpack's Debian generator reads the programs with file and fills in their dependencies with dpkg-shlibdeps.
 PACKAGE_PACKAGES := file dpkg-dev
 
-.PHONY: all deps screenshot-deps package-deps release asan bench microbench test test-release test-asan install package format check-format clean
+.PHONY: all deps screenshot-deps package-deps measure-deps release asan bench microbench screenshots startup-bench performance-page test test-release test-asan install package format check-format clean
 
 all: release
 
@@ -36,6 +39,9 @@ screenshot-deps: deps
 package-deps: deps
 	$(call install_missing,$(PACKAGE_PACKAGES))
 
+measure-deps: deps
+	$(call install_missing,$(MEASURE_PACKAGES))
+
 release: deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
@@ -55,9 +61,25 @@ MICROBENCH_OUT ?= build/release/microbench
 microbench: release
 	@mkdir -p $(MICROBENCH_OUT)
 	@for b in build/release/bench/*_bench build/release/libexec/vantrel/bench/*-bench; do \
-	  name=$$(basename "$$b"); echo "== $$name"; \
+	  name=$$(basename "$$b"); [ "$$name" = startup_bench ] && continue; echo "== $$name"; \
 	  "$$b" --benchmark_out="$(MICROBENCH_OUT)/$$name.json" --benchmark_out_format=json $(ARGS) || exit 1; \
 	done
+
+# Every desktop edition of tools/screenshots.list photographed under Xvfb: at start, after each button
+# (the report's box open), one folder per edition in $(SCREENSHOTS_OUT). ARGS names editions to take.
+SCREENSHOTS_OUT ?= build/screenshots
+screenshots: screenshot-deps release
+	tools/screenshots.sh $(SCREENSHOTS_OUT) build/release/bin $(ARGS)
+
+# Start-up of every edition: the twin's first answer, the desktop window on a virtual X display.
+startup-bench: measure-deps release
+	@mkdir -p $(MICROBENCH_OUT)
+	xvfb-run -a build/release/bench/startup_bench --benchmark_out=$(MICROBENCH_OUT)/startup_bench.json \
+	  --benchmark_out_format=json $(ARGS)
+
+# docs/performance.md from one measuring session on this machine (several minutes).
+performance-page: measure-deps release
+	python3 tools/performance_page.py --build build/release --out docs/performance.md $(ARGS)
 
 test: test-release test-asan
 

@@ -7,8 +7,6 @@
 
 using namespace std::string_view_literals;
 
-TSingleEntry::TSingleEntry(const String& name) : FName(name) {}
-
 String TSingleEntry::GetText() const {
   return FName;
 }
@@ -43,8 +41,6 @@ String TSingleEntry::EntryPath() const {
   return path;
 }
 
-TListEntry::TListEntry(const String& name) : TSingleEntry(name), FList(new TList) {}
-
 TListEntry::~TListEntry() {
   for (int i = 0, count = FList->Count(); i < count; ++i) {
     Free(static_cast<TSingleEntry*>(FList->Get(i)));
@@ -59,8 +55,9 @@ String TListEntry::GetText() const {
 }
 
 TSingleEntry* TListEntry::Find(const String& name) {
-  if (TSingleEntry* self = TSingleEntry::Find(name)) {
-    return self;
+  // TSingleEntry's own test, written out: the compiler does not inline the qualified call.
+  if (FName == name) {
+    return this;
   }
   for (int i = 0, count = FList->Count(); i < count; ++i) {
     if (TSingleEntry* found = static_cast<TSingleEntry*>(FList->Get(i))->Find(name)) {

@@ -10,7 +10,8 @@ class TListEntry;
 
 class TSingleEntry : public TObject {
  public:
-  explicit TSingleEntry(const String& name);
+  // Inline, with TListEntry's, so that AddEntry and AddNode build the entry in place.
+  explicit TSingleEntry(const String& name) : FName(name) {}
 
   // "name", or "name (LIST)" for a list.
   virtual String GetText() const;
@@ -33,7 +34,7 @@ class TSingleEntry : public TObject {
 
 class TListEntry : public TSingleEntry {
  public:
-  explicit TListEntry(const String& name);
+  explicit TListEntry(const String& name) : TSingleEntry(name), FList(new TList) {}
   // Frees each child, first to last, each with its whole sub-tree, then the child list.
   ~TListEntry() override;
 

@@ -1,6 +1,7 @@
 // The editions the runner knows: one entry each, the only place that lists them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -54,7 +55,19 @@ struct Edition {
 // Every edition, in the order in which they are listed, run and compared.
 std::span<const Edition> editions();
 
+// Where a family stands when two families of one design are compared, the earlier over the later:
+// kestle-oop / ostra-oop, kestle-oop / merrow-oop, ostra-oop / merrow-oop. A family not named here comes
+// after them.
+std::size_t familyPrecedence(std::string_view family);
+
 // The edition of that name, if there is one.
 std::optional<Edition> findEdition(std::string_view name);
+
+// Reference programs, not editions: the object and the plain design's work written by hand without the
+// component library ("reference" family, designs "oop" and "plain"), then the floor, the same work in one
+// arena with names inline and index links (design "floor"). They take the editions' button and report
+// the Ostra way; `vantrel bench --references` runs all three after the editions, `--floor` the floor.
+std::span<const Edition> references();
+const Edition& floorReference();
 
 }  // namespace suite

@@ -170,7 +170,8 @@ std::variant<InstructionCounts, std::string> readCallgrindProfile(std::istream& 
   }
   for (std::size_t i = 0; i < functions.size(); ++i) {
     if (!seen[i]) {
-      return "the profile shows no call of " + std::string(functions[i]);
+      return "the profile shows no call of " + std::string(functions[i]) +
+             " (inlined? count twins built without link-time optimisation, -DVANTREL_LTO=OFF)";
     }
   }
   const InstructionCounts result{counts[0], counts[1], counts[2], missedSearch, missedSearchCalls, trees};

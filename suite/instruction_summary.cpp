@@ -32,6 +32,11 @@ std::optional<double> perEntry(const InstructionCounts& counts, InstructionPhase
          (static_cast<double>(entries) / static_cast<double>(counts.trees));
 }
 
+// (max - min) / median: how far apart the runs' figures lie.
+double relativeSpread(const Summary& summary) {
+  return summary.median != 0 ? (summary.max - summary.min) / summary.median : 0;
+}
+
 std::string percent(double share) {
   return fixed(share * 100, 2) + "%";
 }

@@ -47,12 +47,14 @@ struct ExitInfo {
 
 class Process {
  public:
-  enum class ReadStatus { Line, EndOfOutput, Timeout, Overlong };
+  enum class ReadStatus { Line, EndOfOutput, Timeout, Overlong, Interrupted };
 
-  // Starts `program` (a path) with `arguments` after argv[0], in the runner's environment with the
-  // "NAME=value" entries of `environment` set over it; on failure, the cause.
+  // Starts `program` (a path) with `arguments` after argv[0], on the processors `cpus` when there are
+  // any, in the runner's environment with the "NAME=value" entries of `environment` set over it; on
+  // failure, the cause.
   static std::variant<Process, std::string> start(const std::string& program,
                                                   std::span<const std::string> arguments = {},
+                                                  std::span<const unsigned> cpus = {},
                                                   std::span<const std::string> environment = {});
 
   Process(Process&& other) noexcept;
@@ -69,9 +71,11 @@ class Process {
   void closeInput();
 
   // The next line of the child's output, without its line feed. Its error output is collected meanwhile.
+  // Inside an InterruptScope, a SIGINT or SIGTERM ends the wait as Interrupted.
   ReadStatus readLine(std::string& line, Clock::time_point deadline);
 
-  // Waits for the child's exit, draining its output; none when the deadline passes first.
+  // Waits for the child's exit, draining its output; none when the deadline passes or an interrupt
+  // arrives first.
   std::optional<ExitInfo> wait(Clock::time_point deadline);
   // Kills the child (SIGKILL) and reaps it.
   ExitInfo kill();
@@ -82,7 +86,7 @@ class Process {
  private:
   Process(pid_t pid, FileDescriptor input, FileDescriptor output, FileDescriptor errors);
 
-  // Reads what is ready on the output pipes, waiting at most until `deadline`.
+  // Reads what is ready on the output pipes, waiting at most until `deadline` or an interrupt.
   void pump(Clock::time_point deadline);
 
   pid_t pid_ = -1;

@@ -1,6 +1,7 @@
 #include "suite/protocol_client.h"
 
 #include <sys/time.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <utility>
@@ -72,6 +73,8 @@ class Conversation {
         throw Failure{"timed out after " + seconds(timeout_) + " s while awaiting " + std::string(awaiting)};
       case Process::ReadStatus::Overlong:
         throw Failure{"printed an overlong line while awaiting " + std::string(awaiting)};
+      case Process::ReadStatus::Interrupted:
+        throw Failure{"interrupted while awaiting " + std::string(awaiting)};
     }
     json message = json::parse(line, nullptr, false);
     if (message.is_discarded() || !message.is_object()) {
@@ -112,11 +115,8 @@ std::string stringField(const json& message, const char* key) {
   return latin1Bytes(it->get_ref<const std::string&>());
 }
 
-std::chrono::microseconds cpuTime(const rusage& usage) {
-  const auto micros = [](const timeval& time) {
-    return std::chrono::seconds(time.tv_sec) + std::chrono::microseconds(time.tv_usec);
-  };
-  return micros(usage.ru_utime) + micros(usage.ru_stime);
+std::chrono::microseconds micros(const timeval& time) {
+  return std::chrono::seconds(time.tv_sec) + std::chrono::microseconds(time.tv_usec);
 }
 
 PressResult converse(Process& process, const PressRequest& request, Clock::time_point deadline) {
@@ -208,9 +208,9 @@ std::variant<PressResult, PressFailure> press(const PressRequest& request) {
     arguments.assign(request.launcher.begin() + 1, request.launcher.end());
     arguments.push_back(std::exchange(program, request.launcher.front()));
   }
-  auto started = Process::start(program, arguments, request.environment);
+  auto started = Process::start(program, arguments, request.cpus, request.environment);
   if (auto* cause = std::get_if<std::string>(&started)) {
-    return PressFailure{*cause};
+    return PressFailure{*cause, std::nullopt};
   }
   auto& process = std::get<Process>(started);
   std::string cause;
@@ -237,10 +237,16 @@ std::variant<PressResult, PressFailure> press(const PressRequest& request) {
   }
   if (!cause.empty()) {
     const auto errorLine = lastErrorLine(process.errorOutput());
-    return PressFailure{errorLine.empty() ? cause : cause + "; its last error output: " + errorLine};
+    std::optional<int> exitCode;
+    if (!killed && WIFEXITED(exit->waitStatus)) {
+      exitCode = WEXITSTATUS(exit->waitStatus);
+    }
+    return PressFailure{errorLine.empty() ? cause : cause + "; its last error output: " + errorLine,
+                        exitCode};
   }
   result.peakResidentKiB = exit->usage.ru_maxrss;
-  result.cpuTime = cpuTime(exit->usage);
+  result.userTime = micros(exit->usage.ru_utime);
+  result.systemTime = micros(exit->usage.ru_stime);
   return result;
 }
 

@@ -10,10 +10,14 @@
 
 namespace {
 
-// The text that stands for an exception that is not a std::exception.
-constexpr const char* kUnknownException = "An exception of unknown type was raised";
+// The text that stands for an exception that is not a std::exception, as shown.
+const String kUnknownExceptionShown("An exception of unknown type was raised.");
 
 TApplication application;
+
+// Shown whenever memory runs out, even while making another message's text: made before main, so that
+// showing it needs no memory.
+const String kOutOfMemoryShown("Out of memory.");
 
 // The message as shown: a full stop is added when the last character sorts after one.
 String WithFullStop(const String& message) {
@@ -87,13 +91,22 @@ void TApplication::Run() {
 }
 
 void TApplication::ShowException(const std::exception& error) {
-  if (const auto* exception = dynamic_cast<const Exception*>(&error)) {
-    ShowErrorText(WithFullStop(exception->Message()));
-  } else if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr) {
-    ShowErrorText(WithFullStop(components::detail::OutOfMemoryMessage()));
-  } else {
-    ShowErrorText(WithFullStop(error.what()));
+  if (dynamic_cast<const EOutOfMemory*>(&error) != nullptr ||
+      dynamic_cast<const std::bad_alloc*>(&error) != nullptr) {
+    ShowErrorText(kOutOfMemoryShown);
+    return;
   }
+  String text;
+  try {
+    const auto* exception = dynamic_cast<const Exception*>(&error);
+    text = WithFullStop(exception != nullptr ? exception->Message() : String(error.what()));
+  } catch (const std::bad_alloc&) {
+    // No memory for this message's text: what is wrong now is the lack of memory.
+    text = kOutOfMemoryShown;
+  } catch (const EOutOfMemory&) {
+    text = kOutOfMemoryShown;
+  }
+  ShowErrorText(text);
 }
 
 void TApplication::HandleException(TObject*) noexcept {
@@ -114,7 +127,7 @@ void TApplication::ShowError(std::exception_ptr error) {
   } catch (const std::exception& exception) {
     ShowException(exception);
   } catch (...) {
-    ShowErrorText(WithFullStop(kUnknownException));
+    ShowErrorText(kUnknownExceptionShown);
   }
 }
 

@@ -1,7 +1,5 @@
 #include "components/object.h"
 
-#include <new>
-
 #include "components/exceptions.h"
 
 namespace components::detail {
@@ -14,14 +12,8 @@ const String& OutOfMemoryMessage() noexcept {
   return kOutOfMemoryMessage;
 }
 
-void* Allocate(std::size_t size) {
-  void* const storage = ::operator new(size, std::nothrow);
-  if (storage == nullptr) {
-    throw EOutOfMemory();
-  }
-  return storage;
+void RaiseOutOfMemory() {
+  throw EOutOfMemory();
 }
 
 }  // namespace components::detail
-
-TObject::~TObject() = default;

@@ -3,13 +3,23 @@
 
 #include <cstddef>
 #include <cstring>
+#include <new>
 
 namespace components::detail {
 
+[[noreturn]] void RaiseOutOfMemory();
+
 // Every allocation of the library (objects, texts, list storage) comes from here, so that running out
-// of memory is one event with one answer: EOutOfMemory. Storage goes back through Release.
-void* Allocate(std::size_t size);
-// Inline, like the object allocation and Free below: every entry of a tree passes through them.
+// of memory is one event with one answer: EOutOfMemory. Storage goes back through Release. Inline, like
+// the object allocation and Free below, since every entry of a tree passes through them: the throwing
+// operator new is the shortest road to the allocator, and catching costs nothing until memory runs out.
+inline void* Allocate(std::size_t size) {
+  try {
+    return ::operator new(size);
+  } catch (const std::bad_alloc&) {
+    RaiseOutOfMemory();
+  }
+}
 inline void Release(void* storage) noexcept {
   ::operator delete(storage);
 }
@@ -21,8 +31,9 @@ class TObject {
   TObject() noexcept = default;
   TObject(const TObject&) = delete;
   TObject& operator=(const TObject&) = delete;
-  // The destructor of every object; `Free` runs it.
-  virtual ~TObject();
+  // The destructor of every object; `Free` runs it. Inline, so that an entry's destructor does not call
+  // an empty one.
+  virtual ~TObject() = default;
 
   // Every new object starts with all its storage zero (false, 0, none, the empty text), fields that a
   // constructor does not set included. Raises EOutOfMemory when no memory is left.

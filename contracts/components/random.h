@@ -10,7 +10,7 @@ extern std::uint64_t RandSeed;
 
 namespace components::detail {
 
-inline std::uint32_t NextRandom() noexcept {
+[[gnu::always_inline]] inline std::uint32_t NextRandom() noexcept {
   const std::uint64_t state = RandSeed;
   RandSeed = state * 6364136223846793005u + 1442695040888963407u;
   const auto mixed = static_cast<std::uint32_t>(((state >> 18) ^ state) >> 27);
@@ -19,8 +19,9 @@ inline std::uint32_t NextRandom() noexcept {
 
 }  // namespace components::detail
 
-// A uniform integer from 0 to range - 1; 0 when range is 0 or less.
-inline int Random(int range) noexcept {
+// A uniform integer from 0 to range - 1; 0 when range is 0 or less. Always inline: a growth step draws
+// several per entry, and link-time optimisation would otherwise call it in the root's step.
+[[gnu::always_inline]] inline int Random(int range) noexcept {
   if (range <= 0) {
     return 0;
   }

@@ -10,10 +10,13 @@
 
 namespace {
 
-// Allocations come in steps of 16 bytes, at least 32: a name of up to 8 characters built one character
-// at a time fits its first allocation.
+// Allocation sizes are those the allocator hands out without slack: glibc's chunks are multiples of 16
+// with 8 bytes of their own, so 24, 40, 56 and so on. The smallest, 24, holds a name of up to 8
+// characters built one character at a time, in a chunk of 32 bytes.
 constexpr std::size_t kStep = 16;
-constexpr std::size_t kSmallest = 32;
+constexpr std::size_t kChunkOverhead = 8;
+constexpr std::size_t kSmallest = components::detail::kSmallestTextStorage;
+static_assert(kSmallest % kStep == kChunkOverhead);
 // The header's 32-bit fields bound a text's length.
 constexpr std::size_t kLongest = std::numeric_limits<std::uint32_t>::max() - 2 * kStep;
 
@@ -22,7 +25,7 @@ std::string_view ViewOf(const char* chars) noexcept {
 }
 
 std::size_t RoundUp(std::size_t size) {
-  const std::size_t rounded = (size + kStep - 1) / kStep * kStep;
+  const std::size_t rounded = (size + kChunkOverhead + kStep - 1) / kStep * kStep - kChunkOverhead;
   return rounded < kSmallest ? kSmallest : rounded;
 }
 
@@ -61,6 +64,10 @@ String String::OfLength(std::size_t length) {
   text.rep_ = new (components::detail::Allocate(size)) Rep{1, static_cast<std::uint32_t>(length), capacity};
   text.rep_->Chars()[length] = '\0';
   return text;
+}
+
+bool String::SameLongChars(const Rep* x, const Rep* y, std::uint32_t length) noexcept {
+  return std::memcmp(x->Chars(), y->Chars(), length) == 0;
 }
 
 void String::Append(const char* chars, std::size_t length) {

@@ -4,11 +4,20 @@
 // The count is not atomic: texts belong to the one thread of the program.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <new>
 #include <string_view>
+
+#include "components/object.h"
+
+namespace components::detail {
+// The smallest storage of a text, header included: 24 bytes, a 32-byte chunk of glibc's allocator.
+inline constexpr std::size_t kSmallestTextStorage = 24;
+}  // namespace components::detail
 
 class String {
  public:
@@ -65,11 +74,18 @@ class String {
   String& operator+=(const char* tail) {
     return *this += tail == nullptr ? std::string_view() : std::string_view(tail);
   }
+  // The names of a tree are built one character at a time: the first takes the smallest storage, the
+  // next ones go in place, both without a call.
   String& operator+=(char c) {
-    if (rep_ != nullptr && rep_->count == 1 && rep_->length < rep_->capacity) {
-      char* const chars = rep_->Chars();
-      chars[rep_->length] = c;
-      chars[++rep_->length] = '\0';
+    Rep* const rep = rep_;
+    if (rep == nullptr) {
+      StartWith(c);
+    } else if (rep->count == 1 && rep->length < rep->capacity) {
+      char* const chars = rep->Chars();
+      const std::uint32_t length = rep->length;
+      chars[length] = c;
+      chars[length + 1] = '\0';
+      rep->length = length + 1;
     } else {
       Append(&c, 1);
     }
@@ -86,16 +102,15 @@ class String {
   friend String operator+(String&& head, const String& tail);
   friend String operator+(String&& head, const char* tail);
   friend bool operator==(const String& a, const String& b) noexcept {
-    if (a.rep_ == b.rep_) {
+    const Rep* const x = a.rep_;
+    const Rep* const y = b.rep_;
+    if (x == y) {
       return true;
     }
-    if (a.rep_ == nullptr || b.rep_ == nullptr || a.rep_->length != b.rep_->length) {
+    if (x == nullptr || y == nullptr || x->length != y->length) {
       return false;
     }
-    // Names that differ mostly differ in their first character: settle those without a call.
-    const char* const x = a.rep_->Chars();
-    const char* const y = b.rep_->Chars();
-    return x[0] == y[0] && std::memcmp(x, y, a.rep_->length) == 0;
+    return SameChars(x, y, x->length);
   }
 
   friend String Format(const String& format, std::initializer_list<String> args);
@@ -109,7 +124,27 @@ class String {
     std::uint32_t length;
     std::uint32_t capacity;  // characters that fit, the NUL not counted
     char* Chars() noexcept { return reinterpret_cast<char*>(this + 1); }
+    const char* Chars() const noexcept { return reinterpret_cast<const char*>(this + 1); }
   };
+
+  // Every storage holds at least 8 bytes after its header, so a name of up to 8 characters is compared
+  // as one word, without a call.
+  static_assert(components::detail::kSmallestTextStorage - sizeof(Rep) >= sizeof(std::uint64_t));
+  static_assert(std::endian::native == std::endian::little, "the first characters are the low bytes");
+  static bool SameChars(const Rep* x, const Rep* y, std::uint32_t length) noexcept {
+    if (length <= sizeof(std::uint64_t)) {
+      std::uint64_t u;
+      std::uint64_t v;
+      std::memcpy(&u, x->Chars(), sizeof u);
+      std::memcpy(&v, y->Chars(), sizeof v);
+      // The first `length` characters are the low bytes of the word; the rest may be anything.
+      const std::uint64_t mask = ~std::uint64_t{0} >> (64 - 8 * length);
+      return ((u ^ v) & mask) == 0;
+    }
+    return SameLongChars(x, y, length);
+  }
+  // Pure: it only reads, so a caller's loop keeps what it loaded across the call.
+  [[gnu::pure]] static bool SameLongChars(const Rep* x, const Rep* y, std::uint32_t length) noexcept;
 
   static void Drop(Rep* rep) noexcept {
     if (rep != nullptr && --rep->count == 0) {
@@ -124,6 +159,14 @@ class String {
   // Only for a text made by OfLength, before anything else shares it.
   char* Chars() noexcept { return rep_ == nullptr ? nullptr : rep_->Chars(); }
   void Append(const char* chars, std::size_t length);
+  // Only on the empty text.
+  void StartWith(char c) {
+    constexpr std::size_t size = components::detail::kSmallestTextStorage;
+    Rep* const rep = new (components::detail::Allocate(size)) Rep{1, 1, size - sizeof(Rep) - 1};
+    rep->Chars()[0] = c;
+    rep->Chars()[1] = '\0';
+    rep_ = rep;
+  }
 
   Rep* rep_ = nullptr;
 };

@@ -102,7 +102,7 @@ bool FailNth::Failed() const noexcept {
   return failed.load(std::memory_order_relaxed);
 }
 
-long FailEachAllocation(const std::function<void()>& operation) {
+long FailEachAllocation(const std::function<void()>& operation, Raises raises) {
   operation();
   for (long nth = 1;; ++nth) {
     const long live = Live();
@@ -114,9 +114,13 @@ long FailEachAllocation(const std::function<void()>& operation) {
         operation();
       } catch (const EOutOfMemory&) {
         raised = true;
+      } catch (const std::bad_alloc&) {
+        EXPECT_EQ(raises, Raises::OutOfMemoryOrBadAlloc)
+            << "allocation " << nth << " failed and raised std::bad_alloc instead of EOutOfMemory";
+        raised = true;
       } catch (const std::exception& e) {
         ADD_FAILURE() << "allocation " << nth << " failed and raised \"" << e.what()
-                      << "\" instead of EOutOfMemory";
+                      << "\" instead of running out of memory";
         raised = true;
       }
       hit = failure.Failed();
@@ -125,7 +129,7 @@ long FailEachAllocation(const std::function<void()>& operation) {
       EXPECT_FALSE(raised) << "EOutOfMemory without a failed allocation";
       return nth - 1;
     }
-    EXPECT_TRUE(raised) << "allocation " << nth << " failed, but EOutOfMemory was not raised";
+    EXPECT_TRUE(raised) << "allocation " << nth << " failed, but nothing was raised";
     EXPECT_EQ(Live(), live) << "allocation " << nth << " failed, and the operation leaked";
   }
 }

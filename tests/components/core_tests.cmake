@@ -1,10 +1,11 @@
 # The component library's core: texts, objects, lists, the generator, the clock and the formats.
 
 # The operator-new hook, for any test program that counts allocations or makes one fail. An object
-# library, so that its replacement of the global operator new is always linked in.
+# library, so that its replacement of the global operator new is always linked in. It needs only the
+# library's headers: each test program links the static or the shared component library itself.
 vantrel_add_library(vantrel_test_allocation OBJECT
   SOURCES allocation_failure.cpp
-  LIBS PUBLIC vantrel_components GTest::gtest)
+  LIBS PUBLIC vantrel_components_usage GTest::gtest)
 target_include_directories(vantrel_test_allocation PUBLIC "${PROJECT_SOURCE_DIR}/tests")
 
 set(VANTREL_CORE_TEST_LIBS vantrel_test_allocation vantrel_components vantrel_display_headless)

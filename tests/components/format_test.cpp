@@ -78,7 +78,10 @@ TEST(SprintfTest, FollowsPrintf) {
   EXPECT_EQ(Sprintf("Total: %u ms", 1234u).View(), "Total: 1234 ms");
   const String wide = Sprintf("%1000d", 7);
   EXPECT_EQ(wide.Length(), 1000u);
-  EXPECT_EQ(wide.View(), std::string(999, ' ') + "7");
+  // Built by appending: g++ 12 under link-time optimisation warns falsely about std::string's operator+.
+  std::string expected(999, ' ');
+  expected += '7';
+  EXPECT_EQ(wide.View(), expected);
 }
 
 TEST(SprintfTest, SizesTheTextFirst) {

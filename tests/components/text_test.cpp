@@ -272,6 +272,15 @@ TEST(TextEquality, IsExact) {
       {"axve", "axve", true},
       {String("a\0b", 3), String("a\0c", 3), false},
       {String("a\0", 2), "a", false},
+      // Up to 8 characters compare as one word, longer texts character by character: each side of
+      // that line, a difference in the first and in the last character.
+      {"abcdefgh", "abcdefgh", true},
+      {"abcdefgh", "abcdefgx", false},
+      {"xbcdefgh", "abcdefgh", false},
+      {"abcdefghi", "abcdefghi", true},
+      {"abcdefghi", "abcdefghx", false},
+      {"abcdefghi", "xbcdefghi", false},
+      {"abcdefghijklmnopq", "abcdefghijklmnopx", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.a == c.b, c.equal) << '"' << c.a.View() << "\" == \"" << c.b.View() << '"';

@@ -148,6 +148,21 @@ TEST_F(HeadlessTest, CommandBytesAreEchoedAsLatin1) {
   EXPECT_EQ(Output().at(1), Error("caf\u00e9", "unknown command caf\u00e9"));
 }
 
+// Lines of binary junk, NUL bytes and megabytes get an error line each; the next command is taken.
+TEST_F(HeadlessTest, OverlongAndBinaryLinesAreRefusedAndTheProgramGoesOn) {
+  const std::string nul("pr\0ess Go", 9);
+  const std::string junk = "\x01\x7F\x80\xFF\x1B[0m";
+  Start(std::string(3 * 1024 * 1024, 'x') + "\n" + nul + "\n" + junk + "\nread Lines\n");
+  EXPECT_EQ(Run(), 0);
+  const std::vector<Json> out = Output();
+  ASSERT_EQ(out.size(), 5U);
+  EXPECT_EQ(out[1]["error"], "command longer than 65536 bytes");
+  EXPECT_EQ(out[1]["command"].get<std::string>().size(), 65536U) << "the echo is cut at the limit";
+  EXPECT_EQ(out[2], Error(std::string("pr\0ess", 6) + " Go", std::string("unknown command pr\0ess", 22)));
+  EXPECT_EQ(out[3], Error("\x01\x7F\u0080\u00ff\x1B[0m", "unknown command \x01\x7F\u0080\u00ff\x1B[0m"));
+  EXPECT_EQ(out[4]["reply"], "read");
+}
+
 TEST_F(HeadlessTest, AMessageBoxWaitsForDismissAndRefusesPresses) {
   Start("press Go\npress Go\nread Lines\ncontrols\ndismiss\nread Lines\n");
   display_->setClickHandler(button_, [this] {
@@ -168,6 +183,35 @@ TEST_F(HeadlessTest, AMessageBoxWaitsForDismissAndRefusesPresses) {
   EXPECT_EQ(out[5], (Json{{"reply", "dismiss"}, {"ok", true}}));
   EXPECT_EQ(out[6], (Json{{"reply", "press"}, {"ok", true}, {"control", "Go"}}));
   EXPECT_EQ(out[7]["lines"], Json({"before", "after"}));
+}
+
+TEST_F(HeadlessTest, KeysGoToTheRunningWindowsDialogKeyHandler) {
+  Start("key escape\nkey enter\nkey space\nkey\npress Go\nkey enter\ndismiss\nkey escape\n");
+  std::vector<DialogKey> keys;
+  display_->setDialogKeyHandler(window_, [&](DialogKey key) {
+    keys.push_back(key);
+    if (keys.size() == 3) {
+      throw std::runtime_error("the key handler failed");
+    }
+  });
+  display_->setClickHandler(button_,
+                            [this] { display_->showMessageBox("t", "box", MessageKind::Information); });
+  std::vector<std::string> errors;
+  display_->setUnhandledExceptionHandler([&](std::exception_ptr) { errors.push_back("caught"); });
+  Run();
+  const std::vector<Json> out = Output();
+  ASSERT_EQ(out.size(), 10U);
+  EXPECT_EQ(out[1], (Json{{"reply", "key"}, {"ok", true}}));
+  EXPECT_EQ(out[2], (Json{{"reply", "key"}, {"ok", true}}));
+  EXPECT_EQ(out[3], Error("key space", "no key named space"));
+  EXPECT_EQ(out[4], Error("key", "key takes one control"));
+  EXPECT_EQ(out[5]["event"], "message");
+  EXPECT_EQ(out[6], Error("key enter", "a message box is open"));
+  EXPECT_EQ(out[7]["reply"], "dismiss");
+  EXPECT_EQ(out[8]["reply"], "press");
+  EXPECT_EQ(out[9]["reply"], "key");
+  EXPECT_EQ(keys, (std::vector<DialogKey>{DialogKey::Escape, DialogKey::Enter, DialogKey::Escape}));
+  EXPECT_EQ(errors, std::vector<std::string>{"caught"});
 }
 
 TEST_F(HeadlessTest, ErrorBoxesSayTheirKind) {
@@ -260,6 +304,38 @@ TEST_F(HeadlessTest, ClientAreaIsTheFrameLessBorderAndCaption) {
   EXPECT_EQ(client.width, 300 - 2 * kFrameBorder);
   EXPECT_EQ(client.height, 200 - 2 * kFrameBorder - kCaptionHeight);
   EXPECT_FALSE(display_->isMinimized(window_));
+}
+
+TEST_F(HeadlessTest, WindowSizedByItsClientAreaGetsTheFrameAround) {
+  Start("controls\n");
+  WindowParams params{"Dialog", "#32770", "Dialog caption", {0, 0, 230, 437}, 0xF0F0F0, {}, Extent::Client};
+  const Handle dialog = display_->createWindow(params);
+  const Size client = display_->clientSize(dialog);
+  EXPECT_EQ(client.width, 230);
+  EXPECT_EQ(client.height, 437);
+  EXPECT_EQ(Run(), 0);
+  const std::vector<Json> out = Output();
+  const Json& controls = out.at(1).at("controls");
+  ASSERT_EQ(controls.size(), 4U);
+  EXPECT_EQ(controls[3].at("name"), "Dialog");
+  EXPECT_EQ(controls[3].at("width"), 230 + 2 * kFrameBorder);
+  EXPECT_EQ(controls[3].at("height"), 437 + 2 * kFrameBorder + kCaptionHeight);
+}
+
+TEST_F(HeadlessTest, FontMetricsAreFixedAndScaleWithTheHeight) {
+  Start("");
+  struct Case {
+    int height;
+    Size expected;
+  };
+  const Case cases[] = {{-11, {6, 13}}, {11, {6, 13}}, {-22, {12, 26}}, {-8, {4, 9}}, {0, {0, 0}}};
+  for (const Case& c : cases) {
+    Font font;
+    font.height = c.height;
+    const Size size = display_->averageCharSize(font);
+    EXPECT_EQ(size.width, c.expected.width) << c.height;
+    EXPECT_EQ(size.height, c.expected.height) << c.height;
+  }
 }
 
 }  // namespace

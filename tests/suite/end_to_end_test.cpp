@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
@@ -89,6 +90,18 @@ TEST_P(EndToEnd, BenchOneRunReadsTheReport) {
   EXPECT_GE(run["report_ms"]["total"].get<long>(), run["report_ms"]["construction"].get<long>());
 }
 
+TEST_P(EndToEnd, AnExportComparedWithItselfIsNoChange) {
+  const auto json = output_.string() + ".json";
+  const std::string name(GetParam().name);
+  ASSERT_EQ(vantrel("bench " + name + " " + name + " --runs 2 --warmup 0 --quiet --export-json " + json), 0);
+  ASSERT_EQ(vantrel("compare " + json + " " + json + " --fail-on-regression"), 0);
+  std::filesystem::remove(json);
+  std::ifstream in(output_);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  // Two rows, the edition and its repeat, of seven metrics each.
+  EXPECT_NE(text.find("0 improved, 0 regressed, 14 no change."), std::string::npos) << text;
+}
+
 TEST_P(EndToEnd, BenchUnderAnotherAllocatorPreloadsIt) {
   if (machineContext().sanitized) {
     GTEST_SKIP() << "a sanitizer build's twins take no preloaded allocator";
@@ -116,6 +129,9 @@ TEST_P(EndToEnd, BenchUnderAnotherAllocatorPreloadsIt) {
 TEST_P(EndToEnd, CountsTheInstructionsOfEveryPhase) {
   if (machineContext().sanitized) {
     GTEST_SKIP() << "a sanitizer build's twins do not run under valgrind";
+  }
+  if (VANTREL_LINK_TIME_OPTIMISED) {
+    GTEST_SKIP() << "link-time optimisation inlines the phase functions; configure with -DVANTREL_LTO=OFF";
   }
   const char* path = std::getenv("PATH");
   if (!findProgram("valgrind", path == nullptr ? "" : path)) {
@@ -166,6 +182,28 @@ INSTANTIATE_TEST_SUITE_P(Editions, EndToEnd, ::testing::ValuesIn(editions().begi
                            std::replace(name.begin(), name.end(), '-', '_');
                            return name;
                          });
+
+// The reference programs answer the runner as the editions do: one report each, read like an edition's.
+TEST(EndToEndReferences, EachReportIsRead) {
+  if (buildDir().empty()) {
+    GTEST_SKIP() << "VANTREL_BUILD_DIR is not set";
+  }
+  const auto json =
+      std::filesystem::temp_directory_path() / ("vantrel-e2e-references-" + std::to_string(getpid()));
+  const auto command = (buildDir() / "bin/vantrel").string() +
+                       " bench ostra-plain --references --runs 1 --warmup 0 --quiet --export-json " +
+                       json.string() + " > /dev/null";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  std::ifstream in(json);
+  const auto exported = nlohmann::json::parse(in);
+  std::filesystem::remove(json);
+  ASSERT_EQ(exported["runs"].size(), 1 + references().size());
+  for (const auto& run : exported["runs"]) {
+    EXPECT_EQ(run["ok"], true) << run;
+    EXPECT_GE(run["report_ms"]["total"].get<long>(), run["report_ms"]["find"].get<long>()) << run;
+  }
+}
 
 }  // namespace
 }  // namespace suite

@@ -88,7 +88,7 @@ TEST(Process, EnvironmentEntriesAreSetOverTheRunnersOwn) {
   const std::vector<std::string> arguments{"-c",
                                            "echo \"$VANTREL_TEST_KEPT $VANTREL_TEST_SET $VANTREL_TEST_NEW\""};
   const std::vector<std::string> environment{"VANTREL_TEST_SET=own", "VANTREL_TEST_NEW=new=value"};
-  auto started = Process::start("/bin/sh", arguments, environment);
+  auto started = Process::start("/bin/sh", arguments, {}, environment);
   unsetenv("VANTREL_TEST_KEPT");
   unsetenv("VANTREL_TEST_SET");
   ASSERT_TRUE(std::holds_alternative<Process>(started)) << std::get<std::string>(started);
@@ -99,7 +99,7 @@ TEST(Process, EnvironmentEntriesAreSetOverTheRunnersOwn) {
   // Set once: the inherited value is gone, not merely shadowed.
   const std::vector<std::string> count{"-c", "env | grep -c '^VANTREL_TEST_SET='"};
   setenv("VANTREL_TEST_SET", "inherited", 1);
-  auto counted = Process::start("/bin/sh", count, environment);
+  auto counted = Process::start("/bin/sh", count, {}, environment);
   unsetenv("VANTREL_TEST_SET");
   auto& counter = std::get<Process>(counted);
   ASSERT_EQ(counter.readLine(line, Clock::now() + 5s), Process::ReadStatus::Line);

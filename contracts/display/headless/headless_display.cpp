@@ -1,40 +1,37 @@
 #include "display/headless/headless_display.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <iostream>
 #include <map>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "display/headless/json_line.h"
 
 namespace display {
 namespace {
 
-// Keys stay in the order written, as the protocol shows them.
-using Json = nlohmann::ordered_json;
+using detail::JsonLine;
 
-std::string Latin1ToUtf8(std::string_view bytes) {
-  std::string utf8;
-  utf8.reserve(bytes.size());
-  for (const char c : bytes) {
-    const auto code = static_cast<unsigned char>(c);
-    if (code < 0x80) {
-      utf8 += c;
-    } else {
-      utf8 += static_cast<char>(0xC0 | (code >> 6));
-      utf8 += static_cast<char>(0x80 | (code & 0x3F));
-    }
-  }
-  return utf8;
-}
+// Longer command lines are refused; the reading buffer is made once, at this size, so that reading a
+// command never needs memory.
+constexpr std::size_t kMaxLine = 64 * 1024;
 
-std::vector<std::string_view> SplitWords(std::string_view line) {
-  std::vector<std::string_view> words;
+// The words of a command: the command and at most one argument; `count` goes one past when there are
+// more.
+struct Words {
+  std::array<std::string_view, 2> word;
+  std::size_t count = 0;
+};
+
+Words SplitWords(std::string_view line) {
+  Words words;
   std::size_t pos = 0;
   while (pos < line.size()) {
     const std::size_t start = line.find_first_not_of(" \t", pos);
@@ -42,7 +39,12 @@ std::vector<std::string_view> SplitWords(std::string_view line) {
       break;
     }
     const std::size_t stop = std::min(line.find_first_of(" \t", start), line.size());
-    words.push_back(line.substr(start, stop - start));
+    if (words.count < words.word.size()) {
+      words.word[words.count] = line.substr(start, stop - start);
+    }
+    if (++words.count > words.word.size()) {
+      break;
+    }
     pos = stop;
   }
   return words;
@@ -65,6 +67,7 @@ struct Window {
   WindowParams params;
   Callback onClose;
   PaintCallback onPaint;
+  KeyCallback onKey;
 };
 
 struct Control {
@@ -74,18 +77,26 @@ struct Control {
   Callback onClick;
 };
 
-// A command that cannot be carried out; its text becomes the error line.
+// A command that cannot be carried out. The error text comes in two pieces that point into constants or
+// the command line, so that refusing needs no memory.
 struct CommandError {
-  std::string text;
+  std::string_view first;
+  std::string_view second = {};
 };
 
 class HeadlessDisplay final : public Display {
  public:
-  HeadlessDisplay(std::istream& in, std::ostream& out) : in_(in), out_(out) {}
+  HeadlessDisplay(std::istream& in, std::ostream& out) : in_(in), out_(out) { line_.reserve(kMaxLine); }
 
   Handle createWindow(const WindowParams& params) override {
     const Handle handle = nextHandle_++;
-    windows_.emplace(handle, Window{params, {}, {}});
+    Window window{params, {}, {}, {}};
+    if (params.extent == Extent::Client) {
+      window.params.frame.width += 2 * kFrameBorder;
+      window.params.frame.height += 2 * kFrameBorder + kCaptionHeight;
+      window.params.extent = Extent::Frame;
+    }
+    windows_.emplace(handle, std::move(window));
     return handle;
   }
 
@@ -131,10 +142,12 @@ class HeadlessDisplay final : public Display {
   }
 
   void showMessageBox(std::string_view title, std::string_view text, MessageKind kind) override {
-    Write(Json{{"event", "message"},
-               {"kind", kind == MessageKind::Error ? "error" : "information"},
-               {"title", Latin1ToUtf8(title)},
-               {"text", Latin1ToUtf8(text)}});
+    JsonLine(out_)
+        .Text("event", "message")
+        .Text("kind", kind == MessageKind::Error ? "error" : "information")
+        .Text("title", title)
+        .Text("text", text)
+        .End();
     if (Ending()) {
       return;
     }
@@ -158,8 +171,15 @@ class HeadlessDisplay final : public Display {
             std::max(0, frame.height - 2 * kFrameBorder - kCaptionHeight)};
   }
   Size iconSize() const override { return {32, 32}; }
+  Size averageCharSize(const Font& font) const override {
+    const int pixels = font.height < 0 ? -font.height : font.height;
+    return {(kAverageCharWidth * pixels + 5) / 11, (kLineHeight * pixels + 5) / 11};
+  }
   void setPaintHandler(Handle window, PaintCallback onPaint) override {
     FindWindow(window).onPaint = std::move(onPaint);
+  }
+  void setDialogKeyHandler(Handle window, KeyCallback onKey) override {
+    FindWindow(window).onKey = std::move(onKey);
   }
 
   int run(Handle mainWindow) override {
@@ -169,9 +189,12 @@ class HeadlessDisplay final : public Display {
     }
     closing_ = false;
     quitting_ = false;
-    Write(Json{{"event", "ready"},
-               {"window", Latin1ToUtf8(window->second.params.name)},
-               {"caption", Latin1ToUtf8(window->second.params.caption)}});
+    running_ = mainWindow;
+    JsonLine(out_)
+        .Text("event", "ready")
+        .Text("window", window->second.params.name)
+        .Text("caption", window->second.params.caption)
+        .End();
     while (!Ending()) {
       ReadCommand();
     }
@@ -207,10 +230,7 @@ class HeadlessDisplay final : public Display {
     return control->second;
   }
 
-  void Write(const Json& line) {
-    out_ << line.dump() << '\n';
-    out_.flush();
-  }
+  void Reply(std::string_view reply) { JsonLine(out_).Text("reply", reply).Boolean("ok", true).End(); }
 
   // Runs program code; nothing it raises gets past here.
   void Dispatch(const Callback& callback) noexcept {
@@ -235,55 +255,93 @@ class HeadlessDisplay final : public Display {
     }
   }
 
+  // Reads one line into line_, whose storage was made at the start; a longer line is read to its end
+  // and refused.
+  bool ReadLine(bool& tooLong) {
+    line_.clear();
+    tooLong = false;
+    std::streambuf* const source = in_.rdbuf();
+    for (;;) {
+      const int c = source == nullptr ? std::char_traits<char>::eof() : source->sbumpc();
+      if (c == std::char_traits<char>::eof()) {
+        if (line_.empty() && !tooLong) {
+          return false;
+        }
+        break;
+      }
+      if (c == '\n') {
+        break;
+      }
+      if (line_.size() < kMaxLine) {
+        line_ += static_cast<char>(c);
+      } else {
+        tooLong = true;
+      }
+    }
+    if (!line_.empty() && line_.back() == '\r') {
+      line_.pop_back();
+    }
+    return true;
+  }
+
   void ReadCommand() {
-    std::string line;
-    if (!std::getline(in_, line)) {
+    bool tooLong = false;
+    if (!ReadLine(tooLong)) {
       inputEnded_ = true;
       return;
     }
-    if (!line.empty() && line.back() == '\r') {
-      line.pop_back();
-    }
     try {
-      Execute(line);
+      if (tooLong) {
+        throw CommandError{"command longer than 65536 bytes"};
+      }
+      Execute(line_);
     } catch (const CommandError& error) {
-      Write(Json{{"ok", false}, {"command", Latin1ToUtf8(line)}, {"error", Latin1ToUtf8(error.text)}});
+      Refuse(error);
+    } catch (const std::bad_alloc&) {
+      Refuse(CommandError{"out of memory"});
     }
   }
 
+  void Refuse(const CommandError& error) {
+    JsonLine(out_).Boolean("ok", false).Text("command", line_).Text("error", error.first, error.second).End();
+  }
+
   void Execute(std::string_view line) {
-    const std::vector<std::string_view> words = SplitWords(line);
-    if (words.empty()) {
+    const Words words = SplitWords(line);
+    if (words.count == 0) {
       throw CommandError{"empty command"};
     }
-    const std::string_view command = words[0];
-    const auto expectArguments = [&](std::size_t count) {
-      if (words.size() != count + 1) {
-        throw CommandError{std::string{command} + (count == 0 ? " takes no argument" : " takes one control")};
+    const std::string_view command = words.word[0];
+    const auto expect = [&](std::size_t count) {
+      if (words.count != count + 1) {
+        throw CommandError{command, count == 0 ? " takes no argument" : " takes one control"};
       }
     };
     if (command == "controls") {
-      expectArguments(0);
+      expect(0);
       Controls();
     } else if (command == "press") {
-      expectArguments(1);
-      Press(words[1]);
+      expect(1);
+      Press(words.word[1]);
+    } else if (command == "key") {
+      expect(1);
+      Key(words.word[1]);
     } else if (command == "read") {
-      expectArguments(1);
-      Read(words[1]);
+      expect(1);
+      Read(words.word[1]);
     } else if (command == "dismiss") {
-      expectArguments(0);
+      expect(0);
       if (openBoxes_ == 0) {
         throw CommandError{"no message box is open"};
       }
-      Write(Json{{"reply", "dismiss"}, {"ok", true}});
+      Reply("dismiss");
       --openBoxes_;
     } else if (command == "close") {
-      expectArguments(0);
-      Write(Json{{"reply", "close"}, {"ok", true}});
+      expect(0);
+      Reply("close");
       closing_ = true;
     } else {
-      throw CommandError{"unknown command " + std::string{command}};
+      throw CommandError{"unknown command ", command};
     }
   }
 
@@ -302,42 +360,46 @@ class HeadlessDisplay final : public Display {
         }
       }
     }
-    throw CommandError{id ? "no control with id " + std::string{word}
-                          : "no control named " + std::string{word}};
+    throw CommandError{id ? "no control with id " : "no control named ", word};
   }
 
   void Controls() {
-    Json list = Json::array();
+    JsonLine reply(out_);
+    reply.Text("reply", "controls").Boolean("ok", true).BeginArray("controls");
     for (const auto& [windowHandle, window] : windows_) {
       const Rect& frame = window.params.frame;
-      list.push_back(Json{{"name", Latin1ToUtf8(window.params.name)},
-                          {"class", Latin1ToUtf8(window.params.className)},
-                          {"kind", "window"},
-                          {"id", 0},
-                          {"caption", Latin1ToUtf8(window.params.caption)},
-                          {"left", frame.left},
-                          {"top", frame.top},
-                          {"width", frame.width},
-                          {"height", frame.height},
-                          {"tabOrder", 0}});
+      reply.BeginObject()
+          .Text("name", window.params.name)
+          .Text("class", window.params.className)
+          .Text("kind", "window")
+          .Number("id", 0)
+          .Text("caption", window.params.caption)
+          .Number("left", frame.left)
+          .Number("top", frame.top)
+          .Number("width", frame.width)
+          .Number("height", frame.height)
+          .Number("tabOrder", 0)
+          .EndObject();
       for (const auto& [handle, control] : controls_) {
         if (control.window != windowHandle) {
           continue;
         }
         const Rect& bounds = control.params.bounds;
-        list.push_back(Json{{"name", Latin1ToUtf8(control.params.name)},
-                            {"class", Latin1ToUtf8(control.params.className)},
-                            {"kind", KindName(control.params.kind)},
-                            {"id", control.params.id},
-                            {"caption", Latin1ToUtf8(control.params.caption)},
-                            {"left", bounds.left},
-                            {"top", bounds.top},
-                            {"width", bounds.width},
-                            {"height", bounds.height},
-                            {"tabOrder", control.params.tabOrder}});
+        reply.BeginObject()
+            .Text("name", control.params.name)
+            .Text("class", control.params.className)
+            .Text("kind", KindName(control.params.kind))
+            .Number("id", control.params.id)
+            .Text("caption", control.params.caption)
+            .Number("left", bounds.left)
+            .Number("top", bounds.top)
+            .Number("width", bounds.width)
+            .Number("height", bounds.height)
+            .Number("tabOrder", control.params.tabOrder)
+            .EndObject();
       }
     }
-    Write(Json{{"reply", "controls"}, {"ok", true}, {"controls", std::move(list)}});
+    reply.EndArray().End();
   }
 
   void Press(std::string_view word) {
@@ -346,30 +408,61 @@ class HeadlessDisplay final : public Display {
     }
     const auto [handle, control] = Lookup(word);
     if (control == nullptr || control->params.kind != ControlKind::Button) {
-      throw CommandError{std::string{word} + " is not a button"};
+      throw CommandError{word, " is not a button"};
     }
-    const std::string name = control->params.name;
     // The handler may change the controls; it runs on its own copy of the callback.
     const Callback onClick = control->onClick;
     if (onClick) {
       Dispatch(onClick);
     }
-    Write(Json{{"reply", "press"}, {"ok", true}, {"control", Latin1ToUtf8(name)}});
+    // The reply names the control as the program does; the word stands in when the handler removed it,
+    // and for a control without a name.
+    const auto pressed = controls_.find(handle);
+    JsonLine(out_)
+        .Text("reply", "press")
+        .Boolean("ok", true)
+        .Text("control", pressed != controls_.end() ? NameOr(pressed->second, word) : word)
+        .End();
+  }
+
+  void Key(std::string_view word) {
+    if (openBoxes_ != 0) {
+      throw CommandError{"a message box is open"};
+    }
+    if (word != "escape" && word != "enter") {
+      throw CommandError{"no key named ", word};
+    }
+    const auto window = windows_.find(running_);
+    // The handler may change the window; it runs on its own copy of the callback.
+    const KeyCallback onKey = window == windows_.end() ? KeyCallback{} : window->second.onKey;
+    if (onKey) {
+      try {
+        onKey(word == "escape" ? DialogKey::Escape : DialogKey::Enter);
+      } catch (...) {
+        Unhandled(std::current_exception());
+      }
+    }
+    Reply("key");
+  }
+
+  static std::string_view NameOr(const Control& control, std::string_view word) {
+    return control.params.name.empty() ? word : std::string_view(control.params.name);
   }
 
   void Read(std::string_view word) {
     const auto [handle, control] = Lookup(word);
     if (control == nullptr || control->params.kind != ControlKind::ListBox) {
-      throw CommandError{std::string{word} + " is not a list box"};
+      throw CommandError{word, " is not a list box"};
     }
-    Json lines = Json::array();
+    JsonLine reply(out_);
+    reply.Text("reply", "read")
+        .Boolean("ok", true)
+        .Text("control", NameOr(*control, word))
+        .BeginArray("lines");
     for (const std::string& line : control->lines) {
-      lines.push_back(Latin1ToUtf8(line));
+      reply.ArrayText(line);
     }
-    Write(Json{{"reply", "read"},
-               {"ok", true},
-               {"control", Latin1ToUtf8(control->params.name)},
-               {"lines", std::move(lines)}});
+    reply.EndArray().End();
   }
 
   std::istream& in_;
@@ -377,11 +470,14 @@ class HeadlessDisplay final : public Display {
   std::map<Handle, Window> windows_;
   std::map<Handle, Control> controls_;
   Handle nextHandle_ = 1;
+  Handle running_ = kNoHandle;  // the window whose loop runs
   int openBoxes_ = 0;
   bool closing_ = false;
   bool quitting_ = false;
   bool inputEnded_ = false;
   ExceptionCallback onException_;
+  // The command line being carried out; refusals quote it.
+  std::string line_;
 };
 
 }  // namespace

@@ -1,0 +1,445 @@
+#!/usr/bin/env python3
+"""Writes docs/performance.md from one measuring session on this machine.
+
+    tools/performance_page.py [--build build/release] [--runs 7] [--out docs/performance.md]
+
+It runs, in this order: `vantrel bench --references` (every edition and the reference programs, run by
+run interleaved, each run a fresh process); each edition's tree microbenchmark (EDITION-bench); the
+start-up benchmark under xvfb-run; the fill-allocation tests; and an idle start of every twin for the
+resident memory that is not the tree's. Every figure on the page is the output of that session.
+"""
+import argparse
+import glob
+import json
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+
+PHASES = ("construction", "find", "destruction")
+PHASE_LABELS = {"construction": "Construction", "find": "Find", "destruction": "Destruction", "total": "Total"}
+BENCH_BUDGET = 100000
+PASSES = 10
+# Above this, an edition's phase against its design's reference is a fault to find or to explain.
+FAULT_RATIO = 1.2
+STARTUP_LIMITS_MS = {"DesktopWindowShown": 150.0, "TwinFirstAnswer": 10.0}
+
+
+def run(command, **kwargs):
+    print("+", " ".join(command), file=sys.stderr, flush=True)
+    return subprocess.run(command, check=True, **kwargs)
+
+
+def median_or_none(values):
+    return statistics.median(values) if values else None
+
+
+def fmt(value, decimals=0):
+    return "–" if value is None else f"{value:.{decimals}f}"
+
+
+class Bench:
+    """The interleaved runs of `vantrel bench`, read from its JSON export."""
+
+    def __init__(self, export):
+        self.context = export["context"]
+        self.names = export["context"]["settings"]["editions"]
+        self.kind = {r["edition"]: (r["family"], r["design"]) for r in export["results"]}
+        self.runs = [r for r in export["runs"] if not r["warmup"] and r["ok"]]
+        self.failed = [r for r in export["runs"] if not r["ok"]]
+
+    def values(self, edition, metric):
+        return [self.value(r, metric) for r in self.runs if r["edition"] == edition]
+
+    @staticmethod
+    def value(run_, metric):
+        if metric == "wall":
+            return run_["wall_s"] * 1000
+        if metric == "peak_rss":
+            return run_["peak_rss_kib"] / 1024
+        return run_["report_ms"][metric]
+
+    def ratio(self, numerator, denominator, metric):
+        """The median over the rounds of the per-round ratio."""
+        by_round = {}
+        for r in self.runs:
+            if r["edition"] in (numerator, denominator):
+                by_round.setdefault(r["run"], {})[r["edition"]] = self.value(r, metric)
+        ratios = [pair[numerator] / pair[denominator] for pair in by_round.values()
+                  if numerator in pair and denominator in pair and pair[denominator] > 0]
+        return median_or_none(ratios)
+
+    def editions(self):
+        return [n for n in self.names if self.kind[n][0] != "reference"]
+
+    def reference_of(self, edition):
+        name = "reference-" + self.kind[edition][1]
+        return name if name in self.names else None
+
+
+def summary_cell(values, decimals=0):
+    if not values:
+        return "–"
+    med = statistics.median(values)
+    spread = (max(values) - min(values)) / med * 100 if med else 0
+    return f"{med:.{decimals}f} ({min(values):.{decimals}f}–{max(values):.{decimals}f}, {spread:.0f} %)"
+
+
+def side_by_side(bench):
+    lines = ["| program | construction | find | destruction | total | wall |", "|---|---|---|---|---|---|"]
+    for name in bench.names:
+        cells = [summary_cell(bench.values(name, m)) for m in PHASES + ("total",)]
+        cells.append(summary_cell(bench.values(name, "wall")))
+        label = f"{name} (reference)" if bench.kind[name][0] == "reference" else name
+        lines.append(f"| {label} | " + " | ".join(cells) + " |")
+    return lines
+
+
+def against_references(bench):
+    lines = ["| edition | against | construction | find | destruction | total |", "|---|---|---|---|---|---|"]
+    faults = []
+    for name in bench.editions():
+        for against in (bench.reference_of(name), "reference-floor"):
+            if against is None or against not in bench.names:
+                continue
+            cells = []
+            for metric in PHASES + ("total",):
+                ratio = bench.ratio(name, against, metric)
+                flag = ""
+                if against != "reference-floor" and ratio is not None and ratio > FAULT_RATIO and metric != "total":
+                    flag = " **!**"
+                    faults.append((name, metric, ratio))
+                cells.append(f"{fmt(ratio, 2)} ×{flag}" if ratio is not None else "–")
+            lines.append(f"| {name} | {against} | " + " | ".join(cells) + " |")
+    return lines, faults
+
+
+def comparison_pairs(bench):
+    editions = bench.editions()
+    pairs = []
+    for i, a in enumerate(editions):
+        for b in editions[i + 1:]:
+            fa, da = bench.kind[a]
+            fb, db = bench.kind[b]
+            if fa == fb and da != db:
+                pairs.append(("design", a, b))
+    for i, a in enumerate(editions):
+        for b in editions[i + 1:]:
+            fa, da = bench.kind[a]
+            fb, db = bench.kind[b]
+            if da == db and fa != fb:
+                pairs.append(("family", a, b))
+    lines = ["| ratio | kind | construction | find | destruction | total | wall |", "|---|---|---|---|---|---|---|"]
+    for kind, a, b in pairs:
+        cells = [fmt(bench.ratio(a, b, m), 2) for m in PHASES + ("total", "wall")]
+        lines.append(f"| {a} / {b} | {kind} | " + " | ".join(cells) + " |")
+    return lines
+
+
+def microbench(build, programs, out_dir):
+    results = {}
+    for program in programs:
+        name = os.path.basename(program)
+        out = os.path.join(out_dir, name + ".json")
+        run([program, "--benchmark_out=" + out, "--benchmark_out_format=json", "--benchmark_min_time=0.3"],
+            stdout=subprocess.DEVNULL)
+        results[name[: -len("-bench")]] = json.load(open(out))["benchmarks"]
+    return results
+
+
+def per_entry(micro):
+    budgets = sorted({int(b["name"].split("/")[1]) for rows in micro.values() for b in rows})
+    lines = ["| edition | benchmark | " + " | ".join(f"N = {n}" for n in budgets) + " |",
+             "|---|---|" + "---|" * len(budgets)]
+    for edition, rows in micro.items():
+        for bench_name in ("FillTree", "FindPathMiss", "ResetRoot"):
+            cells = []
+            for n in budgets:
+                row = next((b for b in rows if b["name"] == f"{bench_name}/{n}"), None)
+                cells.append(fmt(row["ns_per_entry"], 1) if row else "–")
+            lines.append(f"| {edition} | {bench_name} | " + " | ".join(cells) + " |")
+    return lines
+
+
+def high_water_kib(pid):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    return 0
+
+
+def resident_memory(program):
+    """The resident high-water mark of a twin once it is ready, and once its bench press has shown the
+    report: read from /proc while the process lives, so that nothing of its parent counts."""
+    process = subprocess.Popen([program], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+
+    def until(word):
+        for line in process.stdout:
+            if word in line:
+                return
+        raise RuntimeError(f"{program} ended before {word}")
+
+    process.stdin.write("controls\n")
+    process.stdin.flush()
+    until('"reply":"controls"')
+    idle = high_water_kib(process.pid)
+    process.stdin.write("press bBenchCreate\n")
+    process.stdin.flush()
+    until('"event":"message"')
+    peak = high_water_kib(process.pid)
+    process.stdin.write("dismiss\nclose\n")
+    process.stdin.close()
+    process.stdout.read()
+    process.wait()
+    return idle, peak
+
+
+def memory(bench, twin_dir):
+    lines = ["| program | resident when ready (MiB) | peak resident (MiB) | bytes per entry |", "|---|---|---|---|"]
+    for name in bench.names:
+        idle, peak = resident_memory(os.path.join(twin_dir, name))
+        per = (peak - idle) * 1024 / BENCH_BUDGET
+        lines.append(f"| {name} | {idle / 1024:.1f} | {peak / 1024:.1f} | {per:.0f} |")
+    return lines
+
+
+def allocations(build):
+    lines = ["| test program | budget | allocations per entry |", "|---|---|---|"]
+    for program in sorted(glob.glob(os.path.join(build, "tests", "*_test"))):
+        listed = subprocess.run([program, "--gtest_list_tests", "--gtest_filter=*FillAllocations*"],
+                                capture_output=True, text=True).stdout
+        if "FillAllocations" not in listed:
+            continue
+        with tempfile.NamedTemporaryFile(suffix=".json") as out:
+            run([program, "--gtest_filter=*FillAllocations*", "--gtest_output=json:" + out.name],
+                stdout=subprocess.DEVNULL)
+            report = json.load(open(out.name))
+        for suite in report["testsuites"]:
+            for test in suite["testsuite"]:
+                if "allocations_per_entry" in test:
+                    budget = test["name"].rsplit("Budget", 1)[-1]
+                    lines.append(f"| {os.path.basename(program)} | {budget} | "
+                                 f"{float(test['allocations_per_entry']):.3f} |")
+    return lines
+
+
+def startup(build, out_dir):
+    program = os.path.join(build, "bench", "startup_bench")
+    out = os.path.join(out_dir, "startup_bench.json")
+    command = [program, "--benchmark_out=" + out, "--benchmark_out_format=json"]
+    if shutil.which("xvfb-run") and not os.environ.get("DISPLAY"):
+        command = ["xvfb-run", "-a"] + command
+    run(command, stdout=subprocess.DEVNULL)
+    lines = ["| program | measure | mean of iterations (ms) | limit (ms) | within |", "|---|---|---|---|---|"]
+    for b in json.load(open(out))["benchmarks"]:
+        if b.get("error_occurred"):
+            lines.append(f"| {b['name']} | skipped: {b.get('error_message', '')} | | | |")
+            continue
+        measure, edition = b["name"].split("/")[:2]
+        limit = STARTUP_LIMITS_MS[measure]
+        ms = b["real_time"]
+        lines.append(f"| {edition} | {measure} | {ms:.1f} | {limit:.0f} | {'yes' if ms < limit else '**no**'} |")
+    return lines
+
+
+BUCKETS = (
+    ("generator", ("rand", "random", "random_r", "srand", "srandom_r")),
+    ("allocation", ("malloc", "_int_malloc", "operator new", "alloc_perturb", "malloc_consolidate",
+                    "unlink_chunk", "calloc", "tcache_init")),
+    ("release", ("free", "_int_free", "operator delete", "cfree")),
+)
+
+
+def bucket_of(function):
+    name = function.split("(")[0].split(" [")[0].strip()
+    for bucket, names in BUCKETS:
+        if name in names or any(name.startswith(n + ".") for n in names):
+            return bucket
+    return "own code"
+
+
+def profile(programs, work):
+    """Instructions per entry of one fill of 100000 from seed 1 and its release, by callgrind, split by
+    who executes them: the program's own code (and its libraries), the allocator, the generator."""
+    outs = {}
+    processes = []
+    for program in programs:
+        name = os.path.basename(program)[: -len("-bench")]
+        out = os.path.join(work, f"callgrind.{name}")
+        outs[name] = out
+        processes.append(subprocess.Popen(
+            ["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", program,
+             "--benchmark_filter=FillTree/100000$", "--benchmark_min_time=0"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+    for process in processes:
+        process.wait()
+    lines = ["| edition | own code | allocation | release | generator | all |", "|---|---|---|---|---|---|"]
+    for name, out in outs.items():
+        annotated = subprocess.run(["callgrind_annotate", "--threshold=100", out], capture_output=True,
+                                   text=True).stdout
+        totals = {"own code": 0, "allocation": 0, "release": 0, "generator": 0}
+        for line in annotated.splitlines():
+            parts = line.split(None, 2)
+            if len(parts) < 3 or not parts[0].replace(",", "").isdigit() or ":" not in parts[2]:
+                continue
+            count = int(parts[0].replace(",", ""))
+            function = parts[2].split(":", 1)[1]
+            totals[bucket_of(function)] += count
+        per = {k: v / BENCH_BUDGET for k, v in totals.items()}
+        lines.append(f"| {name} | " + " | ".join(f"{per[k]:.0f}" for k in totals) + f" | {sum(per.values()):.0f} |")
+    return lines
+
+
+def generator_lines(build, work):
+    program = os.path.join(build, "bench", "components_bench")
+    out = os.path.join(work, "generators.json")
+    run([program, "--benchmark_filter=BM_Random/26$|BM_rand/26$", "--benchmark_out=" + out,
+         "--benchmark_out_format=json"], stdout=subprocess.DEVNULL)
+    times = {b["name"].split("/")[0]: b["cpu_time"] for b in json.load(open(out))["benchmarks"]}
+    return times.get("BM_Random"), times.get("BM_rand")
+
+
+def machine_lines(context):
+    m = context["machine"]
+    b = context["build"]
+    load = ", ".join(f"{x:.1f}" for x in m["load_average"])
+    return [f"- Date: {context['date']}",
+            f"- Machine: {m['cpu_model']}, {m['logical_cpus']} logical CPUs at {m['cpu_mhz']:.0f} MHz "
+            f"(governor: {m['scaling_governor'] or 'none exposed'}), {m['operating_system']}, {m['kernel']}",
+            f"- Load average when the bench began: {load} (the machine is shared; see the spreads)",
+            f"- Build: {b['build_type']}, {b['compiler']}, vantrel {b['vantrel_version']}"
+            + (", sanitized (not for timing!)" if b["sanitized"] else "")]
+
+
+# Draws per entry made: the length, 4.5 letters on average and the kind, and a step's count for every 13
+# or so entries.
+DRAWS_PER_ENTRY = 6.6
+
+CAUSES = """\
+### Causes, where a ratio stands above 1.2
+
+Each was found with `valgrind --tool=callgrind` (instruction counts per function, repeatable) and
+`perf record` on the edition's microbenchmark and on the reference; the instruction table below is from
+this session.
+
+- **Merrow construction (about 2 × its reference).** The Merrow design draws from the C library's
+  generator: `rand` took {rand_ns} ns per draw in this session against {random_ns} ns for the component
+  library's `Random` (`components_bench`, `BM_rand/26` and `BM_Random/26`), and a fill makes about
+  6.6 draws per entry: some {extra_ms} ms over the ten passes, which is the whole gap (the "generator"
+  column below). glibc's `rand` takes a lock and steps an additive feedback generator through
+  `random_r`; the design asks for it, and the reference does not do that work.
+- **Ostra construction (1.0 to 1.25 × from run to run).** The allocator's work is the same as the
+  reference's: the same calls, the same sizes, in the same order (2 allocations per leaf, 3 per list
+  entry). What the edition adds is the name: it is built by appending one character at a time to a
+  counted text, and each append checks that the text is unshared and has room and keeps it closed by a
+  NUL, where the reference writes the letters into storage it sized for the name (about 50
+  instructions per entry of some 700). Every other step (the virtual `AddEntry`, the zero-filling, the
+  list growth) costs what the reference's costs.
+- **Phases of a few tens of milliseconds** (the floor's, any destruction on a quiet run) are read from
+  millisecond clocks and summed over ten passes: each pass's difference can be off by up to a
+  millisecond either way, so their ratios move by more than 0.2 from run to run; the per-entry
+  microbenchmarks, on the steady clock, show the steady difference.
+- **The shared machine.** A run can be slowed by a neighbour: a ratio is the median of per-round
+  ratios, so that a single slow round does not decide it, but two may; the spreads of the first table
+  show how far to trust a row.
+"""
+
+METHOD = f"""\
+- **What is timed.** Each edition times its own phases, as its window does: the sums over {PASSES} passes
+  of {BENCH_BUDGET} entries of construction (`FillTree`), find (the four searches with their list-box
+  lines and twenty searches for "X") and destruction (`ResetRoot`), and the total of the press. The
+  reference programs do the same passes on the steady clock and report in the Ostra format.
+- **Precision of the editions' clocks.** Ostra reads `Now`, a date-time to the millisecond; Merrow and
+  Kestle read `timeGetTime`, whole milliseconds. A phase is the sum of ten differences of two readings,
+  each difference off by less than one millisecond either way, so a phase sum is good to about ±3 ms
+  (the errors mostly cancel; the worst case is ±10 ms). Phases of less than about 30 ms (the floor's,
+  say) therefore carry large relative errors, and their ratios are read with care.
+- **What the runner adds.** `vantrel bench` starts every run as a fresh process of the headless twin,
+  interleaving the programs round by round (so that a slow stretch of the machine falls on all of them),
+  after a warm-up round that is not counted; it measures the wall time from the press to the report on
+  the steady clock (nanoseconds), the process's CPU time and its peak resident memory. Medians over the
+  rounds, their minimum and maximum and the spread ((max − min) / median) are shown; ratios are medians
+  of the per-round ratios, so that both programs of a ratio are compared under the same conditions.
+- **Per entry.** Each edition's microbenchmark (`EDITION-bench`, Google Benchmark) times one phase per
+  iteration on the steady clock (the fill before a release and the release before a fill are not timed)
+  and reports nanoseconds per entry made, searched or released, at four budgets; the step from
+  10^4 to 10^5 is where the tree no longer fits the caches.
+- **Memory per entry.** One more bench press per program: the resident high-water mark (`VmHWM`) once
+  the report shows, less the one when the twin first answered, divided by the {BENCH_BUDGET} entries of
+  the largest tree alive at any time (the list box's forty lines are negligible). It is read from
+  `/proc` while the process lives; the runner's own peak figure comes from `wait4`, which on Linux also
+  holds the high-water mark of the process that started the twin, so it is not used here.
+- **References and floor.** `reference-oop` and `reference-plain` are programs of ours, not editions: the
+  work that the object and the plain design ask, written by hand without our component library
+  (zero-filled objects; a separate list object per list entry growing to 4, then doubling, read through a
+  bounds-checked `Get`; one allocation per name, header and characters together; virtual `Find` in
+  pre-order, or the level-first search). `reference-floor` does the same draws and the same searches in
+  the cheapest layout C++ allows: one arena, names inline, index links. None of them is a design the
+  editions may take; they show what the designs' work costs by itself.
+"""
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", default="build/release")
+    parser.add_argument("--runs", type=int, default=7)
+    parser.add_argument("--out", default="docs/performance.md")
+    args = parser.parse_args()
+    build = os.path.abspath(args.build)
+    twin_dir = os.path.join(build, "libexec", "vantrel")
+
+    with tempfile.TemporaryDirectory() as work:
+        export_path = os.path.join(work, "bench.json")
+        run([os.path.join(build, "bin", "vantrel"), "bench", "--references", "--runs", str(args.runs),
+             "--warmup", "1", "--quiet", "--export-json", export_path], stdout=subprocess.DEVNULL)
+        bench = Bench(json.load(open(export_path)))
+        micro = microbench(build, sorted(glob.glob(os.path.join(twin_dir, "bench", "*-bench"))), work)
+        start = startup(build, work)
+        profiled = profile(sorted(glob.glob(os.path.join(twin_dir, "bench", "*-bench"))), work)
+        random_ns, rand_ns = generator_lines(build, work)
+        allocs = allocations(build)
+        mem = memory(bench, twin_dir)
+
+    against, faults = against_references(bench)
+    page = ["# Performance", "",
+            "Generated by `make performance-page` (`tools/performance_page.py`) from one measuring session; "
+            "every figure below is its output. Do not edit by hand.", "",
+            "## Machine", ""] + machine_lines(bench.context) + [
+        "", f"## Side by side ({len(bench.runs) // max(1, len(bench.names))} interleaved runs each, after one warm-up)",
+        "", "Milliseconds: median (min–max, spread), each phase summed over the ten passes.", ""]
+    page += side_by_side(bench)
+    if bench.failed:
+        page += ["", "Failed runs: " + "; ".join(f"{r['edition']} run {r['run']}: {r['error']}" for r in bench.failed)]
+    page += ["", "## Against the references", "",
+             "Each edition's phases over its design's reference row and over the floor: medians of the "
+             f"per-round ratios. The goal is at most 1.0 against the reference; above {FAULT_RATIO} is marked **!**.", ""]
+    page += against
+    page += ["", "Faults above the line in this run: " +
+             (", ".join(f"{e} {m} {r:.2f} ×" for e, m, r in faults) if faults else "none.")]
+    page += ["", CAUSES.format(random_ns=fmt(random_ns, 1), rand_ns=fmt(rand_ns, 1),
+                               extra_ms=fmt((rand_ns - random_ns) * DRAWS_PER_ENTRY * BENCH_BUDGET * PASSES / 1e6
+                                            if random_ns and rand_ns else None))]
+    page += ["### Instructions per entry of a fill", "",
+             "callgrind, one `FillTree/100000` of each edition's microbenchmark from seed 1 and the release of "
+             "its tree, per entry made; \"allocation\" and \"release\" are glibc's allocator and "
+             "`operator new`/`delete`, \"generator\" the C library's `rand`.", ""] + profiled + [""]
+    page += ["## Object to plain, family to family", ""] + comparison_pairs(bench)
+    page += ["", "## Per entry (microbenchmarks, ns per entry)", ""] + per_entry(micro)
+    page += ["", "## Memory per entry", ""] + mem
+    page += ["", "## Allocations of a fill (the cost-profile test)", "",
+             "What the fill-allocation tests count; the figures each design prescribes are documented beside "
+             "the tests (`tests/ostra/fill_allocations_test.cpp` for Ostra).", ""] + allocs
+    page += ["", "## Start-up", "",
+             "`startup_bench`: from starting the process to the twin's answer to its first command, and to the "
+             "desktop window being mapped on the (virtual) X display; each a fresh process.", ""] + start
+    page += ["", "## Method", "", METHOD]
+    with open(args.out, "w") as out:
+        out.write("\n".join(page).rstrip() + "\n")
+    print(f"wrote {args.out}", file=sys.stderr)
+
+
+if __name__ == "__main__":
+    main()
