@@ -2,8 +2,10 @@
 # machine needs nothing but this repository.
 
 JOBS ?= $(shell nproc)
+# valgrind, libmimalloc2.0 and libjemalloc2: vantrel bench --count instructions and --allocator.
 PACKAGES := cmake make g++ pkg-config python3 qt6-base-dev qt6-qpa-plugins fonts-dejavu-core \
-	libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libboost-math-dev libx11-dev
+	libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libboost-math-dev libx11-dev \
+	valgrind libmimalloc2.0 libjemalloc2
 # The start-up benchmark shows the desktop windows on a virtual X display; the performance page is
 # written by a Python script, which also counts instructions with callgrind.
 MEASURE_PACKAGES := xvfb xauth valgrind

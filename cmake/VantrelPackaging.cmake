@@ -70,4 +70,6 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "${PROJECT_BINARY_DIR}/${CMAKE_INSTALL_LIBDIR}")
 # The desktop programs need a platform plugin to show their windows.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+# vantrel bench --count instructions runs the twins under valgrind; --allocator preloads these allocators.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "valgrind, libmimalloc2.0, libjemalloc2")
 include(CPack)

@@ -25,6 +25,45 @@ constexpr std::array<MetricInfo, 7> kMetrics{{
     {Metric::PeakResident, "peak_rss", "Peak RSS", "MiB", false},
 }};
 
+// Presses `edition`'s twin once for `run`: with the row's allocator preloaded and, when counting, under
+// callgrind, whose profile then gives the run's instructions.
+void measure(const BenchSettings& settings, const Edition& edition, RunRecord& run) {
+  PressRequest request{settings.twinDir / edition.programName(), edition.benchButton, edition.listBox,
+                       settings.timeout, settings.cpus};
+  if (const auto library = settings.allocatorLibraries.find(edition.allocator);
+      library != settings.allocatorLibraries.end()) {
+    request.environment.push_back(preloadEntry(library->second));
+  }
+  std::optional<ProfileFile> profile;
+  if (settings.valgrind) {
+    profile.emplace();
+    if (profile->error()) {
+      run.error = profile->error();
+      return;
+    }
+    request.launcher.push_back(settings.valgrind->string());
+    for (auto& argument : callgrindArguments(edition.phaseFunctions, profile->path())) {
+      request.launcher.push_back(std::move(argument));
+    }
+  }
+  const auto outcome = press(request);
+  if (const auto* failure = std::get_if<PressFailure>(&outcome)) {
+    run.error = failure->cause;
+    run.exitCode = failure->exitCode;
+    return;
+  }
+  run.exitCode = 0;
+  run.error = readRun(edition, std::get<PressResult>(outcome), run);
+  if (run.ok() && profile) {
+    auto counted = readCallgrindProfile(profile->path(), edition.phaseFunctions);
+    if (auto* counts = std::get_if<InstructionCounts>(&counted)) {
+      run.instructions = *counts;
+    } else {
+      run.error = std::get<std::string>(counted);
+    }
+  }
+}
+
 }  // namespace
 
 std::string BenchSettings::label(std::size_t edition) const {
@@ -128,18 +167,10 @@ BenchResult runBench(const BenchSettings& settings, const ProgressObserver& onPr
       run.round = round;
       run.warmup = warmup;
       run.startSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-      const auto outcome = press({settings.twinDir / edition.name, edition.benchButton, edition.listBox,
-                                  settings.timeout, settings.cpus});
+      measure(settings, edition, run);
       if (interruptSignal() != 0) {
         result.interruptedBy = interruptSignal();
         return false;
-      }
-      if (const auto* failure = std::get_if<PressFailure>(&outcome)) {
-        run.error = failure->cause;
-        run.exitCode = failure->exitCode;
-      } else {
-        run.exitCode = 0;
-        run.error = readRun(edition, std::get<PressResult>(outcome), run);
       }
       if (!run.ok() && onFailure) {
         onFailure(run);

@@ -6,14 +6,17 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "suite/allocator.h"
 #include "suite/bootstrap.h"
 #include "suite/editions.h"
+#include "suite/instruction_count.h"
 #include "suite/report.h"
 #include "suite/statistics.h"
 
@@ -36,6 +39,12 @@ struct BenchSettings {
   std::vector<unsigned> cpus;  // every twin runs on these processors; empty: wherever the system puts it
   BootstrapSettings bootstrap;
 
+  // The allocators each edition runs with, one row each (underAllocator); in this order.
+  std::vector<Allocator> allocators = {Allocator::System};
+  // The library preloaded for each allocator but the system's.
+  std::map<Allocator, std::filesystem::path> allocatorLibraries = {};
+  // Set: every run goes under this valgrind's callgrind and counts its phases' instructions.
+  std::optional<std::filesystem::path> valgrind = {};
   // The row's name: the edition's, with "#2", "#3" ... for its repeats.
   std::string label(std::size_t edition) const;
 };
@@ -54,6 +63,7 @@ struct RunRecord {
   double userSeconds = 0;
   double systemSeconds = 0;
   long peakResidentKiB = 0;
+  std::optional<InstructionCounts> instructions;  // when counted
 
   bool ok() const { return !error; }
 };

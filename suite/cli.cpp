@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -25,12 +26,15 @@
 #include "suite/export_file.h"
 #include "suite/exports.h"
 #include "suite/html_report.h"
+#include "suite/instruction_summary.h"
 #include "suite/interrupt.h"
 #include "suite/machine.h"
 #include "suite/numbers.h"
 #include "suite/progress.h"
 #include "suite/protocol_client.h"
 #include "suite/random.h"
+#include "suite/scale.h"
+#include "suite/scale_chart.h"
 #include "suite/summary_text.h"
 
 namespace suite {
@@ -245,6 +249,9 @@ struct BenchOptions {
   std::vector<std::pair<std::string, std::string>> exports{{"--export-json", ""}, {"--export-gbench", ""},
                                                            {"--export-csv", ""},  {"--export-markdown", ""},
                                                            {"--export-html", ""}, {"--chart", ""}};
+  std::vector<std::string> allocators;
+  std::string count;
+  bool warmupGiven = false;
 };
 
 std::vector<unsigned> allowedCpus() {
@@ -259,6 +266,52 @@ std::vector<unsigned> allowedCpus() {
     }
   }
   return cpus;
+}
+
+// One row per edition and allocator, the allocators of an edition side by side; each allocator's library
+// found before any run.
+void chooseAllocators(const std::vector<std::string>& names, BenchSettings& settings) {
+  std::vector<Allocator> allocators;
+  for (const auto& name : names) {
+    const auto allocator = findAllocator(name);
+    if (!allocator) {
+      throw UsageError{"unknown allocator \"" + name + "\" (known: system, mimalloc, jemalloc)"};
+    }
+    if (std::ranges::find(allocators, *allocator) == allocators.end()) {
+      allocators.push_back(*allocator);
+    }
+  }
+  if (allocators.empty()) {
+    return;
+  }
+  auto libraries = locateAllocators(allocators, systemLoaderFolders());
+  if (const auto* missing = std::get_if<std::string>(&libraries)) {
+    throw UsageError{*missing};
+  }
+  settings.allocatorLibraries = std::get<0>(std::move(libraries));
+  std::vector<Edition> rows;
+  for (const auto& edition : settings.editions) {
+    for (const auto allocator : allocators) {
+      rows.push_back(underAllocator(edition, allocator));
+    }
+  }
+  settings.editions = std::move(rows);
+  settings.allocators = std::move(allocators);
+}
+
+void countInstructions(BenchSettings& settings) {
+  const char* path = std::getenv("PATH");
+  const auto valgrind = findProgram("valgrind", path == nullptr ? "/usr/bin:/bin" : path);
+  if (!valgrind) {
+    throw UsageError{missingValgrindText()};
+  }
+  for (const auto& edition : settings.editions) {
+    if (!edition.phaseFunctions.known()) {
+      throw UsageError{"the edition table names no phase functions of " + std::string(edition.name) +
+                       ", so its instructions cannot be counted"};
+    }
+  }
+  settings.valgrind = *valgrind;
 }
 
 BenchSettings benchSettings(const BenchOptions& options, const std::filesystem::path& twinDir) {
@@ -284,6 +337,15 @@ BenchSettings benchSettings(const BenchOptions& options, const std::filesystem::
   settings.warmup = take(parseWhole("--warmup", options.warmup, 0, kMostRuns));
   settings.timeout = parseTimeout(options.timeout);
   settings.twinDir = twinDir;
+  chooseAllocators(options.allocators, settings);
+  if (options.count == "instructions") {
+    countInstructions(settings);
+    // Instruction counts need no warming up; a warm-up under callgrind would only cost its minute.
+    if (!options.warmupGiven) {
+      settings.warmup = 0;
+    }
+  }
+
   settings.seed =
       options.seed.empty() ? freshSeed() : take(parseWhole("--seed", options.seed, 0, UINT64_MAX));
   if (!options.targetPrecision.empty()) {
@@ -392,6 +454,9 @@ int benchCommand(const BenchOptions& options, const std::filesystem::path& twinD
     }
   }
   summary << benchSummary(result);
+  if (settings.valgrind) {
+    summary << instructionSummary(result);
+  }
   const auto json = benchJson(result, context);
   std::optional<Comparison> comparison;
   if (baseline) {
@@ -422,6 +487,84 @@ int benchCommand(const BenchOptions& options, const std::filesystem::path& twinD
   write("--chart", [&] { return barChartSvg(result); });
   const bool regressed = options.verdicts.failOnRegression && comparison && comparison->anyRegression();
   return result.anyFailed() || !written || regressed ? kExitFailure : 0;
+}
+
+struct ScaleOptions {
+  std::vector<std::string> editions;
+  std::string benchDir;
+  std::string minTime;
+  std::size_t repetitions = 1;
+  std::string timeout = kDefaultTimeout;
+  bool quiet = false;
+  std::string json;
+  std::string chart;
+};
+
+int scaleCommand(const ScaleOptions& options, const std::filesystem::path& twinDir, std::ostream& out,
+                 std::ostream& err) {
+  ScaleSettings settings;
+  if (options.editions.empty()) {
+    settings.editions.assign(editions().begin(), editions().end());
+  }
+  for (const auto& name : options.editions) {
+    const auto edition = requireEdition(name);
+    if (std::ranges::find(settings.editions, edition.name, &Edition::name) == settings.editions.end()) {
+      settings.editions.push_back(edition);
+    }
+  }
+  settings.benchDir = options.benchDir.empty() ? twinDir / "bench" : std::filesystem::path(options.benchDir);
+  settings.timeout = parseTimeout(options.timeout);
+  settings.minTime = options.minTime;
+  settings.repetitions = options.repetitions;
+
+  std::vector<std::pair<std::string, std::string>> named;
+  for (const auto& [option, path] :
+       {std::pair{"--export-json", options.json}, std::pair{"--chart", options.chart}}) {
+    if (!path.empty()) {
+      named.emplace_back(option, path);
+    }
+  }
+  if (const auto shared = sharedExportPath(named); !shared.empty()) {
+    throw UsageError{shared};
+  }
+  std::map<std::string, ExportFile> exports;
+  bool toStandardOutput = false;
+  for (const auto& [option, path] : named) {
+    auto file = ExportFile::create(path);
+    if (auto* cause = std::get_if<std::string>(&file)) {
+      throw UsageError{*cause};
+    }
+    toStandardOutput = toStandardOutput || path == "-";
+    exports.emplace(option, std::get<ExportFile>(std::move(file)));
+  }
+  // With an export on standard output, the summary must not mix with it.
+  std::ostream& summary = toStandardOutput ? err : out;
+
+  const auto context = machineContext();
+  if (context.sanitized && !options.quiet) {
+    err << "vantrel: this runner is a sanitizer build; its timings are for checking, not for comparing\n";
+  }
+  std::unique_ptr<ProgressBar> bar;
+  if (!options.quiet && isatty(STDERR_FILENO)) {
+    bar = std::make_unique<ProgressBar>(err, 1, 0, colourFor(STDERR_FILENO), terminalWidth(STDERR_FILENO));
+  }
+  const auto result = runScale(settings, [&](std::size_t done, std::size_t total, const std::string& what) {
+    if (bar) {
+      bar->update({done, total, what, 0, false});
+    }
+  });
+
+  summary << scaleSummary(result);
+  bool written = true;
+  for (auto& [option, file] : exports) {
+    const auto content =
+        option == "--export-json" ? scaleJson(result, context).dump(2) + "\n" : scaleChartSvg(result);
+    if (const auto cause = file.commit(content, out); !cause.empty()) {
+      err << "vantrel: " << cause << "\n";
+      written = false;
+    }
+  }
+  return result.anyFailed() || !written ? kExitFailure : 0;
 }
 
 }  // namespace
@@ -478,10 +621,11 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
           ->type_name("N")
           ->check(kNotAnOption)
           ->capture_default_str();
-  benchCommandLine->add_option("--warmup", benchOptions.warmup, "Unmeasured runs per edition first")
-      ->type_name("N")
-      ->check(kNotAnOption)
-      ->capture_default_str();
+  auto* warmupOption =
+      benchCommandLine->add_option("--warmup", benchOptions.warmup, "Unmeasured runs per edition first")
+          ->type_name("N")
+          ->check(kNotAnOption)
+          ->capture_default_str();
   benchCommandLine
       ->add_option("--target-precision", benchOptions.targetPrecision,
                    "Run until every compared median's 95% interval is within +-PCT percent of it")
@@ -526,6 +670,20 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     benchCommandLine->add_option(option, path, exportHelp[i])->type_name("FILE")->check(kNotAnOption);
   }
 
+  benchCommandLine
+      ->add_option(
+          "--allocator", benchOptions.allocators,
+          "Run the twins with this allocator (system, mimalloc, jemalloc); given more than once (or a "
+          "comma-separated list), "
+          "each edition runs once per allocator, as rows EDITION+ALLOCATOR")
+      ->allow_extra_args(false)
+      ->delimiter(',');
+  benchCommandLine
+      ->add_option("--count", benchOptions.count,
+                   "instructions: run each twin under valgrind's callgrind and count the instructions of "
+                   "each phase (a press takes some 25 times as long; --warmup then defaults to 0)")
+      ->check(CLI::IsMember({"instructions"}));
+
   CompareOptions compareOptions;
   auto* compareCommandLine = app.add_subcommand(
       "compare", "The changes from one --export-json file to another, with their verdicts");
@@ -533,6 +691,35 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
   compareCommandLine->add_option("OLD", compareOptions.before, "The earlier export")->required();
   compareCommandLine->add_option("NEW", compareOptions.after, "The later export")->required();
   addVerdictOptions(*compareCommandLine, compareOptions.verdicts);
+
+  ScaleOptions scaleOptions;
+  auto* scaleCommandLine = app.add_subcommand(
+      "scale", "Cost per entry of construction, a missed search and destruction against the tree's budget");
+  scaleCommandLine->add_option("EDITION", scaleOptions.editions, "Editions to measure (default: all)");
+  scaleCommandLine->add_option("--bench-dir", scaleOptions.benchDir,
+                               "Folder of the EDITION-bench programs (default: bench/ in the twins' folder)");
+  scaleCommandLine->add_option("--min-time", scaleOptions.minTime,
+                               "Seconds each benchmark runs at least (Google Benchmark's own default if not "
+                               "given)");
+  scaleCommandLine
+      ->add_option("--repetitions", scaleOptions.repetitions,
+                   "Repeat each benchmark in its process so often and take the median (steadier on a busy "
+                   "machine)")
+      ->check(CLI::Range(1, 1000))
+      ->capture_default_str();
+  scaleCommandLine->add_option("--timeout", scaleOptions.timeout, "Seconds one benchmark process may take")
+      ->type_name("S")
+      ->check(kNotAnOption)
+      ->capture_default_str();
+  scaleCommandLine->add_flag("--quiet,-q", scaleOptions.quiet, "No progress on standard error");
+  scaleCommandLine->add_option("--export-json", scaleOptions.json, "Write the figures as JSON")
+      ->type_name("FILE")
+      ->check(kNotAnOption);
+  scaleCommandLine
+      ->add_option("--chart", scaleOptions.chart,
+                   "Write the lines of cost and memory per entry against the budget as SVG")
+      ->type_name("FILE")
+      ->check(kNotAnOption);
 
   try {
     app.parse(argc, argv);
@@ -553,12 +740,16 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     }
     if (app.got_subcommand("bench")) {
       benchOptions.runsGiven = runsOption->count() > 0;
+      benchOptions.warmupGiven = warmupOption->count() > 0;
       return benchCommand(benchOptions, twins, out, err);
     }
     if (app.got_subcommand("compare")) {
       return compareCommand(compareOptions, out);
     }
-    throw UsageError{"a command is required: list, press, bench or compare (see vantrel --help)"};
+    if (app.got_subcommand("scale")) {
+      return scaleCommand(scaleOptions, twins, out, err);
+    }
+    throw UsageError{"a command is required: list, press, bench, compare or scale (see vantrel --help)"};
   } catch (const UsageError& error) {
     err << "vantrel: " << error.message << "\n";
     return kExitUsage;

@@ -7,13 +7,33 @@ namespace suite {
 
 namespace {
 
+// The window's functions that each family's timed phases call.
+constexpr PhaseFunctions kOstraPhases{"TVTForm::FillTree", "TVTForm::FindPath", "TVTForm::ResetRoot"};
+constexpr PhaseFunctions kMerrowPhases{"TForm1::FillTree", "TForm1::FindPath", "TForm1::ResetRoot"};
+constexpr PhaseFunctions kKestlePhases{"CVantrelDlg::FillTree", "CVantrelDlg::FindPath",
+                                       "CVantrelDlg::ResetRoot"};
+
 constexpr std::array kEditions{
-    Edition{.name = "ostra-oop", .family = "ostra", .design = "oop", .format = ReportFormat::MinutesSeconds},
-    Edition{
-        .name = "ostra-plain", .family = "ostra", .design = "plain", .format = ReportFormat::MinutesSeconds},
-    Edition{.name = "merrow-oop", .family = "merrow", .design = "oop", .format = ReportFormat::HoursMillis},
-    Edition{
-        .name = "merrow-plain", .family = "merrow", .design = "plain", .format = ReportFormat::HoursMillis},
+    Edition{.name = "ostra-oop",
+            .family = "ostra",
+            .design = "oop",
+            .format = ReportFormat::MinutesSeconds,
+            .phaseFunctions = kOstraPhases},
+    Edition{.name = "ostra-plain",
+            .family = "ostra",
+            .design = "plain",
+            .format = ReportFormat::MinutesSeconds,
+            .phaseFunctions = kOstraPhases},
+    Edition{.name = "merrow-oop",
+            .family = "merrow",
+            .design = "oop",
+            .format = ReportFormat::HoursMillis,
+            .phaseFunctions = kMerrowPhases},
+    Edition{.name = "merrow-plain",
+            .family = "merrow",
+            .design = "plain",
+            .format = ReportFormat::HoursMillis,
+            .phaseFunctions = kMerrowPhases},
     // A dialog: its controls have ids, not names.
     Edition{.name = "kestle-oop",
             .family = "kestle",
@@ -21,7 +41,8 @@ constexpr std::array kEditions{
             .format = ReportFormat::HoursMillis,
             .createButton = "1005",
             .benchButton = "1006",
-            .listBox = "1003"},
+            .listBox = "1003",
+            .phaseFunctions = kKestlePhases},
 };
 
 constexpr std::array kReferences{

@@ -2,9 +2,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>
+
+#include "suite/allocator.h"
 
 namespace suite {
 
@@ -16,6 +19,16 @@ enum class ReportFormat {
   HoursMillis,
 };
 
+// The functions of the edition's window that its timed phases call, as callgrind names them before their
+// parameter lists; empty when not known, and then the edition's instructions cannot be counted.
+struct PhaseFunctions {
+  std::string_view construction;  // FillTree
+  std::string_view find;          // FindPath
+  std::string_view destruction;   // ResetRoot
+
+  bool known() const { return !construction.empty() && !find.empty() && !destruction.empty(); }
+};
+
 struct Edition {
   std::string_view name;    // the program's name, in bin/ and libexec/vantrel/
   std::string_view family;  // the component library, clock and generator it runs on
@@ -25,6 +38,18 @@ struct Edition {
   std::string_view createButton = "bCreateTree";
   std::string_view benchButton = "bBenchCreate";
   std::string_view listBox = "ListBox1";
+  PhaseFunctions phaseFunctions = {};
+  // The entries one bench press makes: ten trees of 100000 (each may overshoot by the depth of its last
+  // branch, a few entries).
+  std::uint64_t benchEntries = 10 * 100000;
+
+  // How one bench row runs the edition. A row under another allocator than the system's is named
+  // "EDITION+ALLOCATOR" and keeps the edition's twin as its program.
+  Allocator allocator = Allocator::System;
+  std::string_view program = {};  // empty: `name`
+
+  // The file name of the twin, and "PROGRAM-bench" of its microbenchmark.
+  std::string_view programName() const { return program.empty() ? name : program; }
 };
 
 // Every edition, in the order in which they are listed, run and compared.

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "suite/estimates.h"
+#include "suite/instruction_summary.h"
 #include "suite/ratios.h"
 #include "suite/table.h"
 
@@ -21,6 +22,18 @@ constexpr Metric kTimeMetrics[] = {Metric::Construction, Metric::Destruction, Me
 
 json intervalJson(const std::optional<Interval>& interval, double scale = 1) {
   return interval ? json::array({interval->low * scale, interval->high * scale}) : json(nullptr);
+}
+
+// The summary of plain values, in hyperfine's keys, the values under "values".
+json valuesJson(const std::vector<double>& values) {
+  const auto stats = summarize(values);
+  const auto field = [&](double Summary::*member) { return stats ? json((*stats).*member) : json(nullptr); };
+  return {{"mean", field(&Summary::mean)},
+          {"stddev", stats && stats->count > 1 ? field(&Summary::stddev) : json(nullptr)},
+          {"median", field(&Summary::median)},
+          {"min", field(&Summary::min)},
+          {"max", field(&Summary::max)},
+          {"values", values}};
 }
 
 // A summary in hyperfine's keys with the median's interval, the MAD and the outliers, the samples under
@@ -58,6 +71,10 @@ json contextJson(const BenchResult& result, const MachineContext& context) {
     editions.push_back(result.settings.label(e));
   }
   const auto& settings = result.settings;
+  json allocators = json::array();
+  for (const auto allocator : result.settings.allocators) {
+    allocators.push_back(info(allocator).name);
+  }
   return {
       {"date", context.date},
       {"machine",
@@ -89,7 +106,9 @@ json contextJson(const BenchResult& result, const MachineContext& context) {
          {{"resamples", settings.bootstrap.resamples},
           {"confidence", settings.bootstrap.confidence},
           {"seed", settings.bootstrap.seed}}},
-        {"editions", editions}}},
+        {"editions", editions},
+        {"allocators", allocators},
+        {"count", settings.valgrind ? json("instructions") : json(nullptr)}}},
       {"warnings", context.warnings},
   };
 }
@@ -97,7 +116,8 @@ json contextJson(const BenchResult& result, const MachineContext& context) {
 json runJson(const BenchResult& result, const RunRecord& run) {
   json out = {
       {"command", result.settings.label(run.edition)},
-      {"edition", result.settings.editions[run.edition].name},
+      {"edition", result.settings.editions[run.edition].programName()},
+      {"allocator", info(result.settings.editions[run.edition].allocator).name},
       {"run", run.round + 1},
       {"warmup", run.warmup},
       {"ok", run.ok()},
@@ -115,6 +135,15 @@ json runJson(const BenchResult& result, const RunRecord& run) {
     out["user_s"] = run.userSeconds;
     out["system_s"] = run.systemSeconds;
     out["peak_rss_kib"] = run.peakResidentKiB;
+  }
+  if (run.instructions) {
+    json counts = json::object();
+    for (const auto& phase : instructionPhases()) {
+      counts[std::string(phase.key)] = instructions(*run.instructions, phase.phase);
+    }
+    counts["missed_search_calls"] = run.instructions->missedSearchCalls;
+    counts["trees"] = run.instructions->trees;
+    out["instructions"] = counts;
   }
   return out;
 }
@@ -141,6 +170,8 @@ std::string ratioKindName(RatioKind kind) {
       return "family";
     case RatioKind::Repeat:
       return "repeat";
+    case RatioKind::Allocator:
+      return "allocator";
   }
   return {};
 }
@@ -183,9 +214,10 @@ json benchJson(const BenchResult& result, const MachineContext& context) {
       }
     }
     entry["exit_codes"] = exitCodes;
-    entry["edition"] = edition.name;
+    entry["edition"] = edition.programName();
     entry["family"] = edition.family;
     entry["design"] = edition.design;
+    entry["allocator"] = info(edition.allocator).name;
     entry["failed_runs"] = failed;
     json phases = json::object();
     for (const auto metric : kTimeMetrics) {
@@ -193,6 +225,14 @@ json benchJson(const BenchResult& result, const MachineContext& context) {
     }
     entry["phases"] = phases;
     entry["peak_rss_kib"] = summaryJson(result, e, Metric::PeakResident, 1024, "values");
+    if (result.settings.valgrind) {
+      json perEntry = json::object();
+      for (const auto& phase : instructionPhases()) {
+        perEntry[std::string(phase.key)] = valuesJson(instructionsPerEntry(result, e, phase.phase));
+      }
+      entry["instructions_per_entry"] = perEntry;
+      entry["entries_per_run"] = edition.benchEntries;
+    }
     results.push_back(entry);
   }
   json runs = json::array();
@@ -244,9 +284,15 @@ json gbenchJson(const BenchResult& result, const MachineContext& context) {
         }
       }
       const auto base = [&](const std::string& entryName, std::string_view runType) {
-        return json{{"name", entryName}, {"family_index", family}, {"per_family_instance_index", 0},
-                    {"run_name", name},  {"run_type", runType},    {"repetitions", real.size()},
-                    {"threads", 1},      {"time_unit", "ms"}};
+        return json{{"name", entryName},
+                    {"family_index", family},
+                    {"per_family_instance_index", 0},
+                    {"run_name", name},
+                    {"run_type", runType},
+                    {"repetitions", real.size()},
+                    {"threads", 1},
+                    {"time_unit", "ms"},
+                    {"label", "allocator: " + std::string(info(result.settings.editions[e].allocator).name)}};
       };
       for (std::size_t i = 0; i < real.size(); ++i) {
         json entry = base(name, "iteration");
@@ -291,7 +337,8 @@ json gbenchJson(const BenchResult& result, const MachineContext& context) {
 std::string benchCsv(const BenchResult& result) {
   std::string out =
       "edition,family,design,run,warmup,ok,error,total_ms,construction_ms,destruction_ms,find_ms,wall_ms,"
-      "cpu_ms,peak_rss_kib,user_ms,system_ms,exit_code,start_s\n";
+      "cpu_ms,peak_rss_kib,user_ms,system_ms,exit_code,start_s,allocator,construction_instructions,find_"
+      "instructions,destruction_instructions\n";
   for (const auto& run : result.runs) {
     const auto& edition = result.settings.editions[run.edition];
     std::vector<std::string> fields{csvField(result.settings.label(run.edition)),
@@ -312,6 +359,12 @@ std::string benchCsv(const BenchResult& result) {
     }
     fields.push_back(run.exitCode ? std::to_string(*run.exitCode) : std::string());
     fields.push_back(fixed(run.startSeconds, 3));
+    fields.push_back(std::string(info(edition.allocator).name));
+    for (const auto phase :
+         {InstructionPhase::Construction, InstructionPhase::Find, InstructionPhase::Destruction}) {
+      fields.push_back(run.instructions ? std::to_string(instructions(*run.instructions, phase))
+                                        : std::string());
+    }
     for (std::size_t i = 0; i < fields.size(); ++i) {
       if (i > 0) {
         out += ',';
@@ -358,8 +411,8 @@ std::string benchMarkdown(const BenchResult& result) {
     out += ratioText(relative) + " ± " + ratioText(spread) + " |\n";
   }
 
-  out += "\n| Edition |";
-  std::string rule = "|:---|";
+  out += "\n| Edition | Allocator |";
+  std::string rule = "|:---|:---|";
   for (const auto metric : kComparedMetrics) {
     out += ' ';
     out += info(metric).label;
@@ -380,7 +433,8 @@ std::string benchMarkdown(const BenchResult& result) {
     return text;
   };
   for (std::size_t e = 0; e < editionCount; ++e) {
-    out += "| `" + result.settings.label(e) + "` |";
+    out += "| `" + result.settings.label(e) + "` | " +
+           std::string(info(result.settings.editions[e].allocator).name) + " |";
     for (const auto metric : kComparedMetrics) {
       out += ' ';
       out += withInterval(estimate(result, e, metric));

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -95,7 +96,8 @@ std::string ExitInfo::describe() const {
 
 std::variant<Process, std::string> Process::start(const std::string& program,
                                                   std::span<const std::string> arguments,
-                                                  std::span<const unsigned> cpus) {
+                                                  std::span<const unsigned> cpus,
+                                                  std::span<const std::string> environment) {
   // Writing to a child that has gone must fail with EPIPE, not end the runner.
   static const bool ignoringPipeSignal = [] {
     std::signal(SIGPIPE, SIG_IGN);
@@ -144,9 +146,26 @@ std::variant<Process, std::string> Process::start(const std::string& program,
   }
   argv.push_back(nullptr);
 
+  std::vector<char*> envp;
+  for (const auto& entry : environment) {
+    envp.push_back(const_cast<char*>(entry.c_str()));
+  }
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view inherited(*entry);
+    const auto overridden = std::ranges::any_of(environment, [&](const std::string& own) {
+      const auto equals = own.find('=');
+      return equals != std::string::npos &&
+             inherited.starts_with(std::string_view(own).substr(0, equals + 1));
+    });
+    if (!overridden) {
+      envp.push_back(*entry);
+    }
+  }
+  envp.push_back(nullptr);
+
   pid_t pid = -1;
   const int error =
-      posix_spawn(&pid, program.c_str(), &setup.actions, &setup.attributes, argv.data(), environ);
+      posix_spawn(&pid, program.c_str(), &setup.actions, &setup.attributes, argv.data(), envp.data());
   if (error != 0) {
     return "cannot start " + program + ": " + errnoText(error);
   }

@@ -50,10 +50,12 @@ class Process {
   enum class ReadStatus { Line, EndOfOutput, Timeout, Overlong, Interrupted };
 
   // Starts `program` (a path) with `arguments` after argv[0], on the processors `cpus` when there are
-  // any; on failure, the cause.
+  // any, in the runner's environment with the "NAME=value" entries of `environment` set over it; on
+  // failure, the cause.
   static std::variant<Process, std::string> start(const std::string& program,
                                                   std::span<const std::string> arguments = {},
-                                                  std::span<const unsigned> cpus = {});
+                                                  std::span<const unsigned> cpus = {},
+                                                  std::span<const std::string> environment = {});
 
   Process(Process&& other) noexcept;
   Process& operator=(Process&&) = delete;

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -201,7 +202,13 @@ std::string latin1ToUtf8(std::string_view bytes) {
 
 std::variant<PressResult, PressFailure> press(const PressRequest& request) {
   const auto deadline = Clock::now() + request.timeout;
-  auto started = Process::start(request.twin.string(), {}, request.cpus);
+  std::vector<std::string> arguments;
+  std::string program = request.twin.string();
+  if (!request.launcher.empty()) {
+    arguments.assign(request.launcher.begin() + 1, request.launcher.end());
+    arguments.push_back(std::exchange(program, request.launcher.front()));
+  }
+  auto started = Process::start(program, arguments, request.cpus, request.environment);
   if (auto* cause = std::get_if<std::string>(&started)) {
     return PressFailure{*cause, std::nullopt};
   }

@@ -38,7 +38,11 @@ struct PressRequest {
   std::string_view button;
   std::string_view listBox;
   std::chrono::milliseconds timeout;  // for the whole life of the process
-  std::vector<unsigned> cpus;         // the processors the twin runs on; empty: any
+  std::vector<unsigned> cpus = {};    // the processors the twin runs on; empty: any
+  // "NAME=value" entries set for the twin over the runner's environment.
+  std::vector<std::string> environment = {};
+  // A program and its arguments that start the twin, given as their last argument; empty: the twin alone.
+  std::vector<std::string> launcher = {};
 };
 
 // Starts the twin, presses the button, dismisses each message box, reads the list box and closes the

@@ -13,11 +13,15 @@ namespace {
 
 // The edition's place in the table; after it, in the given order, for one the table does not have.
 std::size_t tableRank(std::span<const Edition> editions, std::span<const Edition> table, std::size_t index) {
-  const auto it = std::ranges::find(table, editions[index].name, &Edition::name);
+  // A row under another allocator stands where its edition does.
+  const auto it = std::ranges::find(table, editions[index].programName(), &Edition::name);
   return it != table.end() ? static_cast<std::size_t>(it - table.begin()) : table.size() + index;
 }
 
 RatioKind kindOf(const Edition& a, const Edition& b) {
+  if (a.allocator != b.allocator) {
+    return RatioKind::Allocator;
+  }
   if (a.name == b.name) {
     return RatioKind::Repeat;
   }
@@ -39,11 +43,17 @@ std::vector<RatioPair> ratioPairs(std::span<const Edition> editions, std::span<c
     for (std::size_t j = i + 1; j < editions.size(); ++j) {
       const auto& a = editions[i];
       const auto& b = editions[j];
-      const bool related = a.name == b.name || (a.family == b.family) != (a.design == b.design);
+      // Rows of two allocators compare only as one edition under another allocator against the system's.
+      const bool related = a.allocator == b.allocator
+                               ? a.name == b.name || (a.family == b.family) != (a.design == b.design)
+                               : a.programName() == b.programName() &&
+                                     (a.allocator == Allocator::System || b.allocator == Allocator::System);
       if (!related) {
         continue;
       }
-      const auto [numerator, denominator] = before(i, j) ? std::pair(i, j) : std::pair(j, i);
+      const auto [numerator, denominator] =
+          a.allocator != b.allocator ? (b.allocator == Allocator::System ? std::pair(i, j) : std::pair(j, i))
+                                     : (before(i, j) ? std::pair(i, j) : std::pair(j, i));
       pairs.push_back({kindOf(a, b), numerator, denominator});
     }
   }

@@ -14,7 +14,7 @@
 
 namespace suite {
 
-enum class RatioKind { Design, Family, Repeat };
+enum class RatioKind { Design, Family, Repeat, Allocator };
 
 // numerator / denominator, both indices into the editions compared.
 struct RatioPair {
@@ -25,7 +25,9 @@ struct RatioPair {
   friend bool operator==(const RatioPair&, const RatioPair&) = default;
 };
 
-// The designs within each family, then the families for each design, then each edition to its repeats.
+// Among the rows of one allocator: the designs within each family, then the families for each design,
+// then each edition to its repeats; last, each row of another allocator than the system's to the same
+// edition's row with the system's.
 // Whatever order the editions are given in, each pair and the pairs among them follow the order of the
 // edition table, which lists each family's object design before its plain one: object to plain; families
 // are compared in their precedence (familyPrecedence). Editions outside the table come after it, in the

@@ -23,6 +23,8 @@ std::string ratioKindText(RatioKind kind) {
       return " (family)";
     case RatioKind::Repeat:
       return " (repeat)";
+    case RatioKind::Allocator:
+      return " (allocator)";
   }
   return {};
 }

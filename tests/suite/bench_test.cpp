@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "suite/allocator.h"
 #include "suite/fake_twins.h"
 #include "suite/protocol_client.h"
 
@@ -171,6 +173,83 @@ TEST(RunBench, StopsOnceEveryIntervalIsWithinTheTargetPrecision) {
   const auto merrow = std::ranges::find(failing.runs, std::size_t{1}, &RunRecord::edition);
   ASSERT_NE(merrow, failing.runs.end());
   EXPECT_EQ(merrow->exitCode, 3);
+}
+
+TEST(RunBench, RowsOfAnotherAllocatorPreloadItIntoTheEditionsTwin) {
+  // Any shared library serves, as long as it loads: the C library's own.
+  const auto library = findLibrary("libc.so.6", systemLoaderFolders());
+  if (!library) {
+    GTEST_SKIP() << "no libc.so.6 in the loader's folders";
+  }
+  FakeTwinDir dir;
+  dir.add("ostra-oop", Behaviour::shows(kOstraReport, "[ \"$LD_PRELOAD\" = '" + library->string() +
+                                                          "' ] || [ -z \"$LD_PRELOAD\" ] || exit 4"));
+  auto settings = settingsFor({kOstra, underAllocator(kOstra, Allocator::Mimalloc)}, 1, 0, dir.path());
+  settings.allocatorLibraries[Allocator::Mimalloc] = *library;
+  const auto preloaded = runBench(settings);
+  ASSERT_EQ(preloaded.runs.size(), 2u);
+  EXPECT_TRUE(preloaded.runs[0].ok()) << *preloaded.runs[0].error;
+  EXPECT_TRUE(preloaded.runs[1].ok()) << *preloaded.runs[1].error;
+
+  // The system's row runs without it, the other with it: a twin that tells them apart fails the first.
+  dir.add("ostra-oop", Behaviour::shows(kOstraReport, "[ -n \"$LD_PRELOAD\" ] || exit 4"));
+  const auto told = runBench(settings);
+  ASSERT_EQ(told.runs.size(), 2u);
+  for (const auto& run : told.runs) {
+    if (run.edition == 0) {
+      ASSERT_TRUE(run.error);
+      EXPECT_TRUE(run.error->starts_with("exited with status 4")) << *run.error;
+    } else {
+      EXPECT_TRUE(run.ok()) << *run.error;
+    }
+  }
+}
+
+constexpr PhaseFunctions kOstraPhases{"TVTForm::FillTree", "TVTForm::FindPath", "TVTForm::ResetRoot"};
+
+// A stand-in for valgrind: it checks the toggles, writes `profile` where it is told to and runs the
+// twin, its last argument.
+void addFakeValgrind(FakeTwinDir& dir, const std::string& profile) {
+  std::ofstream(dir.path() / "profile.txt") << profile;
+  dir.addScript("valgrind", R"(toggles=0
+for argument; do
+  case "$argument" in
+    --callgrind-out-file=*) out=${argument#--callgrind-out-file=} ;;
+    "--toggle-collect=TVTForm::"*"(*") toggles=$((toggles + 1)) ;;
+  esac
+  twin=$argument
+done
+[ "$toggles" = 3 ] || exit 5
+cat ")" + (dir.path() / "profile.txt").string() +
+                                R"(" > "$out"
+exec "$twin"
+)");
+}
+
+TEST(RunBench, CountedRunsGoUnderCallgrindAndReadItsProfile) {
+  FakeTwinDir dir;
+  dir.add("ostra-oop", Behaviour::shows(kOstraReport));
+  addFakeValgrind(dir,
+                  "events: Ir\nfn=(1) TVTForm::FillTree(int)\n1 800\nfn=(2) TVTForm::FindPath(a)\n1 700\n"
+                  "fn=(3) TVTForm::ResetRoot()\n1 400\ntotals: 1900\n");
+  Edition counted = kOstra;
+  counted.phaseFunctions = kOstraPhases;
+  auto settings = settingsFor({counted}, 2, 0, dir.path());
+  settings.valgrind = dir.path() / "valgrind";
+  const auto result = runBench(settings);
+  ASSERT_EQ(result.runs.size(), 2u);
+  for (const auto& run : result.runs) {
+    ASSERT_TRUE(run.ok()) << *run.error;
+    EXPECT_EQ(run.instructions, (InstructionCounts{800, 700, 400}));
+    EXPECT_EQ(run.phases.construction, 500u);
+  }
+
+  addFakeValgrind(dir, "events: Ir\nfn=(1) TVTForm::FillTree(int)\n1 800\n");
+  const auto failed = runBench(settings);
+  ASSERT_TRUE(failed.runs[0].error);
+  EXPECT_TRUE(failed.runs[0].error->starts_with("the profile shows no call of TVTForm::FindPath (inlined?"))
+      << *failed.runs[0].error;
+  EXPECT_FALSE(failed.runs[0].instructions);
 }
 
 }  // namespace

@@ -11,12 +11,15 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <variant>
 #include <vector>
 
+#include "suite/allocator.h"
 #include "suite/fake_twins.h"
 
 namespace suite {
@@ -107,6 +110,11 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"BaselineMissingFile",
                   {"bench", "--baseline", "/nonexistent/a.json"},
                   "cannot read /nonexistent/a.json"},
+        UsageCase{"UnknownAllocator", {"bench", "--allocator", "tcmalloc"}, "\"tcmalloc\""},
+        UsageCase{"UnknownCount", {"bench", "--count", "cycles"}, "--count"},
+        UsageCase{"UnknownScaleEdition", {"scale", "nope"}, "\"nope\""},
+        UsageCase{
+            "UnwritableScaleChart", {"scale", "--chart", "/nonexistent/dir/x.svg"}, "/nonexistent/dir/x.svg"},
         UsageCase{"UnwritableExport",
                   {"bench", "--export-csv", "/nonexistent/dir/x.csv"},
                   "/nonexistent/dir/x.csv"}),
@@ -115,13 +123,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CommandLine, HelpAndVersion) {
   const auto help = run({"--help"});
   EXPECT_EQ(help.status, 0);
-  for (const char* word : {"list", "press", "bench", "--twin-dir"}) {
+  for (const char* word : {"list", "press", "bench", "scale", "--twin-dir"}) {
     EXPECT_NE(help.out.find(word), std::string::npos) << word;
   }
   const auto benchHelp = run({"bench", "--help"});
   EXPECT_EQ(benchHelp.status, 0);
   for (const char* word : {"--runs", "--warmup", "--timeout", "--quiet", "--export-json", "--export-gbench",
-                           "--export-csv", "--export-markdown", "--chart"}) {
+                           "--export-csv", "--export-markdown", "--chart", "--allocator", "--count"}) {
     EXPECT_NE(benchHelp.out.find(word), std::string::npos) << word;
   }
   const auto version = run({"--version"});
@@ -456,6 +464,131 @@ TEST(Exports, EveryFormatAtOnce) {
     EXPECT_GT(std::filesystem::file_size(dir.path() / name), 0u) << option;
   }
   EXPECT_TRUE(contentOf(dir.path() / "b.html").starts_with("<!DOCTYPE html>"));
+}
+
+// Sets PATH for one test and puts it back.
+class ScopedPath {
+ public:
+  explicit ScopedPath(const std::string& path) : saved_(std::getenv("PATH") ? std::getenv("PATH") : "") {
+    setenv("PATH", path.c_str(), 1);
+  }
+  ~ScopedPath() { setenv("PATH", saved_.c_str(), 1); }
+  ScopedPath(const ScopedPath&) = delete;
+  ScopedPath& operator=(const ScopedPath&) = delete;
+
+ private:
+  std::string saved_;
+};
+
+TEST(CommandLine, CountingWithoutValgrindIsOneLineNamingThePackageAndStatusTwo) {
+  FakeTwinDir dir;
+  dir.add("ostra-oop", Behaviour::shows(kReport));
+  const ScopedPath path(dir.path().string());
+  const auto outcome =
+      run({"--twin-dir", dir.path().string(), "bench", "ostra-oop", "--count", "instructions"});
+  EXPECT_EQ(outcome.status, kExitUsage);
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(
+      outcome.err,
+      "vantrel: valgrind is not installed (no valgrind on PATH): install the Debian package valgrind\n");
+}
+
+TEST(CommandLine, CountedBenchShowsTheInstructionsAndWarmsUpOnlyWhenAsked) {
+  FakeTwinDir dir;
+  dir.add("ostra-oop", Behaviour::shows(kReport));
+  std::ofstream(dir.path() / "profile.txt") << "events: Ir\nfn=(1) TVTForm::FillTree(int)\n1 800000000\n"
+                                               "fn=(2) TVTForm::FindPath(a)\n1 700000000\n"
+                                               "fn=(3) TVTForm::ResetRoot()\n1 400000000\n";
+  dir.addScript("valgrind",
+                "for a; do case \"$a\" in --callgrind-out-file=*) out=${a#*=} ;; esac; twin=$a; done\n"
+                "echo run >> " +
+                    (dir.path() / "runs.txt").string() + "\ncat " + (dir.path() / "profile.txt").string() +
+                    " > \"$out\"\nexec \"$twin\"\n");
+  const ScopedPath path(dir.path().string() + ":/usr/bin:/bin");
+  const auto outcome = run(
+      {"--twin-dir", dir.path().string(), "bench", "ostra-oop", "--count", "instructions", "--runs", "2"});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_NE(
+      outcome.out.find("ostra-oop  Construction      2       800.0 M      800.0   800.0   800.0  0.00%"),
+      std::string::npos)
+      << outcome.out;
+  EXPECT_NE(outcome.out.find("; within 1%.\n"), std::string::npos) << outcome.out;
+  const auto runs = [&] {
+    std::ifstream in(dir.path() / "runs.txt");
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return lineCount(all);
+  };
+  EXPECT_EQ(runs(), 2u);
+  run({"--twin-dir", dir.path().string(), "bench", "ostra-oop", "--count", "instructions", "--runs", "1",
+       "--warmup", "1", "--quiet"});
+  EXPECT_EQ(runs(), 4u);
+}
+
+TEST(CommandLine, BenchWithAllocatorsShowsEachEditionsRowsAndRatios) {
+  if (!std::holds_alternative<std::map<Allocator, std::filesystem::path>>(
+          locateAllocators(std::vector{Allocator::Mimalloc}, systemLoaderFolders()))) {
+    GTEST_SKIP() << "mimalloc is not installed";
+  }
+  FakeTwinDir dir;
+  dir.add("ostra-oop", Behaviour::shows(kReport));
+  dir.add("ostra-plain", Behaviour::shows(kReport));
+  const auto json = dir.path() / "bench.json";
+  const auto outcome =
+      run({"--twin-dir", dir.path().string(), "bench", "ostra-oop", "ostra-plain", "--allocator", "system",
+           "--allocator", "mimalloc", "--runs", "1", "--warmup", "0", "--export-json", json.string()});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  for (const char* shown :
+       {"\nostra-oop             Construction", "\nostra-oop+mimalloc    Construction",
+        "\nostra-plain+mimalloc  Construction", "\nostra-oop+mimalloc / ostra-oop (allocator)     ",
+        "\nostra-oop+mimalloc / ostra-plain+mimalloc (design)"}) {
+    EXPECT_NE(outcome.out.find(shown), std::string::npos) << shown << " in\n" << outcome.out;
+  }
+  std::ifstream in(json);
+  const auto exported = nlohmann::json::parse(in);
+  std::vector<std::string> rows;
+  for (const auto& result : exported["results"]) {
+    rows.push_back(result["command"].get<std::string>() + " " + result["allocator"].get<std::string>());
+  }
+  EXPECT_EQ(rows, (std::vector<std::string>{"ostra-oop system", "ostra-oop+mimalloc mimalloc",
+                                            "ostra-plain system", "ostra-plain+mimalloc mimalloc"}));
+  // Interleaved: the round runs every row once; a row under another allocator runs its edition's twin.
+  ASSERT_EQ(exported["runs"].size(), 4u);
+  std::vector<std::string> ran;
+  for (const auto& run : exported["runs"]) {
+    ran.push_back(run["command"].get<std::string>() + " " + run["edition"].get<std::string>());
+  }
+  std::ranges::sort(ran);
+  EXPECT_EQ(ran, (std::vector<std::string>{"ostra-oop ostra-oop", "ostra-oop+mimalloc ostra-oop",
+                                           "ostra-plain ostra-plain", "ostra-plain+mimalloc ostra-plain"}));
+}
+
+TEST(CommandLine, ScaleWritesItsTableJsonAndChart) {
+  FakeTwinDir dir;
+  dir.addScript("ostra-plain-bench",
+                "name=${1#--benchmark_filter=^}; name=${name%\\$}\n"
+                "printf '{\"benchmarks\": [{\"name\": \"%s\", \"entries\": %s, \"ns_per_entry\": 5}]}\\n' "
+                "\"$name\" \"${name#*/}\"\n");
+  const auto json = dir.path() / "scale.json";
+  const auto chart = dir.path() / "scale.svg";
+  const auto outcome = run({"scale", "ostra-plain", "--bench-dir", dir.path().string(), "--export-json",
+                            json.string(), "--chart", chart.string()});
+  EXPECT_EQ(outcome.status, 0) << outcome.err << outcome.out;
+  EXPECT_NE(outcome.out.find("ostra-plain  Construction [ns/entry]    5.0    5.0     5.0      5.0"),
+            std::string::npos)
+      << outcome.out;
+  EXPECT_EQ(outcome.out.find("ostra-oop"), std::string::npos) << outcome.out;
+  std::ifstream in(json);
+  const auto exported = nlohmann::json::parse(in);
+  EXPECT_EQ(exported["editions"][0]["phases"]["destruction"][2]["entries"], 100000.0);
+  EXPECT_TRUE(std::filesystem::file_size(chart) > 0);
+
+  // Without --bench-dir, the programs are looked for in bench/ of the twins' folder.
+  const auto missing = run({"--twin-dir", dir.path().string(), "scale", "ostra-plain", "--quiet"});
+  EXPECT_EQ(missing.status, kExitFailure);
+  EXPECT_NE(
+      missing.out.find("no microbenchmark program " + (dir.path() / "bench/ostra-plain-bench").string()),
+      std::string::npos)
+      << missing.out;
 }
 
 }  // namespace

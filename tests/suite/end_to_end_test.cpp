@@ -10,8 +10,12 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
+#include <vector>
 
+#include "suite/allocator.h"
 #include "suite/editions.h"
+#include "suite/instruction_count.h"
+#include "suite/machine.h"
 
 namespace suite {
 
@@ -96,6 +100,80 @@ TEST_P(EndToEnd, AnExportComparedWithItselfIsNoChange) {
   const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   // Two rows, the edition and its repeat, of seven metrics each.
   EXPECT_NE(text.find("0 improved, 0 regressed, 14 no change."), std::string::npos) << text;
+}
+
+TEST_P(EndToEnd, BenchUnderAnotherAllocatorPreloadsIt) {
+  if (machineContext().sanitized) {
+    GTEST_SKIP() << "a sanitizer build's twins take no preloaded allocator";
+  }
+  const std::vector allocator{Allocator::Mimalloc};
+  if (locateAllocators(allocator, systemLoaderFolders()).index() != 0) {
+    GTEST_SKIP() << "mimalloc is not installed";
+  }
+  const auto json = output_.string() + ".json";
+  ASSERT_EQ(vantrel("bench " + std::string(GetParam().name) +
+                    " --allocator system,mimalloc --runs 1 --warmup 0 --quiet --export-json " + json),
+            0);
+  std::ifstream in(json);
+  const auto exported = nlohmann::json::parse(in);
+  std::filesystem::remove(json);
+  ASSERT_EQ(exported["results"].size(), 2u);
+  EXPECT_EQ(exported["results"][1]["command"], std::string(GetParam().name) + "+mimalloc");
+  EXPECT_EQ(exported["results"][1]["allocator"], "mimalloc");
+  for (const auto& run : exported["runs"]) {
+    EXPECT_EQ(run["ok"], true) << run["error"];
+  }
+}
+
+// The edition table names the functions of each edition's phases as callgrind sees them.
+TEST_P(EndToEnd, CountsTheInstructionsOfEveryPhase) {
+  if (machineContext().sanitized) {
+    GTEST_SKIP() << "a sanitizer build's twins do not run under valgrind";
+  }
+  if (VANTREL_LINK_TIME_OPTIMISED) {
+    GTEST_SKIP() << "link-time optimisation inlines the phase functions; configure with -DVANTREL_LTO=OFF";
+  }
+  const char* path = std::getenv("PATH");
+  if (!findProgram("valgrind", path == nullptr ? "" : path)) {
+    GTEST_SKIP() << "valgrind is not installed";
+  }
+  const auto json = output_.string() + ".json";
+  ASSERT_EQ(vantrel("bench " + std::string(GetParam().name) +
+                    " --count instructions --runs 1 --quiet --export-json " + json),
+            0);
+  std::ifstream in(json);
+  const auto exported = nlohmann::json::parse(in);
+  std::filesystem::remove(json);
+  const auto& run = exported["runs"][0];
+  ASSERT_EQ(run["ok"], true) << run["error"];
+  // Each entry takes some instructions to build, search and release on any machine.
+  for (const char* phase : {"construction", "find", "destruction"}) {
+    EXPECT_GT(run["instructions"][phase].get<double>(), 10.0 * GetParam().benchEntries) << phase;
+  }
+  // Ten passes grow ten trees, and search each twenty times for a name no entry has.
+  EXPECT_EQ(run["instructions"]["trees"], 10);
+  EXPECT_GE(run["instructions"]["missed_search_calls"].get<int>(), 10);
+  EXPECT_GT(run["instructions"]["missed_search"].get<double>(), 0);
+}
+
+TEST_P(EndToEnd, ScaleRunsTheEditionsMicrobenchmark) {
+  if (!std::filesystem::exists(buildDir() / "libexec/vantrel/bench" /
+                               (std::string(GetParam().name) + "-bench"))) {
+    GTEST_SKIP() << GetParam().name << "-bench is not built";
+  }
+  const auto json = output_.string() + ".json";
+  ASSERT_EQ(
+      vantrel("scale " + std::string(GetParam().name) + " --min-time 0.01 --quiet --export-json " + json), 0);
+  std::ifstream in(json);
+  const auto exported = nlohmann::json::parse(in);
+  std::filesystem::remove(json);
+  for (const auto& [phase, points] : exported["editions"][0]["phases"].items()) {
+    ASSERT_EQ(points.size(), 4u) << phase;
+    for (const auto& point : points) {
+      EXPECT_EQ(point["ok"], true) << phase << " " << point["error"];
+      EXPECT_GE(point["entries"].get<double>(), point["budget"].get<double>()) << phase;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, EndToEnd, ::testing::ValuesIn(editions().begin(), editions().end()),

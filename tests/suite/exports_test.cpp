@@ -240,6 +240,59 @@ TEST(BenchJson, SchemaCheckerFindsFaults) {
   EXPECT_EQ(benchSchema().check(exported).size(), 3u);
 }
 
+// smallRun with a second allocator's row of ostra-oop and every run counted.
+BenchResult allocatorRun() {
+  auto result = smallRun();
+  result.settings.editions.push_back(underAllocator(result.settings.editions[0], Allocator::Jemalloc));
+  result.settings.allocators = {Allocator::System, Allocator::Jemalloc};
+  result.settings.valgrind = "valgrind";
+  for (std::size_t round = 0; round < 2; ++round) {
+    RunRecord run = result.runs[2 + round * 2];
+    run.edition = 2;
+    result.runs.push_back(run);
+  }
+  for (auto& run : result.runs) {
+    run.instructions = InstructionCounts{8000000, 7000000, 4000000 + run.round};
+  }
+  return result;
+}
+
+TEST(Exports, NameTheAllocatorOfEveryRowAndTheInstructionsCounted) {
+  const auto result = allocatorRun();
+  const auto exported = benchJson(result, someMachine());
+  EXPECT_EQ(benchSchema().check(exported), std::vector<std::string>{});
+  EXPECT_EQ(exported["context"]["settings"]["allocators"], json({"system", "jemalloc"}));
+  EXPECT_EQ(exported["context"]["settings"]["count"], "instructions");
+  ASSERT_EQ(exported["results"].size(), 3u);
+  EXPECT_EQ(exported["results"][0]["allocator"], "system");
+  EXPECT_EQ(exported["results"][2]["command"], "ostra-oop+jemalloc");
+  EXPECT_EQ(exported["results"][2]["allocator"], "jemalloc");
+  EXPECT_EQ(exported["results"][2]["entries_per_run"], 1000000);
+  EXPECT_EQ(exported["results"][2]["instructions_per_entry"]["construction"]["values"], json({8.0, 8.0}));
+  EXPECT_EQ(exported["runs"].back()["allocator"], "jemalloc");
+  EXPECT_EQ(exported["runs"].back()["instructions"]["total"], 19000001);
+  ASSERT_EQ(exported["ratios"].size(), 2u);
+  EXPECT_EQ(exported["ratios"][1]["kind"], "allocator");
+  EXPECT_EQ(exported["ratios"][1]["numerator"], "ostra-oop+jemalloc");
+  EXPECT_EQ(exported["ratios"][1]["denominator"], "ostra-oop");
+
+  const auto csv = benchCsv(result);
+  EXPECT_NE(csv.find("\nostra-oop+jemalloc,ostra,oop,2,false,true,,1300,1000,100,200,1400.000,1260.000,20480,"
+                     "1050.000,210.000,0,2.800,jemalloc,8000000,7000000,4000001\n"),
+            std::string::npos)
+      << csv;
+  const auto markdown = benchMarkdown(result);
+  EXPECT_NE(markdown.find("| `ostra-oop+jemalloc` | jemalloc | 900.0 [800.0, 1000.0] |"), std::string::npos)
+      << markdown;
+  EXPECT_NE(
+      markdown.find("| ostra-oop+jemalloc / ostra-oop | allocator | Construction | 1.00 [1.00, 1.00] |"),
+      std::string::npos)
+      << markdown;
+  const auto gbench = gbenchJson(result, someMachine());
+  EXPECT_EQ(gbench["benchmarks"].back()["label"], "allocator: jemalloc");
+  EXPECT_EQ(gbench["benchmarks"].back()["run_name"], "ostra-oop+jemalloc/wall");
+}
+
 TEST(GbenchJson, RepetitionsAndAggregatesPerEditionAndMetric) {
   const auto exported = gbenchJson(smallRun(), someMachine());
   EXPECT_EQ(exported["context"]["num_cpus"], 8);
@@ -284,14 +337,16 @@ TEST(BenchCsv, OneRowPerRunWithTheCauseQuoted) {
   EXPECT_EQ(
       rows[0],
       "edition,family,design,run,warmup,ok,error,total_ms,construction_ms,destruction_ms,find_ms,wall_ms,"
-      "cpu_ms,peak_rss_kib,user_ms,system_ms,exit_code,start_s");
+      "cpu_ms,peak_rss_kib,user_ms,system_ms,exit_code,start_s,allocator,construction_instructions,find_"
+      "instructions,destruction_instructions");
   EXPECT_EQ(
       rows[3],
-      "ostra-oop,ostra,oop,1,false,true,,1100,800,100,200,1200.000,1080.000,20480,900.000,180.000,0,2.400");
+      "ostra-oop,ostra,oop,1,false,true,,1100,800,100,200,1200.000,1080.000,20480,900.000,180.000,0,2.400,"
+      "system,,,");
   EXPECT_EQ(
       rows[6],
       "ostra-plain,ostra,plain,2,false,false,\"killed by signal 11 (Segmentation fault), \"\"quoted\"\"\""
-      ",,,,,,,,,,,0.000");
+      ",,,,,,,,,,,0.000,system,,,");
 }
 
 TEST(BenchMarkdown, HyperfineColumnsRelativeToTheFastest) {
@@ -302,7 +357,7 @@ TEST(BenchMarkdown, HyperfineColumnsRelativeToTheFastest) {
                            "| `ostra-oop` | 1300.0 ± 141.4 | 1200.0 | 1400.0 | 1.62 ± 0.18 |\n"
                            "| `ostra-plain` | 800.0 ± 0.0 | 800.0 | 800.0 | 1.00 |\n"))
       << markdown;
-  EXPECT_NE(markdown.find("| `ostra-oop` | 900.0 [800.0, 1000.0] | 100.0 [100.0, 100.0] |"),
+  EXPECT_NE(markdown.find("| `ostra-oop` | system | 900.0 [800.0, 1000.0] | 100.0 [100.0, 100.0] |"),
             std::string::npos)
       << markdown;
   EXPECT_NE(markdown.find("| ostra-oop / ostra-plain | design | Construction | 2.00 | 1.000 |\n"),

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <variant>
@@ -79,6 +80,30 @@ TEST(Process, CollectsTheExitOfAChildEvenWhenSigchldWasIgnored) {
   std::signal(SIGCHLD, previous);
   ASSERT_TRUE(exit);
   EXPECT_EQ(exit->describe(), "exited with status 3");
+}
+
+TEST(Process, EnvironmentEntriesAreSetOverTheRunnersOwn) {
+  setenv("VANTREL_TEST_KEPT", "kept", 1);
+  setenv("VANTREL_TEST_SET", "inherited", 1);
+  const std::vector<std::string> arguments{"-c",
+                                           "echo \"$VANTREL_TEST_KEPT $VANTREL_TEST_SET $VANTREL_TEST_NEW\""};
+  const std::vector<std::string> environment{"VANTREL_TEST_SET=own", "VANTREL_TEST_NEW=new=value"};
+  auto started = Process::start("/bin/sh", arguments, {}, environment);
+  unsetenv("VANTREL_TEST_KEPT");
+  unsetenv("VANTREL_TEST_SET");
+  ASSERT_TRUE(std::holds_alternative<Process>(started)) << std::get<std::string>(started);
+  auto& process = std::get<Process>(started);
+  std::string line;
+  ASSERT_EQ(process.readLine(line, Clock::now() + 5s), Process::ReadStatus::Line);
+  EXPECT_EQ(line, "kept own new=value");
+  // Set once: the inherited value is gone, not merely shadowed.
+  const std::vector<std::string> count{"-c", "env | grep -c '^VANTREL_TEST_SET='"};
+  setenv("VANTREL_TEST_SET", "inherited", 1);
+  auto counted = Process::start("/bin/sh", count, {}, environment);
+  unsetenv("VANTREL_TEST_SET");
+  auto& counter = std::get<Process>(counted);
+  ASSERT_EQ(counter.readLine(line, Clock::now() + 5s), Process::ReadStatus::Line);
+  EXPECT_EQ(line, "1");
 }
 
 TEST(Process, AMissingProgramIsACause) {

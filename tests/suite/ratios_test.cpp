@@ -53,6 +53,23 @@ TEST(RatioPairs, OstraAloneGivesObjectToPlain) {
   EXPECT_TRUE(ratioPairs(apart).empty());
 }
 
+TEST(RatioPairs, RowsOfOneAllocatorAmongThemselvesThenEachAllocatorToTheSystemsRow) {
+  const Edition rows[] = {
+      kFiveEditions[0],
+      underAllocator(kFiveEditions[0], Allocator::Mimalloc),
+      kFiveEditions[1],
+      underAllocator(kFiveEditions[1], Allocator::Mimalloc),
+      underAllocator(kFiveEditions[2], Allocator::Mimalloc),
+      // No system row to compare it with.
+      underAllocator(kFiveEditions[4], Allocator::Jemalloc),
+  };
+  const std::vector<RatioPair> expected{
+      {RatioKind::Design, 0, 2},    {RatioKind::Design, 1, 3},    {RatioKind::Family, 1, 4},
+      {RatioKind::Allocator, 1, 0}, {RatioKind::Allocator, 3, 2},
+  };
+  EXPECT_EQ(ratioPairs(rows), expected);
+}
+
 RunRecord run(std::size_t edition, std::size_t round, std::uint64_t construction, bool warmup = false) {
   RunRecord record;
   record.edition = edition;
