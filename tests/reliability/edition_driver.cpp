@@ -43,8 +43,9 @@ bool IsName(std::string_view name) {
 
 }  // namespace
 
-std::string ListingProblem(const std::vector<std::string>& lines, const EditionUnderTest& edition) {
-  if (lines.empty() || lines[0] != edition.rootLine) {
+std::string ListingProblem(const std::vector<std::string>& lines, std::string_view rootLine,
+                           std::string_view listSuffix) {
+  if (lines.empty() || lines[0] != rootLine) {
     return "the listing does not begin with the root line";
   }
   if (lines.size() < 101) {
@@ -59,9 +60,9 @@ std::string ListingProblem(const std::vector<std::string>& lines, const EditionU
       return "line " + std::to_string(i) + " is indented wrongly: \"" + lines[i] + "\"";
     }
     std::string_view name = line.substr(indent);
-    const bool isList = name.ends_with(edition.listSuffix);
+    const bool isList = name.ends_with(listSuffix);
     if (isList) {
-      name.remove_suffix(edition.listSuffix.size());
+      name.remove_suffix(listSuffix.size());
     }
     if (!IsName(name)) {
       return "line " + std::to_string(i) + " holds no name: \"" + lines[i] + "\"";
@@ -95,14 +96,14 @@ std::string SearchLinesProblem(const std::vector<std::string>& lines) {
   return {};
 }
 
-std::string ReportProblem(const std::vector<MessageBox>& messages, const EditionUnderTest& edition) {
+std::string ReportProblem(const std::vector<MessageBox>& messages, suite::ReportFormat format) {
   if (messages.size() != 1) {
     return std::to_string(messages.size()) + " message boxes, not one";
   }
   if (messages[0].kind != "information") {
     return "a box of kind " + messages[0].kind + ": " + messages[0].text;
   }
-  const auto report = suite::parseReport(messages[0].text, edition.reportFormat);
+  const auto report = suite::parseReport(messages[0].text, format);
   if (const auto* error = std::get_if<suite::ReportError>(&report)) {
     return "the report does not read: " + error->cause + ": " + messages[0].text;
   }

@@ -72,12 +72,19 @@ const EditionUnderTest& Edition();
 
 // What is wrong with a create press's listing, or the empty text: the root line first, then at least
 // 100 entries, each indented two blanks per level below its list, named with 1 to 8 lowercase letters.
-std::string ListingProblem(const std::vector<std::string>& lines, const EditionUnderTest& edition);
+std::string ListingProblem(const std::vector<std::string>& lines, std::string_view rootLine,
+                           std::string_view listSuffix);
+inline std::string ListingProblem(const std::vector<std::string>& lines, const EditionUnderTest& edition) {
+  return ListingProblem(lines, edition.rootLine, edition.listSuffix);
+}
 // What is wrong with a bench press's list box: 40 search lines, "Search a: ", "Search ax: ",
 // "Search axv: ", "Search axve: " in turn, each with a path below C: ending in its name, or none.
 std::string SearchLinesProblem(const std::vector<std::string>& lines);
 // What is wrong with the messages of a bench press that went through: one information box holding a
 // report that reads in the edition's format.
-std::string ReportProblem(const std::vector<MessageBox>& messages, const EditionUnderTest& edition);
+std::string ReportProblem(const std::vector<MessageBox>& messages, suite::ReportFormat format);
+inline std::string ReportProblem(const std::vector<MessageBox>& messages, const EditionUnderTest& edition) {
+  return ReportProblem(messages, edition.reportFormat);
+}
 
 }  // namespace reliability
