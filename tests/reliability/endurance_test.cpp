@@ -46,9 +46,10 @@ TEST(Endurance, AThousandCreatePressesAndTwentyBenchPressesKeepTheHeapFlat) {
   int benches = 0;
   int benchesAtWarmUp = 0;
   for (int press = 1; press <= kCreatePresses; ++press) {
-    // The presses where the heap is measured make the same tree, so that they hold the same lines.
+    // The heap is measured after two presses that make the same tree, so that the list box holds the
+    // same lines and the allocator's caches of freed blocks are filled alike.
     const bool measured = press == kWarmUp || press == kCreatePresses;
-    if (measured) {
+    if (measured || press == kWarmUp - 1 || press == kCreatePresses - 1) {
       driver->Seed(4711);
     }
     driver->Press(Button::Create);

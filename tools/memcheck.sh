@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# valgrind memcheck of every headless twin of a build: in one process, a create press, a read of the
+# list box and a bench press. Passes when valgrind finds no error and nothing definitely or indirectly
+# lost; prints each twin's error and leak summary.
+#
+# Usage: tools/memcheck.sh [BUILD_DIR]     (default build/release; `make memcheck` builds it first)
+set -euo pipefail
+
+build=${1:-build/release}
+command -v valgrind >/dev/null || { echo "memcheck: valgrind is missing (make memcheck installs it)" >&2; exit 1; }
+[ -x "$build/bin/vantrel" ] || { echo "memcheck: no runner in $build" >&2; exit 1; }
+
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+failed=0
+for edition in $("$build/bin/vantrel" list | awk '{print $1}'); do
+  twin="$build/libexec/vantrel/$edition"
+  [ -x "$twin" ] || { echo "$edition: not built"; failed=1; continue; }
+  status=0
+  printf 'press bCreateTree\nread ListBox1\npress bBenchCreate\ndismiss\nclose\n' |
+    valgrind --tool=memcheck --error-exitcode=99 --leak-check=full \
+      --show-leak-kinds=definite,indirect --errors-for-leak-kinds=definite,indirect \
+      --log-file="$logs/$edition.log" "$twin" >"$logs/$edition.out" || status=$?
+  summary() { grep -o "$1" "$logs/$edition.log" | tail -n 1 || true; }
+  errors=$(summary 'ERROR SUMMARY: [0-9,]* errors')
+  # valgrind leaves out the leak summary when every block was freed.
+  definite=$(summary 'definitely lost: [0-9,]* bytes')
+  indirect=$(summary 'indirectly lost: [0-9,]* bytes')
+  inUse=$(summary 'in use at exit: [0-9,]* bytes in [0-9,]* blocks')
+  allocations=$(summary 'total heap usage: [0-9,]* allocs')
+  replies=$(grep -c '"ok":true' "$logs/$edition.out" || true)
+  echo "$edition: ${errors:-no error summary}; ${definite:-definitely lost: 0 bytes}; ${indirect:-indirectly lost: 0 bytes}; $inUse; $allocations; $replies replies"
+  if [ "$status" -ne 0 ] || [ "$replies" -ne 5 ]; then
+    echo "$edition: exit status $status" >&2
+    sed -n '/HEAP SUMMARY/,$p' "$logs/$edition.log" >&2
+    failed=1
+  fi
+done
+exit $failed
