@@ -11,7 +11,7 @@ MEMCHECK_PACKAGES := valgrind
 FUZZ_PACKAGES := clang-14 libclang-rt-14-dev
 DESKTOP_STRESS_PACKAGES := xvfb xdotool wmctrl imagemagick openbox
 
-.PHONY: all deps screenshot-deps package-deps release asan bench microbench test test-release test-asan install package format check-format clean memcheck oom-range fuzz desktop-stress reliability-full
+.PHONY: all deps screenshot-deps package-deps release asan bench microbench screenshots test test-release test-asan install package format check-format clean memcheck oom-range fuzz desktop-stress reliability-full
 
 all: release
 
@@ -49,9 +49,22 @@ asan: deps
 bench: release
 	./build/release/bin/vantrel bench $(ARGS)
 
-# The microbenchmarks of the component library and the tree operations.
+# The microbenchmarks: the component library's hot operations (build/release/bench/) and each edition's
+# tree operations (<edition>-bench in build/release/libexec/vantrel/bench/). Each writes its JSON to
+# $(MICROBENCH_OUT)/<program>.json.
+MICROBENCH_OUT ?= build/release/microbench
 microbench: release
-	@for b in build/release/bench/*_bench; do echo "== $$b"; "$$b" $(ARGS) || exit 1; done
+	@mkdir -p $(MICROBENCH_OUT)
+	@for b in build/release/bench/*_bench build/release/libexec/vantrel/bench/*-bench; do \
+	  name=$$(basename "$$b"); echo "== $$name"; \
+	  "$$b" --benchmark_out="$(MICROBENCH_OUT)/$$name.json" --benchmark_out_format=json $(ARGS) || exit 1; \
+	done
+
+# Every desktop edition of tools/screenshots.list photographed under Xvfb: at start, after each button
+# (the report's box open), one folder per edition in $(SCREENSHOTS_OUT). ARGS names editions to take.
+SCREENSHOTS_OUT ?= build/screenshots
+screenshots: screenshot-deps release
+	tools/screenshots.sh $(SCREENSHOTS_OUT) build/release/bin $(ARGS)
 
 test: test-release test-asan
 

@@ -87,3 +87,17 @@ function(vantrel_add_bench name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/bench")
 endfunction()
+
+# vantrel_add_edition_bench(edition SOURCES ... [FORMS ...] [LIBS ...]): the tree microbenchmark of one
+# edition, `edition`-bench, beside the twins in libexec/vantrel/bench/, where `vantrel scale` finds it.
+function(vantrel_add_edition_bench edition)
+  cmake_parse_arguments(ARG "" "" "SOURCES;FORMS;LIBS" ${ARGN})
+  set(target ${edition}-bench)
+  add_executable(${target} ${ARG_SOURCES})
+  vantrel_warnings(${target})
+  target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}")
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  vantrel_embed_forms(${target} ${ARG_FORMS})
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/${VANTREL_TWIN_DIR}/bench")
+  install(TARGETS ${target} RUNTIME DESTINATION "${VANTREL_TWIN_DIR}/bench")
+endfunction()

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "suite/exports.h"
+#include "suite/ratios.h"
 #include "suite/table.h"
 
 namespace suite {
@@ -15,7 +17,7 @@ namespace {
 constexpr double kWidth = 960;
 constexpr double kHeight = 540;
 constexpr double kLeft = 90;
-constexpr double kRight = 190;
+constexpr double kRight = 230;
 constexpr double kTop = 70;
 constexpr double kBottom = 80;
 
@@ -171,6 +173,19 @@ std::string barChartSvg(const BenchResult& result) {
     svg += "<rect x=\"" + number(legendLeft) + "\" y=\"" + number(rowTop) +
            "\" width=\"14\" height=\"14\" fill=\"" + std::string(kColours[e % kColours.size()]) + "\"/>\n";
     svg += text(legendLeft + 22, rowTop + 12, editions[e].name);
+  }
+
+  // The ratios of the totals, as the summary gives them: design within a family, family for a design.
+  const auto pairs = ratioPairs(editions);
+  if (!pairs.empty()) {
+    const double ratiosTop = kTop + 18 + editions.size() * 24 + 24;
+    svg += text(legendLeft, ratiosTop, "Total ratio (median)", "font-weight=\"bold\"");
+    for (std::size_t p = 0; p < pairs.size(); ++p) {
+      const double rowY = ratiosTop + 20 + p * 18;
+      const auto ratio = medianRatio(result, pairs[p], Metric::Total);
+      svg += text(legendLeft, rowY, ratioLabel(result, pairs[p]), "font-size=\"11\"");
+      svg += text(kWidth - 8, rowY, ratio ? fixed(*ratio, 2) : "-", "font-size=\"11\" text-anchor=\"end\"");
+    }
   }
   svg += "</svg>\n";
   return svg;

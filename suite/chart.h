@@ -8,7 +8,7 @@
 namespace suite {
 
 // One group per phase (and the wall time), one bar per edition at its median, a whisker from min to max,
-// a labelled time axis and a legend.
+// a labelled time axis, a legend and the median ratios of the totals.
 std::string barChartSvg(const BenchResult& result);
 
 }  // namespace suite

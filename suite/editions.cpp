@@ -11,6 +11,9 @@ constexpr std::array kEditions{
     Edition{.name = "ostra-oop", .family = "ostra", .design = "oop", .format = ReportFormat::MinutesSeconds},
     Edition{
         .name = "ostra-plain", .family = "ostra", .design = "plain", .format = ReportFormat::MinutesSeconds},
+    Edition{.name = "merrow-oop", .family = "merrow", .design = "oop", .format = ReportFormat::HoursMillis},
+    Edition{
+        .name = "merrow-plain", .family = "merrow", .design = "plain", .format = ReportFormat::HoursMillis},
 };
 
 }  // namespace

@@ -1,11 +1,15 @@
-// The tree operations that the Ostra window times, one program per edition: each links its own entries
-// behind the same window.
+// The tree operations that the Ostra window times, one program per edition (ostra-oop-bench,
+// ostra-plain-bench): each links its own entries behind the same window. Every edition's bench program
+// holds FillTree, FindPathMiss and ResetRoot at the budgets of bench::EntryBudgets, with the counters of
+// bench::EntryTally.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
 #include <benchmark/benchmark.h>
 
+#include "bench/common/entry_tally.h"
 #include "components/application.h"
 #include "components/random.h"
 #include "display/headless/headless_display.h"
@@ -24,6 +28,7 @@ class BenchWindow {
       std::fputs("TVTForm did not load\n", stderr);
       std::abort();
     }
+    // Every edition and every run grows the same trees.
     RandSeed = 1;
     Peer().ResetRoot();
   }
@@ -33,64 +38,72 @@ class BenchWindow {
   BenchWindow& operator=(const BenchWindow&) = delete;
 
   TVTFormPeer Peer() const noexcept { return TVTFormPeer(*VTForm); }
-  void ClearList() { VTForm->ListBox1->Clear(); }
 
  private:
   std::istringstream in_;
   std::ostringstream out_;
 };
 
+// The entries a fill of `budget` made below a fresh root: the budget and its overshoot, which leaves
+// FRemaining below 0 by as many entries as were made beyond it.
+std::int64_t Filled(TVTFormPeer& peer, int budget) {
+  return std::int64_t{budget} - peer.Remaining();
+}
+
 void FillTree(benchmark::State& state) {
   BenchWindow window;
   TVTFormPeer peer = window.Peer();
+  const auto budget = static_cast<int>(state.range(0));
+  bench::EntryTally tally(state);
   for (auto _ : state) {
     state.PauseTiming();
     peer.ResetRoot();
     state.ResumeTiming();
-    peer.FillTree(static_cast<int>(state.range(0)));
+    tally.Time([&] {
+      peer.FillTree(budget);
+      return Filled(peer, budget);
+    });
   }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  tally.Report();
 }
-BENCHMARK(FillTree)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(FillTree)->Apply(bench::EntryBudgets);
 
-// A name that no generated entry has: the search visits the whole tree.
-void FindPathMissing(benchmark::State& state) {
+// A name that no generated entry has: the search compares every entry's name once.
+void FindPathMiss(benchmark::State& state) {
   BenchWindow window;
   TVTFormPeer peer = window.Peer();
-  peer.FillTree(static_cast<int>(state.range(0)));
+  const auto budget = static_cast<int>(state.range(0));
+  peer.FillTree(budget);
+  const std::int64_t entries = Filled(peer, budget);
   const String missing = "X";
+  bench::EntryTally tally(state);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(peer.FindPath(peer.Root(), missing));
+    tally.Time([&] {
+      benchmark::DoNotOptimize(peer.FindPath(peer.Root(), missing));
+      return entries;
+    });
   }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  tally.Report();
 }
-BENCHMARK(FindPathMissing)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(FindPathMiss)->Apply(bench::EntryBudgets);
 
 void ResetRoot(benchmark::State& state) {
   BenchWindow window;
   TVTFormPeer peer = window.Peer();
+  const auto budget = static_cast<int>(state.range(0));
+  bench::EntryTally tally(state);
   for (auto _ : state) {
     state.PauseTiming();
-    peer.FillTree(static_cast<int>(state.range(0)));
+    peer.FillTree(budget);
+    const std::int64_t entries = Filled(peer, budget);
     state.ResumeTiming();
-    peer.ResetRoot();
+    tally.Time([&] {
+      peer.ResetRoot();
+      return entries;
+    });
   }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  tally.Report();
 }
-BENCHMARK(ResetRoot)->Arg(100000)->Unit(benchmark::kMillisecond);
-
-void ListTree(benchmark::State& state) {
-  BenchWindow window;
-  TVTFormPeer peer = window.Peer();
-  peer.FillTree(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    peer.ListTree(peer.Root(), 1);
-    state.PauseTiming();
-    window.ClearList();
-    state.ResumeTiming();
-  }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
-}
-BENCHMARK(ListTree)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ResetRoot)->Apply(bench::EntryBudgets);
 
 }  // namespace

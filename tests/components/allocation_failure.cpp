@@ -232,11 +232,12 @@ long FailNth::Refused() const noexcept {
   return refused.load(std::memory_order_relaxed);
 }
 
-long FailEachAllocation(const std::function<void()>& operation, Persistence persistence) {
+long FailEachAllocation(const std::function<void()>& operation, Raises raises, Persistence persistence) {
   operation();
   for (long nth = 1;; ++nth) {
     const long live = Live();
     bool raised = false;
+    bool raisedBadAlloc = false;
     bool hit = false;
     // What another exception said, kept without memory while allocations still fail.
     char other[256] = {};
@@ -247,22 +248,29 @@ long FailEachAllocation(const std::function<void()>& operation, Persistence pers
         operation();
       } catch (const EOutOfMemory&) {
         raised = true;
+      } catch (const std::bad_alloc&) {
+        raisedBadAlloc = true;
+        raised = true;
       } catch (const std::exception& e) {
         std::snprintf(other, sizeof other, "%s", e.what());
         raisedOther = true;
       }
       hit = failure.Failed();
     }
+    if (raisedBadAlloc) {
+      EXPECT_EQ(raises, Raises::OutOfMemoryOrBadAlloc)
+          << "allocation " << nth << " failed and raised std::bad_alloc instead of EOutOfMemory";
+    }
     if (raisedOther) {
       ADD_FAILURE() << "allocation " << nth << " failed and raised \"" << other
-                    << "\" instead of EOutOfMemory";
+                    << "\" instead of running out of memory";
       raised = true;
     }
     if (!hit) {
       EXPECT_FALSE(raised) << "EOutOfMemory without a failed allocation";
       return nth - 1;
     }
-    EXPECT_TRUE(raised) << "allocation " << nth << " failed, but EOutOfMemory was not raised";
+    EXPECT_TRUE(raised) << "allocation " << nth << " failed, but nothing was raised";
     EXPECT_EQ(Live(), live) << "allocation " << nth << " failed, and the operation leaked";
   }
 }

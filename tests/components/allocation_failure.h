@@ -39,11 +39,19 @@ class FailNth {
   long Refused() const noexcept;
 };
 
+// What a failed allocation may raise.
+enum class Raises {
+  // The component library's EOutOfMemory only: everything comes from the library's allocation.
+  OutOfMemory,
+  // EOutOfMemory or the standard std::bad_alloc: some objects are made with the ordinary new.
+  OutOfMemoryOrBadAlloc,
+};
+
 // Runs `operation` once unhindered (so that state it makes once does not count as a leak), then again
 // with its first allocation failing, then its second, and so on until a run meets no failure. Every
-// failing run must raise EOutOfMemory and leave as many live allocations as before it; each that does
-// not is reported as a test failure. Returns the number of allocations that were made to fail.
-long FailEachAllocation(const std::function<void()>& operation,
+// failing run must raise what `raises` allows and leave as many live allocations as before it; each that
+// does not is reported as a test failure. Returns the number of allocations that were made to fail.
+long FailEachAllocation(const std::function<void()>& operation, Raises raises = Raises::OutOfMemory,
                         Persistence persistence = Persistence::Transient);
 
 }  // namespace allocation

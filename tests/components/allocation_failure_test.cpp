@@ -167,7 +167,9 @@ TEST(AllocationFailure, EachAllocationOfAnOperationFailsInTurnTransientAndPersis
     const String c = b + "c";
   };
   EXPECT_EQ(allocation::FailEachAllocation(operation), 3);
-  EXPECT_EQ(allocation::FailEachAllocation(operation, allocation::Persistence::Persistent), 3);
+  EXPECT_EQ(allocation::FailEachAllocation(operation, allocation::Raises::OutOfMemory,
+                                           allocation::Persistence::Persistent),
+            3);
 }
 
 }  // namespace

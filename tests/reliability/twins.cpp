@@ -17,6 +17,8 @@ struct Expectation {
 constexpr Expectation kExpectations[] = {
     {"ostra-oop", "C: (LIST)", " (LIST)", "Out of memory."},
     {"ostra-plain", "C: ###", " ###", "Out of memory."},
+    {"merrow-oop", "C: (LIST)", " (LIST)", "Out of memory."},
+    {"merrow-plain", "C: ###", " ###", "Out of memory."},
 };
 
 }  // namespace

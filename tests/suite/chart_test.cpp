@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace suite {
 namespace {
@@ -42,6 +43,40 @@ TEST(BarChart, ABarWithWhiskersPerEditionAndPhaseAndLabelledAxes) {
     EXPECT_NE(svg.find(label), std::string::npos) << label;
   }
   EXPECT_EQ(svg.find("a<b"), std::string::npos);
+}
+
+TEST(BarChart, ShowsTheMedianRatioOfTheTotalsPerPair) {
+  BenchResult result;
+  result.settings.editions = {{"merrow-oop", "merrow", "oop", ReportFormat::HoursMillis},
+                              {"merrow-plain", "merrow", "plain", ReportFormat::HoursMillis},
+                              {"kestle-oop", "kestle", "oop", ReportFormat::HoursMillis}};
+  result.settings.runs = 1;
+  for (std::size_t edition = 0; edition < 3; ++edition) {
+    RunRecord run;
+    run.edition = edition;
+    run.phases.total = 100 * (edition + 1);
+    result.runs.push_back(run);
+  }
+  const auto svg = barChartSvg(result);
+  EXPECT_NE(svg.find("Total ratio (median)"), std::string::npos) << svg;
+  // Each label is followed by its ratio.
+  const std::pair<const char*, const char*> rows[] = {{">merrow-oop / merrow-plain<", ">0.50<"},
+                                                      {">merrow-oop / kestle-oop<", ">0.33<"}};
+  for (const auto& [label, ratio] : rows) {
+    const auto at = svg.find(label);
+    ASSERT_NE(at, std::string::npos) << label;
+    // The ratio is the next text, right after its label.
+    const auto next = svg.find("<text", at);
+    ASSERT_NE(next, std::string::npos) << label;
+    EXPECT_EQ(svg.find(ratio, next), svg.find('>', next)) << label;
+  }
+  EXPECT_EQ(svg.find("merrow-plain / kestle-oop"), std::string::npos) << "no design in common";
+}
+
+TEST(BarChart, NoRatiosForASingleEdition) {
+  BenchResult result;
+  result.settings.editions = {{"ostra-oop", "ostra", "oop", ReportFormat::MinutesSeconds}};
+  EXPECT_EQ(barChartSvg(result).find("ratio"), std::string::npos);
 }
 
 TEST(BarChart, NoBarsWithoutSuccessfulRuns) {

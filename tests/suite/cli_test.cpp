@@ -102,7 +102,11 @@ TEST(CommandLine, HelpAndVersion) {
 TEST(CommandLine, ListsEveryEditionNameFirst) {
   const auto listed = run({"list"});
   EXPECT_EQ(listed.status, 0);
-  EXPECT_EQ(listed.out, "ostra-oop    ostra  oop\nostra-plain  ostra  plain\n");
+  EXPECT_EQ(listed.out,
+            "ostra-oop     ostra   oop\n"
+            "ostra-plain   ostra   plain\n"
+            "merrow-oop    merrow  oop\n"
+            "merrow-plain  merrow  plain\n");
 }
 
 const std::string kReport = testing::ostraReport("00:01:000", "00:00:500", "00:00:100", "00:00:200");
@@ -138,8 +142,8 @@ TEST(CommandLine, BenchReportsEachFailedRunWithItsCauseAndWritesTheExports) {
   dir.add("ostra-plain", Behaviour::pressDoes("printf 'garbage\\n'"));
   const auto json = dir.path() / "bench.json";
   const auto chart = dir.path() / "bench.svg";
-  const auto outcome = run({"--twin-dir", dir.path().string(), "bench", "--runs", "2", "--warmup", "0",
-                            "--export-json", json.string(), "--chart", chart.string()});
+  const auto outcome = run({"--twin-dir", dir.path().string(), "bench", "ostra-oop", "ostra-plain", "--runs",
+                            "2", "--warmup", "0", "--export-json", json.string(), "--chart", chart.string()});
   EXPECT_EQ(outcome.status, kExitFailure) << outcome.err;
   EXPECT_NE(outcome.out.find("Failed runs:\n"
                              "  ostra-plain run 1: printed what is not a protocol line: garbage\n"

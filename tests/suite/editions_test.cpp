@@ -20,6 +20,11 @@ TEST(Editions, NamesAreUniqueAndFound) {
   }
   EXPECT_TRUE(names.contains("ostra-oop"));
   EXPECT_TRUE(names.contains("ostra-plain"));
+  EXPECT_TRUE(names.contains("merrow-oop"));
+  EXPECT_TRUE(names.contains("merrow-plain"));
+  EXPECT_EQ(findEdition("ostra-oop")->format, ReportFormat::MinutesSeconds);
+  EXPECT_EQ(findEdition("merrow-oop")->format, ReportFormat::HoursMillis);
+  EXPECT_EQ(findEdition("merrow-plain")->format, ReportFormat::HoursMillis);
   EXPECT_FALSE(findEdition("ostra"));
   EXPECT_FALSE(findEdition(""));
 }

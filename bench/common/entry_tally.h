@@ -1,0 +1,52 @@
+// What every edition's tree microbenchmark reports beside Google Benchmark's own times: `entries`, the
+// entries made (FillTree), searched (FindPathMiss) or released (ResetRoot) per iteration, and
+// `ns_per_entry`, the timed phase's wall time divided by those entries.
+//
+// Each iteration times only its phase: the work that prepares it (the fill before a release, the
+// release before a fill) runs with the timer paused, and the phase is also clocked here, so that
+// ns_per_entry holds the phase alone.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <utility>
+
+#include <benchmark/benchmark.h>
+
+namespace bench {
+
+// The budgets at which every edition's FillTree, FindPathMiss and ResetRoot run.
+inline void EntryBudgets(benchmark::internal::Benchmark* benchmark) {
+  benchmark->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
+}
+
+class EntryTally {
+ public:
+  explicit EntryTally(benchmark::State& state) noexcept : state_(state) {}
+  EntryTally(const EntryTally&) = delete;
+  EntryTally& operator=(const EntryTally&) = delete;
+
+  // Runs `phase` as the timed part of one iteration; it returns the entries it made, searched or released.
+  template <class Phase>
+  void Time(Phase&& phase) {
+    const auto start = std::chrono::steady_clock::now();
+    const std::int64_t entries = std::forward<Phase>(phase)();
+    const auto stop = std::chrono::steady_clock::now();
+    nanoseconds_ += std::chrono::duration<double, std::nano>(stop - start).count();
+    entries_ += entries;
+  }
+
+  // Sets the counters; call once, after the loop.
+  void Report() {
+    state_.counters["entries"] =
+        benchmark::Counter(static_cast<double>(entries_), benchmark::Counter::kAvgIterations);
+    state_.counters["ns_per_entry"] = entries_ > 0 ? nanoseconds_ / static_cast<double>(entries_) : 0.0;
+  }
+
+ private:
+  benchmark::State& state_;
+  std::int64_t entries_ = 0;
+  double nanoseconds_ = 0;
+};
+
+}  // namespace bench

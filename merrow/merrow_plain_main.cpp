@@ -1,0 +1,5 @@
+#include "merrow/program_entry.h"
+
+int main() {
+  return ProgramEntry();
+}

@@ -1,0 +1,26 @@
+// What the window of the program under test shows where the two Merrow programs differ; defined once
+// per test program.
+#pragma once
+
+#include <ostream>
+#include <string_view>
+
+#include "expected_fill.h"
+
+struct ExpectedEdition {
+  std::string_view name;     // for test names
+  std::string_view program;  // the program's file name, desktop and headless
+  std::string_view caption;
+  int left;
+  int top;
+  std::string_view listSuffix;  // after the name of a list in the listing
+  bool keepsRoot;               // whether ResetRoot leaves a fresh empty root rather than none
+  StopRule stopRule;
+};
+
+const ExpectedEdition& Edition();
+
+// How test names and failures show it.
+inline void PrintTo(const ExpectedEdition& edition, std::ostream* out) {
+  *out << edition.program;
+}
