@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <ostream>
 #include <string>
@@ -166,6 +167,10 @@ TEST_P(CreatePressFailure, AtEveryAllocationIsReportedAndRecovered) {
     for (long nth = 1; nth <= count; ++nth) {
       ASSERT_EQ(FailAndRecover(*driver, Button::Create, expected, nth, GetParam()), "");
     }
+    std::printf(
+        "%s create press, %s: each of its %ld allocations failed in turn; all %ld runs showed the "
+        "error, went on and leaked nothing\n",
+        std::string(Edition().name).c_str(), PersistenceName(GetParam()).c_str(), count, count);
     EXPECT_EQ(FailAndRecover(*driver, Button::Create, expected, count + 1, GetParam()),
               "create press, allocation " + std::to_string(count + 1) + " of " + std::to_string(count) +
                   (GetParam() == Persistence::Persistent ? " and on" : "") + ": never made")
@@ -215,6 +220,8 @@ TEST_P(BenchPressFailure, AtASpreadOfAllocationsIsReportedAndRecovered) {
     const Expected expected = PressBothUnhindered(*driver);
     const long pass = expected.bench.allocations / kPasses;
     ASSERT_GT(pass, kSamplePoints);
+    long points = 0;
+    long benchesAgain = 0;
     // Point kSamplePoints, one past the pass, stands for the press's last allocation.
     for (long point = GetParam().index; point <= kSamplePoints; point += kShards) {
       const long nth =
@@ -223,7 +230,14 @@ TEST_P(BenchPressFailure, AtASpreadOfAllocationsIsReportedAndRecovered) {
       const bool benchAgain = (point / kShards) % benchAgainEvery == 0 || point >= kSamplePoints - 1;
       ASSERT_EQ(FailAndRecover(*driver, Button::Bench, expected, nth, GetParam().persistence, benchAgain),
                 "");
+      ++points;
+      benchesAgain += benchAgain ? 1 : 0;
     }
+    std::printf(
+        "%s bench press of %ld allocations, %s shard %d: %ld points failed, all went on and leaked "
+        "nothing, %ld followed by a right bench press\n",
+        std::string(Edition().name).c_str(), expected.bench.allocations,
+        PersistenceName(GetParam().persistence).c_str(), GetParam().index, points, benchesAgain);
     driver->Close();
   }
   EXPECT_EQ(allocation::Live(), live) << "the closed window left allocations";
