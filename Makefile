@@ -2,8 +2,8 @@
 # machine needs nothing but this repository.
 
 JOBS ?= $(shell nproc)
-PACKAGES := cmake make g++ pkg-config qt6-base-dev qt6-qpa-plugins fonts-dejavu-core \
-	libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
+PACKAGES := cmake make g++ pkg-config python3 qt6-base-dev qt6-qpa-plugins fonts-dejavu-core \
+	libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libboost-math-dev
 SCREENSHOT_PACKAGES := xvfb xdotool imagemagick openbox librsvg2-bin
 # cpack's Debian generator reads the programs with file and fills in their dependencies with dpkg-shlibdeps.
 PACKAGE_PACKAGES := file dpkg-dev

@@ -35,6 +35,18 @@ function(vantrel_embed_forms target)
   endforeach()
 endfunction()
 
+# vantrel_embed_file(input symbol output): makes `output`, a C++ source that holds the bytes of the file
+# `input` (which may itself be generated) as embedded::<symbol>, and its size as embedded::<symbol>_size.
+function(vantrel_embed_file input symbol output)
+  add_custom_command(
+    OUTPUT "${output}"
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${input} -DSYMBOL=${symbol} -DOUTPUT=${output}
+            -P "${PROJECT_SOURCE_DIR}/cmake/EmbedFile.cmake"
+    DEPENDS "${input}" "${PROJECT_SOURCE_DIR}/cmake/EmbedFile.cmake"
+    COMMENT "Embedding ${input}"
+    VERBATIM)
+endfunction()
+
 # vantrel_add_edition(name SOURCES ... [FORMS ...] [LIBS ...])
 # Builds the desktop program `name` (bin/) on the Qt display and its headless twin, of the same name,
 # in libexec/vantrel/. The two differ only in the display linked in.

@@ -5,7 +5,10 @@
 #include <cassert>
 #include <variant>
 
+#include "suite/estimates.h"
+#include "suite/interrupt.h"
 #include "suite/protocol_client.h"
+#include "suite/random.h"
 #include "suite/schedule.h"
 
 namespace suite {
@@ -23,6 +26,18 @@ constexpr std::array<MetricInfo, 7> kMetrics{{
 }};
 
 }  // namespace
+
+std::string BenchSettings::label(std::size_t edition) const {
+  const auto& name = editions[edition].name;
+  const auto repeat = std::count_if(editions.begin(), editions.begin() + static_cast<std::ptrdiff_t>(edition),
+                                    [&](const Edition& other) { return other.name == name; });
+  std::string out(name);
+  if (repeat > 0) {
+    out += '#';
+    out += std::to_string(repeat + 1);
+  }
+  return out;
+}
 
 bool BenchResult::anyFailed() const {
   return std::ranges::any_of(runs, [](const RunRecord& run) { return !run.ok(); });
@@ -86,7 +101,9 @@ std::optional<std::string> readRun(const Edition& edition, const PressResult& pr
   }
   run.phases = std::get<PhaseTimes>(parsed);
   run.wallSeconds = std::chrono::duration<double>(press.wallTime).count();
-  run.cpuSeconds = std::chrono::duration<double>(press.cpuTime).count();
+  run.userSeconds = std::chrono::duration<double>(press.userTime).count();
+  run.systemSeconds = std::chrono::duration<double>(press.systemTime).count();
+  run.cpuSeconds = run.userSeconds + run.systemSeconds;
   run.peakResidentKiB = press.peakResidentKiB;
   return std::nullopt;
 }
@@ -94,31 +111,60 @@ std::optional<std::string> readRun(const Edition& edition, const PressResult& pr
 BenchResult runBench(const BenchSettings& settings, const ProgressObserver& onProgress,
                      const FailureObserver& onFailure) {
   BenchResult result{settings, {}};
-  const auto schedule = interleavedSchedule(settings.editions.size(), settings.warmup, settings.runs);
-  result.runs.reserve(schedule.size());
-  for (const auto& slot : schedule) {
-    const auto& edition = settings.editions[slot.edition];
-    if (onProgress) {
-      onProgress({result.runs.size(), schedule.size(), edition.name, slot.round, slot.warmup});
+  const std::size_t editionCount = settings.editions.size();
+  const std::size_t most = editionCount * (settings.warmup + settings.runs);
+  result.runs.reserve(most);
+  Random random(settings.seed);
+  const auto began = std::chrono::steady_clock::now();
+  // One round; false when an interrupt ended it.
+  const auto runRound = [&](std::size_t round, bool warmup) {
+    for (const auto e : roundOrder(editionCount, random)) {
+      const auto& edition = settings.editions[e];
+      if (onProgress) {
+        onProgress({result.runs.size(), most, settings.label(e), round, warmup});
+      }
+      RunRecord run;
+      run.edition = e;
+      run.round = round;
+      run.warmup = warmup;
+      run.startSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+      const auto outcome = press({settings.twinDir / edition.name, edition.benchButton, edition.listBox,
+                                  settings.timeout, settings.cpus});
+      if (interruptSignal() != 0) {
+        result.interruptedBy = interruptSignal();
+        return false;
+      }
+      if (const auto* failure = std::get_if<PressFailure>(&outcome)) {
+        run.error = failure->cause;
+        run.exitCode = failure->exitCode;
+      } else {
+        run.exitCode = 0;
+        run.error = readRun(edition, std::get<PressResult>(outcome), run);
+      }
+      if (!run.ok() && onFailure) {
+        onFailure(run);
+      }
+      result.runs.push_back(std::move(run));
     }
-    RunRecord run;
-    run.edition = slot.edition;
-    run.round = slot.round;
-    run.warmup = slot.warmup;
-    const auto outcome =
-        press({settings.twinDir / edition.name, edition.benchButton, edition.listBox, settings.timeout});
-    if (const auto* failure = std::get_if<PressFailure>(&outcome)) {
-      run.error = failure->cause;
-    } else {
-      run.error = readRun(edition, std::get<PressResult>(outcome), run);
+    return true;
+  };
+  bool going = true;
+  for (std::size_t round = 0; going && round < settings.warmup; ++round) {
+    going = runRound(round, true);
+  }
+  for (std::size_t round = 0; going && round < settings.runs; ++round) {
+    going = runRound(round, false);
+    if (going) {
+      result.rounds = round + 1;
     }
-    if (!run.ok() && onFailure) {
-      onFailure(run);
+    if (going && settings.targetPrecision && result.rounds >= settings.minRuns &&
+        preciseWithin(result, *settings.targetPrecision)) {
+      result.reachedPrecision = true;
+      break;
     }
-    result.runs.push_back(std::move(run));
   }
   if (onProgress) {
-    onProgress({schedule.size(), schedule.size(), {}, 0, false});
+    onProgress({result.runs.size(), result.runs.size(), {}, 0, false});
   }
   return result;
 }

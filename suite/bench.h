@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -11,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "suite/bootstrap.h"
 #include "suite/editions.h"
 #include "suite/report.h"
 #include "suite/statistics.h"
@@ -20,11 +22,22 @@ namespace suite {
 struct PressResult;
 
 struct BenchSettings {
+  // An edition named twice is run twice, as two rows: an edition against itself shows the noise floor.
   std::vector<Edition> editions;
-  std::size_t runs = 5;
+  std::size_t runs = 5;  // measured rounds; with a target precision, the most of them
   std::size_t warmup = 1;
   std::chrono::milliseconds timeout{std::chrono::minutes(5)};
   std::filesystem::path twinDir;
+  std::uint64_t seed = 0;  // of the order within each round
+  // Measured rounds go on until every compared median's interval reaches within this share of it
+  // (0.02: +-2 %), after at least minRuns of them; none: exactly `runs`.
+  std::optional<double> targetPrecision;
+  std::size_t minRuns = 5;
+  std::vector<unsigned> cpus;  // every twin runs on these processors; empty: wherever the system puts it
+  BootstrapSettings bootstrap;
+
+  // The row's name: the edition's, with "#2", "#3" ... for its repeats.
+  std::string label(std::size_t edition) const;
 };
 
 // The figures of one press. A failed run has its cause and no figures.
@@ -33,9 +46,13 @@ struct RunRecord {
   std::size_t round = 0;
   bool warmup = false;
   std::optional<std::string> error;
-  PhaseTimes phases;  // milliseconds, from the edition's report
+  std::optional<int> exitCode;  // none when the twin was killed or could not start
+  double startSeconds = 0;      // since the bench began
+  PhaseTimes phases;            // milliseconds, from the edition's report
   double wallSeconds = 0;
-  double cpuSeconds = 0;
+  double cpuSeconds = 0;  // user and system time of the whole process
+  double userSeconds = 0;
+  double systemSeconds = 0;
   long peakResidentKiB = 0;
 
   bool ok() const { return !error; }
@@ -44,6 +61,9 @@ struct RunRecord {
 struct BenchResult {
   BenchSettings settings;
   std::vector<RunRecord> runs;  // in the order they ran
+  std::size_t rounds = 0;       // measured rounds run
+  bool reachedPrecision = false;
+  int interruptedBy = 0;  // the signal that ended the bench early; 0 when none did
 
   bool anyFailed() const;
 };
@@ -77,9 +97,9 @@ std::optional<Summary> summary(const BenchResult& result, std::size_t edition, M
 std::optional<std::string> readRun(const Edition& edition, const PressResult& press, RunRecord& run);
 
 struct BenchProgress {
-  std::size_t done = 0;  // runs finished
-  std::size_t total = 0;
-  std::string_view edition;  // the run that starts now; empty once all are done
+  std::size_t done = 0;   // runs finished
+  std::size_t total = 0;  // with a target precision, the most there can be
+  std::string edition;    // the run that starts now; empty once all are done
   std::size_t round = 0;
   bool warmup = false;
 };
@@ -88,7 +108,8 @@ using ProgressObserver = std::function<void(const BenchProgress&)>;
 // Told of each failed run as it happens.
 using FailureObserver = std::function<void(const RunRecord&)>;
 
-// Runs the interleaved schedule. Failed runs are recorded with their cause and the others go on.
+// Runs the rounds, each edition once a round in a shuffled order. Failed runs are recorded with their cause
+// and the others go on. A SIGINT or SIGTERM inside an InterruptScope ends the running twin and the bench.
 BenchResult runBench(const BenchSettings& settings, const ProgressObserver& onProgress = {},
                      const FailureObserver& onFailure = {});
 

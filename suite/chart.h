@@ -7,8 +7,9 @@
 
 namespace suite {
 
-// One group per phase (and the wall time), one bar per edition at its median, a whisker from min to max,
-// a labelled time axis, a legend and the median ratios of the totals.
+// One group per phase (and the wall time), one bar per edition at its median labelled above it, a whisker
+// from min to max, "no data" for an edition without a successful run, a labelled time axis and a legend;
+// below, when editions are compared, a panel of the ratios with their intervals.
 std::string barChartSvg(const BenchResult& result);
 
 }  // namespace suite

@@ -1,12 +1,13 @@
 #include "suite/cli.h"
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -19,18 +20,29 @@
 
 #include "suite/bench.h"
 #include "suite/chart.h"
+#include "suite/compare.h"
 #include "suite/editions.h"
+#include "suite/export_file.h"
 #include "suite/exports.h"
+#include "suite/html_report.h"
+#include "suite/interrupt.h"
 #include "suite/machine.h"
+#include "suite/numbers.h"
 #include "suite/progress.h"
 #include "suite/protocol_client.h"
+#include "suite/random.h"
 #include "suite/summary_text.h"
 
 namespace suite {
 
 namespace {
 
-constexpr double kDefaultTimeoutSeconds = 300;
+constexpr const char* kDefaultTimeout = "300";
+constexpr double kShortestTimeout = 0.1;
+constexpr double kLongestTimeout = 86400;
+constexpr std::uint64_t kMostRuns = 100000;
+// The most measured rounds when a precision is asked for and --runs is not given.
+constexpr std::size_t kRunsForPrecision = 100;
 
 const char* const kDescription =
     "Runs the Vantrel editions headless and compares them. Each press starts a fresh process of the\n"
@@ -40,7 +52,12 @@ const char* const kBenchFooter =
     "Phase times come from each edition's own report. The Ostra report shows minutes, seconds and\n"
     "milliseconds only, so a phase of an hour or more is read without its hours; the Wall time, measured\n"
     "by the runner from the press to the report, always covers the whole run.\n"
-    "Exit status: 0 when every run succeeded, 1 when one failed, 2 for bad input.";
+    "An export named - goes to standard output, and the summary then to standard error.\n"
+    "Exit status: 0 when every run succeeded, 1 when one failed (or, with --fail-on-regression, a\n"
+    "metric regressed), 2 for bad input, 128 + the signal when interrupted.";
+
+const char* const kCompareFooter =
+    "Exit status: 0, or 1 with --fail-on-regression when a metric regressed; 2 for bad input.";
 
 struct UsageError {
   std::string message;
@@ -52,6 +69,30 @@ std::string oneLine(std::string text) {
     text.pop_back();
   }
   return text;
+}
+
+// A value that looks like an option is one the user forgot, and the option took the next flag instead.
+const CLI::Validator kNotAnOption(
+    [](std::string& value) -> std::string {
+      if (value.size() > 1 && value.front() == '-') {
+        return "the value \"" + value + "\" looks like an option (for a file of that name, write ./" + value +
+               ")";
+      }
+      return {};
+    },
+    "", "not an option");
+
+template <typename T>
+T take(std::variant<T, std::string> parsed) {
+  if (auto* message = std::get_if<std::string>(&parsed)) {
+    throw UsageError{*message};
+  }
+  return std::get<T>(parsed);
+}
+
+std::chrono::milliseconds parseTimeout(const std::string& text) {
+  const double seconds = take(parseReal("--timeout", text, kShortestTimeout, kLongestTimeout, "seconds"));
+  return std::chrono::milliseconds(static_cast<long long>(std::llround(seconds * 1000)));
 }
 
 std::string knownEditions() {
@@ -68,10 +109,6 @@ Edition requireEdition(const std::string& name) {
     throw UsageError{"unknown edition \"" + name + "\" (known: " + knownEditions() + ")"};
   }
   return *edition;
-}
-
-std::chrono::milliseconds toTimeout(double seconds) {
-  return std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
 }
 
 int listCommand(std::ostream& out) {
@@ -92,15 +129,15 @@ struct PressOptions {
   std::string edition;
   std::string button;
   bool json = false;
-  double timeoutSeconds = kDefaultTimeoutSeconds;
+  std::string timeout = kDefaultTimeout;
 };
 
 int pressCommand(const PressOptions& options, const std::filesystem::path& twinDir, std::ostream& out,
                  std::ostream& err) {
+  const auto timeout = parseTimeout(options.timeout);
   const auto edition = requireEdition(options.edition);
   const auto control = options.button == "create" ? edition.createButton : edition.benchButton;
-  const auto outcome =
-      press({twinDir / edition.name, control, edition.listBox, toTimeout(options.timeoutSeconds)});
+  const auto outcome = press({twinDir / edition.name, control, edition.listBox, timeout, {}});
   if (const auto* failure = std::get_if<PressFailure>(&outcome)) {
     err << "vantrel: " << edition.name << ": " << failure->cause << "\n";
     return kExitFailure;
@@ -136,59 +173,168 @@ int pressCommand(const PressOptions& options, const std::filesystem::path& twinD
   return 0;
 }
 
+// How two benches are judged, for `compare` and `bench --baseline`.
+struct VerdictOptions {
+  std::string noiseThreshold = "2";
+  std::string significance = "0.05";
+  bool failOnRegression = false;
+
+  CompareSettings settings() const {
+    CompareSettings out;
+    out.noiseThreshold = take(parseReal("--noise-threshold", noiseThreshold, 0, 100, "%")) / 100;
+    out.significance = take(parseReal("--significance", significance, 1e-6, 1));
+    return out;
+  }
+};
+
+void addVerdictOptions(CLI::App& command, VerdictOptions& options) {
+  command
+      .add_option("--noise-threshold", options.noiseThreshold, "A change within +-PCT percent is no change")
+      ->type_name("PCT")
+      ->check(kNotAnOption)
+      ->capture_default_str();
+  command
+      .add_option("--significance", options.significance,
+                  "A change whose p-value is this or more is no change")
+      ->type_name("P")
+      ->check(kNotAnOption)
+      ->capture_default_str();
+  command.add_flag("--fail-on-regression", options.failOnRegression,
+                   "Exit with status 1 when a metric regressed");
+}
+
+struct CompareOptions {
+  std::string before;
+  std::string after;
+  VerdictOptions verdicts;
+};
+
+BenchRecord requireRecord(const std::string& path) {
+  auto read = readBenchFile(path);
+  if (auto* cause = std::get_if<std::string>(&read)) {
+    throw UsageError{*cause};
+  }
+  return std::get<BenchRecord>(std::move(read));
+}
+
+int compareCommand(const CompareOptions& options, std::ostream& out) {
+  const auto settings = options.verdicts.settings();
+  const auto before = requireRecord(options.before);
+  const auto after = requireRecord(options.after);
+  const auto comparison = compare(before, after, settings);
+  out << comparisonText(comparison, before, after, settings);
+  return options.verdicts.failOnRegression && comparison.anyRegression() ? kExitFailure : 0;
+}
+
 struct BenchOptions {
   std::vector<std::string> editions;
-  std::size_t runs = 5;
-  std::size_t warmup = 1;
-  double timeoutSeconds = kDefaultTimeoutSeconds;
+  std::string runs = "5";
+  std::string warmup = "1";
+  std::string minRuns = "5";
+  std::string targetPrecision;
+  std::string timeout = kDefaultTimeout;
+  std::string seed;
+  std::string pin;
+  std::string baseline;
+  VerdictOptions verdicts;
   bool quiet = false;
-  std::string json;
-  std::string gbench;
-  std::string csv;
-  std::string markdown;
-  std::string chart;
+  bool runsGiven = false;
+  // The export options and their files, in the order of --help.
+  std::vector<std::pair<std::string, std::string>> exports{{"--export-json", ""}, {"--export-gbench", ""},
+                                                           {"--export-csv", ""},  {"--export-markdown", ""},
+                                                           {"--export-html", ""}, {"--chart", ""}};
 };
 
-// An export file, opened before the bench so that a wrong path is told before the runs, not after.
-struct Export {
-  std::string path;
-  std::ofstream stream;
-};
+std::vector<unsigned> allowedCpus() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  std::vector<unsigned> cpus;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    for (unsigned cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+      if (CPU_ISSET(cpu, &set)) {
+        cpus.push_back(cpu);
+      }
+    }
+  }
+  return cpus;
+}
 
-int benchCommand(const BenchOptions& options, const std::filesystem::path& twinDir, std::ostream& out,
-                 std::ostream& err) {
+BenchSettings benchSettings(const BenchOptions& options, const std::filesystem::path& twinDir) {
   BenchSettings settings;
+  for (const auto& name : options.editions) {
+    settings.editions.push_back(requireEdition(name));
+  }
   if (options.editions.empty()) {
     settings.editions.assign(editions().begin(), editions().end());
   }
-  for (const auto& name : options.editions) {
-    const auto edition = requireEdition(name);
-    if (std::ranges::find(settings.editions, edition.name, &Edition::name) == settings.editions.end()) {
-      settings.editions.push_back(edition);
-    }
-  }
-  settings.runs = options.runs;
-  settings.warmup = options.warmup;
-  settings.timeout = toTimeout(options.timeoutSeconds);
+  settings.warmup = take(parseWhole("--warmup", options.warmup, 0, kMostRuns));
+  settings.timeout = parseTimeout(options.timeout);
   settings.twinDir = twinDir;
-
-  std::map<std::string, Export> exports;
-  for (const auto& [kind, path] :
-       {std::pair{"json", options.json}, std::pair{"gbench", options.gbench}, std::pair{"csv", options.csv},
-        std::pair{"markdown", options.markdown}, std::pair{"chart", options.chart}}) {
-    if (path.empty()) {
-      continue;
-    }
-    Export file{path, std::ofstream(path, std::ios::binary | std::ios::trunc)};
-    if (!file.stream) {
-      throw UsageError{"cannot write " + path + ": " + std::strerror(errno)};
-    }
-    exports.emplace(kind, std::move(file));
+  settings.seed =
+      options.seed.empty() ? freshSeed() : take(parseWhole("--seed", options.seed, 0, UINT64_MAX));
+  if (!options.targetPrecision.empty()) {
+    settings.targetPrecision =
+        take(parseReal("--target-precision", options.targetPrecision, 0.01, 100, "%")) / 100;
   }
+  settings.runs = settings.targetPrecision && !options.runsGiven
+                      ? kRunsForPrecision
+                      : take(parseWhole("--runs", options.runs, 1, kMostRuns));
+  settings.minRuns = take(parseWhole("--min-runs", options.minRuns, 1, kMostRuns));
+  if (settings.targetPrecision && settings.minRuns > settings.runs) {
+    throw UsageError{"--min-runs " + options.minRuns + " is more than --runs " +
+                     std::to_string(settings.runs)};
+  }
+  if (!options.pin.empty()) {
+    settings.cpus = take(parseCpuList("--pin", options.pin));
+    const auto allowed = allowedCpus();
+    for (const auto cpu : settings.cpus) {
+      if (!std::ranges::binary_search(allowed, cpu)) {
+        throw UsageError{"--pin: processor " + std::to_string(cpu) + " is not one this runner may use"};
+      }
+    }
+  }
+  return settings;
+}
 
-  const auto context = machineContext();
-  if (context.sanitized && !options.quiet) {
-    err << "vantrel: this runner is a sanitizer build; its timings are for checking, not for comparing\n";
+int benchCommand(const BenchOptions& options, const std::filesystem::path& twinDir, std::ostream& out,
+                 std::ostream& err) {
+  const auto settings = benchSettings(options, twinDir);
+  const auto verdicts = options.verdicts.settings();
+  std::vector<std::pair<std::string, std::string>> named;
+  for (const auto& [option, path] : options.exports) {
+    if (!path.empty()) {
+      named.emplace_back(option, path);
+    }
+  }
+  if (const auto shared = sharedExportPath(named); !shared.empty()) {
+    throw UsageError{shared};
+  }
+  std::optional<BenchRecord> baseline;
+  if (!options.baseline.empty()) {
+    baseline = requireRecord(options.baseline);
+  }
+  std::map<std::string, ExportFile> exports;
+  bool toStandardOutput = false;
+  for (const auto& [option, path] : named) {
+    auto file = ExportFile::create(path);
+    if (auto* cause = std::get_if<std::string>(&file)) {
+      throw UsageError{*cause};
+    }
+    toStandardOutput = toStandardOutput || path == "-";
+    exports.emplace(option, std::get<ExportFile>(std::move(file)));
+  }
+  // With an export on standard output, the summary must not mix with it.
+  std::ostream& summary = toStandardOutput ? err : out;
+
+  auto context = machineContext();
+  context.warnings = machineWarnings(context);
+  if (!options.quiet) {
+    if (context.sanitized) {
+      err << "vantrel: this runner is a sanitizer build; its timings are for checking, not for comparing\n";
+    }
+    for (const auto& warning : context.warnings) {
+      err << "vantrel: warning: " << warning << "\n";
+    }
   }
   std::unique_ptr<ProgressBar> bar;
   if (!options.quiet && isatty(STDERR_FILENO)) {
@@ -205,28 +351,63 @@ int benchCommand(const BenchOptions& options, const std::filesystem::path& twinD
       bar->note("vantrel: " + runName(settings, run) + ": " + *run.error);
     }
   };
+  // Held until the exports are written, so that an interrupt leaves either every file as it was or
+  // every file whole.
+  InterruptScope interrupts;
+  const auto interrupted = [&] {
+    takePendingInterrupt();
+    if (interruptSignal() == 0) {
+      return false;
+    }
+    if (bar) {
+      bar->update({});
+    }
+    err << "vantrel: interrupted by SIG" << sigabbrev_np(interruptSignal()) << "; no export was written\n";
+    return true;
+  };
   const auto result = runBench(settings, onProgress, onFailure);
+  if (interrupted()) {
+    return 128 + interruptSignal();
+  }
 
-  out << benchSummary(result);
+  const auto after = machineContext();
+  for (const auto& warning : changeWarnings(context, after)) {
+    context.warnings.push_back(warning);
+    if (!options.quiet) {
+      err << "vantrel: warning: " << warning << "\n";
+    }
+  }
+  summary << benchSummary(result);
+  const auto json = benchJson(result, context);
+  std::optional<Comparison> comparison;
+  if (baseline) {
+    auto record = std::get<BenchRecord>(readBenchRecord(json, "this bench"));
+    comparison = compare(*baseline, record, verdicts);
+    summary << "\n" << comparisonText(*comparison, *baseline, record, verdicts);
+  }
+
+  if (interrupted()) {
+    return 128 + interruptSignal();
+  }
   bool written = true;
-  const auto write = [&](const std::string& kind, const std::string& content) {
-    const auto it = exports.find(kind);
+  const auto write = [&](const std::string& option, const auto& content) {
+    const auto it = exports.find(option);
     if (it == exports.end()) {
       return;
     }
-    it->second.stream << content;
-    it->second.stream.close();
-    if (!it->second.stream) {
-      err << "vantrel: cannot write " << it->second.path << "\n";
+    if (const auto cause = it->second.commit(content(), out); !cause.empty()) {
+      err << "vantrel: " << cause << "\n";
       written = false;
     }
   };
-  write("json", benchJson(result, context).dump(2) + "\n");
-  write("gbench", gbenchJson(result, context).dump(2) + "\n");
-  write("csv", benchCsv(result));
-  write("markdown", benchMarkdown(result));
-  write("chart", barChartSvg(result));
-  return result.anyFailed() || !written ? kExitFailure : 0;
+  write("--export-json", [&] { return json.dump(2) + "\n"; });
+  write("--export-gbench", [&] { return gbenchJson(result, context).dump(2) + "\n"; });
+  write("--export-csv", [&] { return benchCsv(result); });
+  write("--export-markdown", [&] { return benchMarkdown(result); });
+  write("--export-html", [&] { return htmlReport(result, context, comparison); });
+  write("--chart", [&] { return barChartSvg(result); });
+  const bool regressed = options.verdicts.failOnRegression && comparison && comparison->anyRegression();
+  return result.anyFailed() || !written || regressed ? kExitFailure : 0;
 }
 
 }  // namespace
@@ -245,7 +426,8 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
   std::string twinDir;
   app.add_option("--twin-dir", twinDir,
                  "Folder of the headless twins (default: ../libexec/vantrel beside vantrel)")
-      ->envname("VANTREL_TWIN_DIR");
+      ->envname("VANTREL_TWIN_DIR")
+      ->check(kNotAnOption);
 
   app.add_subcommand("list", "The editions, one a line: name, family, design");
 
@@ -263,32 +445,75 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
       ->check(CLI::IsMember({"create", "bench"}));
   pressCommandLine->add_flag("--json", pressOptions.json,
                              "Print one JSON object: {\"edition\", \"button\", \"lines\", \"messages\"}");
-  pressCommandLine->add_option("--timeout", pressOptions.timeoutSeconds, "Seconds the press may take")
-      ->check(CLI::PositiveNumber)
+  pressCommandLine->add_option("--timeout", pressOptions.timeout, "Seconds the press may take")
+      ->type_name("S")
+      ->check(kNotAnOption)
       ->capture_default_str();
 
   BenchOptions benchOptions;
   auto* benchCommandLine = app.add_subcommand(
-      "bench", "Bench the editions (all, or those named) side by side, run by run interleaved");
+      "bench", "Bench the editions (all, or those named) side by side, in rounds of a shuffled order");
   benchCommandLine->footer(kBenchFooter);
-  benchCommandLine->add_option("EDITION", benchOptions.editions, "Editions to bench (default: all)");
-  benchCommandLine->add_option("--runs", benchOptions.runs, "Measured runs per edition")
-      ->check(CLI::Range(1, 100000))
-      ->capture_default_str();
+  benchCommandLine->add_option("EDITION", benchOptions.editions,
+                               "Editions to bench (default: all); one named twice runs twice, as two rows");
+  auto* runsOption =
+      benchCommandLine
+          ->add_option("--runs", benchOptions.runs,
+                       "Measured runs per edition; with --target-precision the most (default " +
+                           std::to_string(kRunsForPrecision) + " then)")
+          ->type_name("N")
+          ->check(kNotAnOption)
+          ->capture_default_str();
   benchCommandLine->add_option("--warmup", benchOptions.warmup, "Unmeasured runs per edition first")
-      ->check(CLI::Range(0, 100000))
+      ->type_name("N")
+      ->check(kNotAnOption)
       ->capture_default_str();
-  benchCommandLine->add_option("--timeout", benchOptions.timeoutSeconds, "Seconds one run may take")
-      ->check(CLI::PositiveNumber)
+  benchCommandLine
+      ->add_option("--target-precision", benchOptions.targetPrecision,
+                   "Run until every compared median's 95% interval is within +-PCT percent of it")
+      ->type_name("PCT")
+      ->check(kNotAnOption);
+  benchCommandLine->add_option("--min-runs", benchOptions.minRuns, "With --target-precision, the fewest runs")
+      ->type_name("N")
+      ->check(kNotAnOption)
       ->capture_default_str();
-  benchCommandLine->add_flag("--quiet,-q", benchOptions.quiet, "No progress on standard error");
-  benchCommandLine->add_option("--export-json", benchOptions.json,
-                               "Write every run and the summaries as JSON (vantrel-bench.schema.json)");
-  benchCommandLine->add_option("--export-gbench", benchOptions.gbench,
-                               "Write Google Benchmark JSON, for its compare.py");
-  benchCommandLine->add_option("--export-csv", benchOptions.csv, "Write one CSV row per run");
-  benchCommandLine->add_option("--export-markdown", benchOptions.markdown, "Write Markdown tables");
-  benchCommandLine->add_option("--chart", benchOptions.chart, "Write a bar chart of the phases as SVG");
+  benchCommandLine->add_option("--timeout", benchOptions.timeout, "Seconds one run may take")
+      ->type_name("S")
+      ->check(kNotAnOption)
+      ->capture_default_str();
+  benchCommandLine
+      ->add_option("--seed", benchOptions.seed, "Seed of the order within each round (default: a fresh one)")
+      ->type_name("N")
+      ->check(kNotAnOption);
+  benchCommandLine
+      ->add_option("--pin", benchOptions.pin, "Run every twin on these processors, e.g. 2 or 2-3,6")
+      ->type_name("CPUS")
+      ->check(kNotAnOption);
+  benchCommandLine
+      ->add_option("--baseline", benchOptions.baseline,
+                   "Compare with this earlier --export-json file, as vantrel compare does")
+      ->type_name("OLD.json")
+      ->check(kNotAnOption);
+  addVerdictOptions(*benchCommandLine, benchOptions.verdicts);
+  benchCommandLine->add_flag("--quiet,-q", benchOptions.quiet, "No progress or warnings on standard error");
+  const char* const exportHelp[] = {"Write every run and the summaries as JSON (vantrel-bench.schema.json)",
+                                    "Write Google Benchmark JSON, for its compare.py",
+                                    "Write one CSV row per run",
+                                    "Write Markdown tables",
+                                    "Write a report as one self-contained HTML page",
+                                    "Write a bar chart of the phases and the ratios as SVG"};
+  for (std::size_t i = 0; i < benchOptions.exports.size(); ++i) {
+    auto& [option, path] = benchOptions.exports[i];
+    benchCommandLine->add_option(option, path, exportHelp[i])->type_name("FILE")->check(kNotAnOption);
+  }
+
+  CompareOptions compareOptions;
+  auto* compareCommandLine = app.add_subcommand(
+      "compare", "The changes from one --export-json file to another, with their verdicts");
+  compareCommandLine->footer(kCompareFooter);
+  compareCommandLine->add_option("OLD", compareOptions.before, "The earlier export")->required();
+  compareCommandLine->add_option("NEW", compareOptions.after, "The later export")->required();
+  addVerdictOptions(*compareCommandLine, compareOptions.verdicts);
 
   try {
     app.parse(argc, argv);
@@ -308,9 +533,13 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
       return pressCommand(pressOptions, twins, out, err);
     }
     if (app.got_subcommand("bench")) {
+      benchOptions.runsGiven = runsOption->count() > 0;
       return benchCommand(benchOptions, twins, out, err);
     }
-    throw UsageError{"a command is required: list, press or bench (see vantrel --help)"};
+    if (app.got_subcommand("compare")) {
+      return compareCommand(compareOptions, out);
+    }
+    throw UsageError{"a command is required: list, press, bench or compare (see vantrel --help)"};
   } catch (const UsageError& error) {
     err << "vantrel: " << error.message << "\n";
     return kExitUsage;

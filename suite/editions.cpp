@@ -14,12 +14,27 @@ constexpr std::array kEditions{
     Edition{.name = "merrow-oop", .family = "merrow", .design = "oop", .format = ReportFormat::HoursMillis},
     Edition{
         .name = "merrow-plain", .family = "merrow", .design = "plain", .format = ReportFormat::HoursMillis},
+    // A dialog: its controls have ids, not names.
+    Edition{.name = "kestle-oop",
+            .family = "kestle",
+            .design = "oop",
+            .format = ReportFormat::HoursMillis,
+            .createButton = "1005",
+            .benchButton = "1006",
+            .listBox = "1003"},
 };
 
 }  // namespace
 
 std::span<const Edition> editions() {
   return kEditions;
+}
+
+std::size_t familyPrecedence(std::string_view family) {
+  // The dialog framework against both families of the component library, then the date-time clock's
+  // family against the millisecond clock's.
+  constexpr std::array<std::string_view, 3> kOrder{"kestle", "ostra", "merrow"};
+  return static_cast<std::size_t>(std::ranges::find(kOrder, family) - kOrder.begin());
 }
 
 std::optional<Edition> findEdition(std::string_view name) {

@@ -1,6 +1,7 @@
 // The editions the runner knows: one entry each, the only place that lists them.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -28,6 +29,11 @@ struct Edition {
 
 // Every edition, in the order in which they are listed, run and compared.
 std::span<const Edition> editions();
+
+// Where a family stands when two families of one design are compared, the earlier over the later:
+// kestle-oop / ostra-oop, kestle-oop / merrow-oop, ostra-oop / merrow-oop. A family not named here comes
+// after them.
+std::size_t familyPrecedence(std::string_view family);
 
 // The edition of that name, if there is one.
 std::optional<Edition> findEdition(std::string_view name);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "suite/estimates.h"
 #include "suite/ratios.h"
 #include "suite/table.h"
 
@@ -12,46 +13,51 @@ namespace {
 
 using nlohmann::json;
 
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
 
 // The metrics that are times, as the bench measures them; memory goes separately.
 constexpr Metric kTimeMetrics[] = {Metric::Construction, Metric::Destruction, Metric::Find,
                                    Metric::Total,        Metric::Wall,        Metric::Cpu};
 
-// A table cell: the value, or a dash when there is none.
-std::string cell(std::optional<double> value, int decimals) {
-  if (!value) {
-    return "–";
-  }
-  return fixed(*value, decimals);
+json intervalJson(const std::optional<Interval>& interval, double scale = 1) {
+  return interval ? json::array({interval->low * scale, interval->high * scale}) : json(nullptr);
 }
 
-json numberOrNull(std::optional<double> value) {
-  return value ? json(*value) : json(nullptr);
-}
-
-// A summary in hyperfine's keys, the samples under `samplesKey`; `scale` converts the metric's unit.
-json summaryJson(const std::vector<double>& values, double scale, const char* samplesKey = "times") {
+// A summary in hyperfine's keys with the median's interval, the MAD and the outliers, the samples under
+// `samplesKey`; `scale` converts the metric's unit.
+json summaryJson(const BenchResult& result, std::size_t edition, Metric metric, double scale,
+                 const char* samplesKey = "times") {
   std::vector<double> scaled;
-  for (const double v : values) {
+  for (const double v : samples(result, edition, metric)) {
     scaled.push_back(v * scale);
   }
-  const auto stats = summarize(scaled);
+  const auto found = estimate(result, edition, metric);
+  const auto field = [&](double Summary::*member) {
+    return found ? json(found->summary.*member * scale) : json(nullptr);
+  };
   json out;
-  out["mean"] = numberOrNull(stats ? std::optional(stats->mean) : std::nullopt);
-  out["stddev"] = numberOrNull(stats && stats->count > 1 ? std::optional(stats->stddev) : std::nullopt);
-  out["median"] = numberOrNull(stats ? std::optional(stats->median) : std::nullopt);
-  out["min"] = numberOrNull(stats ? std::optional(stats->min) : std::nullopt);
-  out["max"] = numberOrNull(stats ? std::optional(stats->max) : std::nullopt);
+  out["mean"] = field(&Summary::mean);
+  out["stddev"] = found && found->summary.count > 1 ? field(&Summary::stddev) : json(nullptr);
+  out["median"] = field(&Summary::median);
+  out["min"] = field(&Summary::min);
+  out["max"] = field(&Summary::max);
+  out["median_interval"] = intervalJson(found ? found->interval : std::nullopt, scale);
+  out["mad"] = field(&Summary::mad);
+  const auto outliers = found ? found->outliers : Outliers{};
+  out["outliers"] = {{"low_severe", outliers.lowSevere},
+                     {"low_mild", outliers.lowMild},
+                     {"high_mild", outliers.highMild},
+                     {"high_severe", outliers.highSevere}};
   out[samplesKey] = scaled;
   return out;
 }
 
 json contextJson(const BenchResult& result, const MachineContext& context) {
   json editions = json::array();
-  for (const auto& edition : result.settings.editions) {
-    editions.push_back(edition.name);
+  for (std::size_t e = 0; e < result.settings.editions.size(); ++e) {
+    editions.push_back(result.settings.label(e));
   }
+  const auto& settings = result.settings;
   return {
       {"date", context.date},
       {"machine",
@@ -67,22 +73,37 @@ json contextJson(const BenchResult& result, const MachineContext& context) {
        {{"vantrel_version", context.vantrelVersion},
         {"compiler", context.compiler},
         {"build_type", context.buildType},
-        {"sanitized", context.sanitized}}},
+        {"sanitized", context.sanitized},
+        {"ld_preload", context.ldPreload}}},
       {"settings",
-       {{"runs", result.settings.runs},
-        {"warmup", result.settings.warmup},
-        {"timeout_s", static_cast<double>(result.settings.timeout.count()) / 1000},
+       {{"runs", settings.runs},
+        {"rounds", result.rounds},
+        {"warmup", settings.warmup},
+        {"min_runs", settings.minRuns},
+        {"target_precision", settings.targetPrecision ? json(*settings.targetPrecision) : json(nullptr)},
+        {"reached_precision", result.reachedPrecision},
+        {"timeout_s", static_cast<double>(settings.timeout.count()) / 1000},
+        {"seed", settings.seed},
+        {"pinned_cpus", settings.cpus},
+        {"bootstrap",
+         {{"resamples", settings.bootstrap.resamples},
+          {"confidence", settings.bootstrap.confidence},
+          {"seed", settings.bootstrap.seed}}},
         {"editions", editions}}},
+      {"warnings", context.warnings},
   };
 }
 
 json runJson(const BenchResult& result, const RunRecord& run) {
   json out = {
+      {"command", result.settings.label(run.edition)},
       {"edition", result.settings.editions[run.edition].name},
       {"run", run.round + 1},
       {"warmup", run.warmup},
       {"ok", run.ok()},
       {"error", run.error ? json(*run.error) : json(nullptr)},
+      {"exit_code", run.exitCode ? json(*run.exitCode) : json(nullptr)},
+      {"start_s", run.startSeconds},
   };
   if (run.ok()) {
     out["report_ms"] = {{"total", run.phases.total},
@@ -91,6 +112,8 @@ json runJson(const BenchResult& result, const RunRecord& run) {
                         {"find", run.phases.find}};
     out["wall_s"] = run.wallSeconds;
     out["cpu_s"] = run.cpuSeconds;
+    out["user_s"] = run.userSeconds;
+    out["system_s"] = run.systemSeconds;
     out["peak_rss_kib"] = run.peakResidentKiB;
   }
   return out;
@@ -111,36 +134,65 @@ std::string csvField(const std::string& text) {
 }
 
 std::string ratioKindName(RatioKind kind) {
-  return kind == RatioKind::Design ? "design" : "family";
+  switch (kind) {
+    case RatioKind::Design:
+      return "design";
+    case RatioKind::Family:
+      return "family";
+    case RatioKind::Repeat:
+      return "repeat";
+  }
+  return {};
+}
+
+// The mean of `field` over the measured successful runs of one edition, in seconds; none without runs.
+json meanSeconds(const BenchResult& result, std::size_t edition, double RunRecord::*field) {
+  double sum = 0;
+  std::size_t count = 0;
+  for (const auto& run : result.runs) {
+    if (run.edition == edition && !run.warmup && run.ok()) {
+      sum += run.*field;
+      ++count;
+    }
+  }
+  return count > 0 ? json(sum / static_cast<double>(count)) : json(nullptr);
 }
 
 }  // namespace
 
 std::string ratioLabel(const BenchResult& result, const RatioPair& pair) {
-  return std::string(result.settings.editions[pair.numerator].name) + " / " +
-         std::string(result.settings.editions[pair.denominator].name);
+  return result.settings.label(pair.numerator) + " / " + result.settings.label(pair.denominator);
 }
 
 json benchJson(const BenchResult& result, const MachineContext& context) {
   json results = json::array();
   for (std::size_t e = 0; e < result.settings.editions.size(); ++e) {
     const auto& edition = result.settings.editions[e];
-    json entry = summaryJson(samples(result, e, Metric::Wall), 1e-3);
-    entry["command"] = edition.name;
+    json entry = summaryJson(result, e, Metric::Wall, 1e-3);
+    entry["command"] = result.settings.label(e);
+    entry["user"] = meanSeconds(result, e, &RunRecord::userSeconds);
+    entry["system"] = meanSeconds(result, e, &RunRecord::systemSeconds);
+    json exitCodes = json::array();
+    std::size_t failed = 0;
+    for (const auto& run : result.runs) {
+      if (run.edition == e && !run.warmup) {
+        failed += run.ok() ? 0 : 1;
+        if (run.ok()) {
+          exitCodes.push_back(run.exitCode ? json(*run.exitCode) : json(nullptr));
+        }
+      }
+    }
+    entry["exit_codes"] = exitCodes;
     entry["edition"] = edition.name;
     entry["family"] = edition.family;
     entry["design"] = edition.design;
-    std::size_t failed = 0;
-    for (const auto& run : result.runs) {
-      failed += run.edition == e && !run.warmup && !run.ok() ? 1 : 0;
-    }
     entry["failed_runs"] = failed;
     json phases = json::object();
     for (const auto metric : kTimeMetrics) {
-      phases[std::string(info(metric).key)] = summaryJson(samples(result, e, metric), 1e-3);
+      phases[std::string(info(metric).key)] = summaryJson(result, e, metric, 1e-3);
     }
     entry["phases"] = phases;
-    entry["peak_rss_kib"] = summaryJson(samples(result, e, Metric::PeakResident), 1024, "values");
+    entry["peak_rss_kib"] = summaryJson(result, e, Metric::PeakResident, 1024, "values");
     results.push_back(entry);
   }
   json runs = json::array();
@@ -149,14 +201,25 @@ json benchJson(const BenchResult& result, const MachineContext& context) {
   }
   json ratios = json::array();
   for (const auto& pair : ratioPairs(result.settings.editions)) {
-    json metrics = json::object();
+    json medians = json::object();
+    json intervals = json::object();
+    json pValues = json::object();
+    json rounds = json::object();
     for (const auto metric : kComparedMetrics) {
-      metrics[std::string(info(metric).key)] = numberOrNull(medianRatio(result, pair, metric));
+      const std::string key(info(metric).key);
+      const auto ratio = ratioEstimate(result, pair, metric);
+      medians[key] = ratio ? json(ratio->median) : json(nullptr);
+      intervals[key] = intervalJson(ratio ? ratio->interval : std::nullopt);
+      pValues[key] = ratio && ratio->pValue ? json(*ratio->pValue) : json(nullptr);
+      rounds[key] = ratio ? ratio->rounds : 0;
     }
     ratios.push_back({{"kind", ratioKindName(pair.kind)},
-                      {"numerator", result.settings.editions[pair.numerator].name},
-                      {"denominator", result.settings.editions[pair.denominator].name},
-                      {"median_ratio", metrics}});
+                      {"numerator", result.settings.label(pair.numerator)},
+                      {"denominator", result.settings.label(pair.denominator)},
+                      {"median_ratio", medians},
+                      {"interval", intervals},
+                      {"p_value", pValues},
+                      {"rounds", rounds}});
   }
   return {{"schema_version", kSchemaVersion},
           {"context", contextJson(result, context)},
@@ -170,8 +233,7 @@ json gbenchJson(const BenchResult& result, const MachineContext& context) {
   std::size_t family = 0;
   for (std::size_t e = 0; e < result.settings.editions.size(); ++e) {
     for (const auto metric : kComparedMetrics) {
-      const std::string name =
-          std::string(result.settings.editions[e].name) + "/" + std::string(info(metric).key);
+      const std::string name = result.settings.label(e) + "/" + std::string(info(metric).key);
       std::vector<double> real;
       std::vector<double> cpu;
       for (const auto& run : result.runs) {
@@ -229,21 +291,34 @@ json gbenchJson(const BenchResult& result, const MachineContext& context) {
 std::string benchCsv(const BenchResult& result) {
   std::string out =
       "edition,family,design,run,warmup,ok,error,total_ms,construction_ms,destruction_ms,find_ms,wall_ms,"
-      "cpu_ms,peak_rss_kib\n";
+      "cpu_ms,peak_rss_kib,user_ms,system_ms,exit_code,start_s\n";
   for (const auto& run : result.runs) {
     const auto& edition = result.settings.editions[run.edition];
-    out += std::string(edition.name) + "," + std::string(edition.family) + "," + std::string(edition.design) +
-           "," + std::to_string(run.round + 1) + "," + (run.warmup ? "true" : "false") + "," +
-           (run.ok() ? "true" : "false") + "," + csvField(run.error.value_or(""));
+    std::vector<std::string> fields{csvField(result.settings.label(run.edition)),
+                                    std::string(edition.family),
+                                    std::string(edition.design),
+                                    std::to_string(run.round + 1),
+                                    run.warmup ? "true" : "false",
+                                    run.ok() ? "true" : "false",
+                                    csvField(run.error.value_or(""))};
     if (run.ok()) {
-      out += "," + std::to_string(run.phases.total) + "," + std::to_string(run.phases.construction) + "," +
-             std::to_string(run.phases.destruction) + "," + std::to_string(run.phases.find) + "," +
-             fixed(run.wallSeconds * 1000, 3) + "," + fixed(run.cpuSeconds * 1000, 3) + "," +
-             std::to_string(run.peakResidentKiB);
+      fields.insert(fields.end(), {std::to_string(run.phases.total), std::to_string(run.phases.construction),
+                                   std::to_string(run.phases.destruction), std::to_string(run.phases.find),
+                                   fixed(run.wallSeconds * 1000, 3), fixed(run.cpuSeconds * 1000, 3),
+                                   std::to_string(run.peakResidentKiB), fixed(run.userSeconds * 1000, 3),
+                                   fixed(run.systemSeconds * 1000, 3)});
     } else {
-      out += ",,,,,,,";
+      fields.resize(fields.size() + 9);
     }
-    out += "\n";
+    fields.push_back(run.exitCode ? std::to_string(*run.exitCode) : std::string());
+    fields.push_back(fixed(run.startSeconds, 3));
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      if (i > 0) {
+        out += ',';
+      }
+      out += fields[i];
+    }
+    out += '\n';
   }
   return out;
 }
@@ -264,14 +339,14 @@ std::string benchMarkdown(const BenchResult& result) {
   }
   std::string out = "| Command | Mean [ms] | Min [ms] | Max [ms] | Relative |\n|:---|---:|---:|---:|---:|\n";
   for (std::size_t e = 0; e < editionCount; ++e) {
-    out += "| `" + std::string(result.settings.editions[e].name) + "` | ";
+    out += "| `" + result.settings.label(e) + "` | ";
     const auto& wall = walls[e];
     if (!wall) {
       out += "no successful run | | | |\n";
       continue;
     }
-    out += fixed(wall->mean, 1) + " ± " + fixed(wall->stddev, 1) + " | " + fixed(wall->min, 1) + " | " +
-           fixed(wall->max, 1) + " | ";
+    out += measureText(wall->mean) + " ± " + measureText(wall->stddev) + " | " + measureText(wall->min) +
+           " | " + measureText(wall->max) + " | ";
     if (&*wall == fastestSummary) {
       out += "1.00 |\n";
       continue;
@@ -280,48 +355,59 @@ std::string benchMarkdown(const BenchResult& result) {
     const double relative = wall->mean / fastest;
     const double spread =
         relative * std::hypot(wall->stddev / wall->mean, fastestSummary->stddev / fastestSummary->mean);
-    out += fixed(relative, 2) + " ± " + fixed(spread, 2) + " |\n";
+    out += ratioText(relative) + " ± " + ratioText(spread) + " |\n";
   }
 
   out += "\n| Edition |";
   std::string rule = "|:---|";
   for (const auto metric : kComparedMetrics) {
-    out += " " + std::string(info(metric).label) + " [ms] |";
+    out += ' ';
+    out += info(metric).label;
+    out += " [ms] |";
     rule += "---:|";
   }
   out += " Peak RSS [MiB] |\n" + rule + "---:|\n";
+  const auto withInterval = [](const std::optional<Estimate>& found) {
+    if (!found) {
+      return std::string("–");
+    }
+    const auto& interval = found->interval;
+    std::string text = measureText(found->summary.median);
+    if (interval) {
+      text += ' ';
+      text += intervalText(interval->low, interval->high, measureText);
+    }
+    return text;
+  };
   for (std::size_t e = 0; e < editionCount; ++e) {
-    out += "| `" + std::string(result.settings.editions[e].name) + "` |";
+    out += "| `" + result.settings.label(e) + "` |";
     for (const auto metric : kComparedMetrics) {
-      const auto stats = summary(result, e, metric);
-      out += " ";
-      out += cell(stats ? std::optional(stats->median) : std::nullopt, 1);
+      out += ' ';
+      out += withInterval(estimate(result, e, metric));
       out += " |";
     }
-    const auto memory = summary(result, e, Metric::PeakResident);
-    out += " ";
-    out += cell(memory ? std::optional(memory->median) : std::nullopt, 1);
+    out += ' ';
+    out += withInterval(estimate(result, e, Metric::PeakResident));
     out += " |\n";
   }
 
   const auto pairs = ratioPairs(result.settings.editions);
   if (!pairs.empty()) {
-    out += "\n| Ratio (median) | Compares |";
-    rule = "|:---|:---|";
-    for (const auto metric : kComparedMetrics) {
-      out += " " + std::string(info(metric).label) + " |";
-      rule += "---:|";
-    }
-    out += "\n" + rule + "\n";
+    out +=
+        "\n| Ratio (median of the per-round ratios) | Compares | Metric | Ratio [95% CI] | p |\n"
+        "|:---|:---|:---|:---|---:|\n";
     for (const auto& pair : pairs) {
-      out += "| " + ratioLabel(result, pair) + " | " + ratioKindName(pair.kind) + " |";
       for (const auto metric : kComparedMetrics) {
-        const auto ratio = medianRatio(result, pair, metric);
-        out += " ";
-        out += cell(ratio, 2);
-        out += " |";
+        out += "| " + ratioLabel(result, pair) + " | " + ratioKindName(pair.kind) + " | " +
+               std::string(info(metric).label) + " | ";
+        const auto ratio = ratioEstimate(result, pair, metric);
+        if (!ratio) {
+          out += "– | – |\n";
+          continue;
+        }
+        out +=
+            ratioWithInterval(*ratio) + " | " + (ratio->pValue ? pValueText(*ratio->pValue) : "–") + " |\n";
       }
-      out += "\n";
     }
   }
   return out;

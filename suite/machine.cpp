@@ -3,15 +3,23 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <string_view>
 #include <thread>
 
+#include "suite/table.h"
+
 namespace suite {
 
 namespace {
+
+// A load average above this share of the processors leaves the twins waiting for one now and then.
+constexpr double kHighLoadShare = 0.5;
+// A clock that moved by more than this share moved more than its own jitter.
+constexpr double kClockChangeShare = 0.2;
 
 // The value after "key" and a colon in a "key : value" file such as /proc/cpuinfo.
 std::string firstField(const char* path, std::string_view key) {
@@ -103,7 +111,45 @@ MachineContext machineContext() {
 #ifdef VANTREL_SANITIZED
   context.sanitized = true;
 #endif
+  if (const char* preload = std::getenv("LD_PRELOAD"); preload != nullptr) {
+    context.ldPreload = preload;
+  }
   return context;
+}
+
+std::vector<std::string> machineWarnings(const MachineContext& context) {
+  std::vector<std::string> warnings;
+  if (!context.scalingGovernor.empty() && context.scalingGovernor != "performance") {
+    warnings.push_back("the CPU frequency governor is \"" + context.scalingGovernor +
+                       "\", not \"performance\": the clock speed may change during the runs");
+  }
+  const double cpus = context.logicalCpus > 0 ? context.logicalCpus : 1;
+  if (context.loadAverage[0] > kHighLoadShare * cpus) {
+    warnings.push_back("the load average is " + fixed(context.loadAverage[0], 2) + " on " +
+                       std::to_string(context.logicalCpus) +
+                       " processors: other programs compete with the twins for them");
+  }
+  return warnings;
+}
+
+std::vector<std::string> changeWarnings(const MachineContext& before, const MachineContext& after) {
+  std::vector<std::string> warnings;
+  if (before.scalingGovernor != after.scalingGovernor) {
+    warnings.push_back("the CPU frequency governor changed during the bench, from \"" +
+                       before.scalingGovernor + "\" to \"" + after.scalingGovernor + "\"");
+  }
+  if (before.cpuMhz > 0 && after.cpuMhz > 0 &&
+      std::abs(after.cpuMhz - before.cpuMhz) > kClockChangeShare * before.cpuMhz) {
+    warnings.push_back("the first processor's clock changed during the bench, from " +
+                       fixed(before.cpuMhz, 0) + " to " + fixed(after.cpuMhz, 0) + " MHz");
+  }
+  const double cpus = after.logicalCpus > 0 ? after.logicalCpus : 1;
+  if (before.loadAverage[0] <= kHighLoadShare * cpus && after.loadAverage[0] > kHighLoadShare * cpus) {
+    warnings.push_back("the load average rose during the bench, from " + fixed(before.loadAverage[0], 2) +
+                       " to " + fixed(after.loadAverage[0], 2) + " on " + std::to_string(after.logicalCpus) +
+                       " processors");
+  }
+  return warnings;
 }
 
 }  // namespace suite

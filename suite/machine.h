@@ -3,6 +3,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 namespace suite {
 
@@ -20,8 +21,18 @@ struct MachineContext {
   std::string compiler;
   std::string buildType;
   bool sanitized = false;
+  std::string ldPreload;  // LD_PRELOAD, which the twins inherit: a preloaded allocator, say
+  // What looked wrong with the machine before or during the bench, one sentence each.
+  std::vector<std::string> warnings;
 };
 
 MachineContext machineContext();
+
+// What makes timings on this machine less trustworthy: a CPU governor other than "performance", a load
+// average high for the number of processors.
+std::vector<std::string> machineWarnings(const MachineContext& context);
+
+// What changed between `before` and `after` the bench that could change its timings.
+std::vector<std::string> changeWarnings(const MachineContext& before, const MachineContext& after);
 
 }  // namespace suite

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -11,9 +12,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <thread>
 #include <utility>
 #include <vector>
+
+#include "suite/interrupt.h"
 
 extern char** environ;
 
@@ -30,9 +32,12 @@ std::string errnoText(int error) {
   return std::strerror(error);
 }
 
-int remainingMillis(Clock::time_point deadline) {
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-  return static_cast<int>(std::clamp<long long>(left, 0, 1000 * 1000));
+timespec remaining(Clock::time_point deadline) {
+  const auto left = std::clamp<Clock::duration>(deadline - Clock::now(), Clock::duration::zero(),
+                                                std::chrono::seconds(1000));
+  const auto seconds = std::chrono::floor<std::chrono::seconds>(left);
+  return {static_cast<time_t>(seconds.count()),
+          static_cast<long>(std::chrono::nanoseconds(left - seconds).count())};
 }
 
 // Owns the attributes of one spawn.
@@ -89,7 +94,8 @@ std::string ExitInfo::describe() const {
 }
 
 std::variant<Process, std::string> Process::start(const std::string& program,
-                                                  std::span<const std::string> arguments) {
+                                                  std::span<const std::string> arguments,
+                                                  std::span<const unsigned> cpus) {
   // Writing to a child that has gone must fail with EPIPE, not end the runner.
   static const bool ignoringPipeSignal = [] {
     std::signal(SIGPIPE, SIG_IGN);
@@ -144,7 +150,19 @@ std::variant<Process, std::string> Process::start(const std::string& program,
   if (error != 0) {
     return "cannot start " + program + ": " + errnoText(error);
   }
-  return Process(pid, std::move(input), std::move(output), std::move(errors));
+  Process process(pid, std::move(input), std::move(output), std::move(errors));
+  if (!cpus.empty()) {
+    // Set before the child speaks its first line, so well before anything is timed.
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (const unsigned cpu : cpus) {
+      CPU_SET(cpu, &set);
+    }
+    if (sched_setaffinity(pid, sizeof set, &set) != 0) {
+      return "cannot pin " + program + " to its processors: " + errnoText(errno);
+    }
+  }
+  return process;
 }
 
 Process::Process(pid_t pid, FileDescriptor input, FileDescriptor output, FileDescriptor errors)
@@ -195,10 +213,9 @@ void Process::pump(Clock::time_point deadline) {
   if (errorPipe_.isOpen()) {
     fds[count++] = {errorPipe_.get(), POLLIN, 0};
   }
-  if (count == 0) {
-    return;
-  }
-  const int ready = poll(fds, count, remainingMillis(deadline));
+  // With no pipe left open this is a sleep that an interrupt ends.
+  const auto timeout = remaining(deadline);
+  const int ready = ppoll(count == 0 ? nullptr : fds, count, &timeout, waitMask());
   if (ready <= 0) {
     return;
   }
@@ -245,6 +262,9 @@ Process::ReadStatus Process::readLine(std::string& line, Clock::time_point deadl
       line = std::exchange(pending_, std::string());
       return ReadStatus::Line;
     }
+    if (interruptSignal() != 0) {
+      return ReadStatus::Interrupted;
+    }
     if (Clock::now() >= deadline) {
       return ReadStatus::Timeout;
     }
@@ -266,17 +286,12 @@ std::optional<ExitInfo> Process::wait(Clock::time_point deadline) {
       return info;
     }
     const auto now = Clock::now();
-    if (now >= deadline) {
+    if (now >= deadline || interruptSignal() != 0) {
       return std::nullopt;
     }
     // Output that nobody reads could block the child before it exits.
-    const auto step = std::min(deadline, now + kStep);
-    if (output_.isOpen() || errorPipe_.isOpen()) {
-      pump(step);
-      pending_.clear();
-    } else {
-      std::this_thread::sleep_until(step);
-    }
+    pump(std::min(deadline, now + kStep));
+    pending_.clear();
   }
 }
 

@@ -47,11 +47,13 @@ struct ExitInfo {
 
 class Process {
  public:
-  enum class ReadStatus { Line, EndOfOutput, Timeout, Overlong };
+  enum class ReadStatus { Line, EndOfOutput, Timeout, Overlong, Interrupted };
 
-  // Starts `program` (a path) with `arguments` after argv[0]; on failure, the cause.
+  // Starts `program` (a path) with `arguments` after argv[0], on the processors `cpus` when there are
+  // any; on failure, the cause.
   static std::variant<Process, std::string> start(const std::string& program,
-                                                  std::span<const std::string> arguments = {});
+                                                  std::span<const std::string> arguments = {},
+                                                  std::span<const unsigned> cpus = {});
 
   Process(Process&& other) noexcept;
   Process& operator=(Process&&) = delete;
@@ -67,9 +69,11 @@ class Process {
   void closeInput();
 
   // The next line of the child's output, without its line feed. Its error output is collected meanwhile.
+  // Inside an InterruptScope, a SIGINT or SIGTERM ends the wait as Interrupted.
   ReadStatus readLine(std::string& line, Clock::time_point deadline);
 
-  // Waits for the child's exit, draining its output; none when the deadline passes first.
+  // Waits for the child's exit, draining its output; none when the deadline passes or an interrupt
+  // arrives first.
   std::optional<ExitInfo> wait(Clock::time_point deadline);
   // Kills the child (SIGKILL) and reaps it.
   ExitInfo kill();
@@ -80,7 +84,7 @@ class Process {
  private:
   Process(pid_t pid, FileDescriptor input, FileDescriptor output, FileDescriptor errors);
 
-  // Reads what is ready on the output pipes, waiting at most until `deadline`.
+  // Reads what is ready on the output pipes, waiting at most until `deadline` or an interrupt.
   void pump(Clock::time_point deadline);
 
   pid_t pid_ = -1;

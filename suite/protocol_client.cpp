@@ -1,6 +1,7 @@
 #include "suite/protocol_client.h"
 
 #include <sys/time.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 
@@ -71,6 +72,8 @@ class Conversation {
         throw Failure{"timed out after " + seconds(timeout_) + " s while awaiting " + std::string(awaiting)};
       case Process::ReadStatus::Overlong:
         throw Failure{"printed an overlong line while awaiting " + std::string(awaiting)};
+      case Process::ReadStatus::Interrupted:
+        throw Failure{"interrupted while awaiting " + std::string(awaiting)};
     }
     // The parser takes a NUL byte for the end of its input, so a line that holds one is refused first: a
     // twin escapes every NUL it writes.
@@ -113,11 +116,8 @@ std::string stringField(const json& message, const char* key) {
   return latin1Bytes(it->get_ref<const std::string&>());
 }
 
-std::chrono::microseconds cpuTime(const rusage& usage) {
-  const auto micros = [](const timeval& time) {
-    return std::chrono::seconds(time.tv_sec) + std::chrono::microseconds(time.tv_usec);
-  };
-  return micros(usage.ru_utime) + micros(usage.ru_stime);
+std::chrono::microseconds micros(const timeval& time) {
+  return std::chrono::seconds(time.tv_sec) + std::chrono::microseconds(time.tv_usec);
 }
 
 PressResult converse(Process& process, const PressRequest& request, Clock::time_point deadline) {
@@ -203,9 +203,9 @@ std::string latin1ToUtf8(std::string_view bytes) {
 
 std::variant<PressResult, PressFailure> press(const PressRequest& request) {
   const auto deadline = Clock::now() + request.timeout;
-  auto started = Process::start(request.twin.string());
+  auto started = Process::start(request.twin.string(), {}, request.cpus);
   if (auto* cause = std::get_if<std::string>(&started)) {
-    return PressFailure{*cause};
+    return PressFailure{*cause, std::nullopt};
   }
   auto& process = std::get<Process>(started);
   std::string cause;
@@ -232,10 +232,16 @@ std::variant<PressResult, PressFailure> press(const PressRequest& request) {
   }
   if (!cause.empty()) {
     const auto errorLine = lastErrorLine(process.errorOutput());
-    return PressFailure{errorLine.empty() ? cause : cause + "; its last error output: " + errorLine};
+    std::optional<int> exitCode;
+    if (!killed && WIFEXITED(exit->waitStatus)) {
+      exitCode = WEXITSTATUS(exit->waitStatus);
+    }
+    return PressFailure{errorLine.empty() ? cause : cause + "; its last error output: " + errorLine,
+                        exitCode};
   }
   result.peakResidentKiB = exit->usage.ru_maxrss;
-  result.cpuTime = cpuTime(exit->usage);
+  result.userTime = micros(exit->usage.ru_utime);
+  result.systemTime = micros(exit->usage.ru_stime);
   return result;
 }
 

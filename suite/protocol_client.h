@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -22,11 +23,14 @@ struct PressResult {
   // From sending the press to the arrival of the first message box.
   std::chrono::nanoseconds wallTime{0};
   long peakResidentKiB = 0;
-  std::chrono::microseconds cpuTime{0};  // user and system time of the whole process
+  // Of the whole process.
+  std::chrono::microseconds userTime{0};
+  std::chrono::microseconds systemTime{0};
 };
 
 struct PressFailure {
   std::string cause;
+  std::optional<int> exitCode;  // when the twin exited by itself
 };
 
 struct PressRequest {
@@ -34,11 +38,13 @@ struct PressRequest {
   std::string_view button;
   std::string_view listBox;
   std::chrono::milliseconds timeout;  // for the whole life of the process
+  std::vector<unsigned> cpus;         // the processors the twin runs on; empty: any
 };
 
 // Starts the twin, presses the button, dismisses each message box, reads the list box and closes the
 // twin. Anything unexpected (a refused command, output that is not the protocol, an early end, a crash,
-// a non-zero exit, the timeout) makes the press fail with its cause; the process never outlives the call.
+// a non-zero exit, the timeout, an interrupt) makes the press fail with its cause; the process never
+// outlives the call.
 std::variant<PressResult, PressFailure> press(const PressRequest& request);
 
 // Texts arrive as UTF-8 JSON strings whose code points are the edition's bytes; back to those bytes.

@@ -1,29 +1,71 @@
 #include "suite/ratios.h"
 
+#include <algorithm>
 #include <map>
+#include <tuple>
+
+#include "suite/rank_tests.h"
+#include "suite/table.h"
 
 namespace suite {
 
-std::vector<RatioPair> ratioPairs(std::span<const Edition> editions) {
+namespace {
+
+// The edition's place in the table; after it, in the given order, for one the table does not have.
+std::size_t tableRank(std::span<const Edition> editions, std::span<const Edition> table, std::size_t index) {
+  const auto it = std::ranges::find(table, editions[index].name, &Edition::name);
+  return it != table.end() ? static_cast<std::size_t>(it - table.begin()) : table.size() + index;
+}
+
+RatioKind kindOf(const Edition& a, const Edition& b) {
+  if (a.name == b.name) {
+    return RatioKind::Repeat;
+  }
+  return a.family == b.family ? RatioKind::Design : RatioKind::Family;
+}
+
+}  // namespace
+
+std::vector<RatioPair> ratioPairs(std::span<const Edition> editions, std::span<const Edition> table) {
   std::vector<RatioPair> pairs;
+  // Families are compared in their fixed precedence; everything else follows the table.
+  const auto rank = [&](std::size_t index) {
+    return std::pair(familyPrecedence(editions[index].family), tableRank(editions, table, index));
+  };
+  const auto before = [&](std::size_t i, std::size_t j) {
+    return std::pair(rank(i), i) < std::pair(rank(j), j);
+  };
   for (std::size_t i = 0; i < editions.size(); ++i) {
     for (std::size_t j = i + 1; j < editions.size(); ++j) {
-      if (editions[i].family == editions[j].family && editions[i].design != editions[j].design) {
-        pairs.push_back({RatioKind::Design, i, j});
+      const auto& a = editions[i];
+      const auto& b = editions[j];
+      const bool related = a.name == b.name || (a.family == b.family) != (a.design == b.design);
+      if (!related) {
+        continue;
       }
+      const auto [numerator, denominator] = before(i, j) ? std::pair(i, j) : std::pair(j, i);
+      pairs.push_back({kindOf(a, b), numerator, denominator});
     }
   }
-  for (std::size_t i = 0; i < editions.size(); ++i) {
-    for (std::size_t j = i + 1; j < editions.size(); ++j) {
-      if (editions[i].design == editions[j].design && editions[i].family != editions[j].family) {
-        pairs.push_back({RatioKind::Family, i, j});
-      }
-    }
-  }
+  std::ranges::sort(pairs, [&](const RatioPair& x, const RatioPair& y) {
+    const auto key = [&](const RatioPair& p) {
+      return std::tuple(p.kind, rank(p.numerator), p.numerator, rank(p.denominator), p.denominator);
+    };
+    return key(x) < key(y);
+  });
   return pairs;
 }
 
-std::optional<double> medianRatio(const BenchResult& result, const RatioPair& pair, Metric metric) {
+std::string ratioWithInterval(const RatioEstimate& ratio) {
+  std::string text = ratioText(ratio.median);
+  if (ratio.interval) {
+    text += ' ';
+    text += intervalText(ratio.interval->low, ratio.interval->high, ratioText);
+  }
+  return text;
+}
+
+std::optional<RatioEstimate> ratioEstimate(const BenchResult& result, const RatioPair& pair, Metric metric) {
   std::map<std::size_t, const RunRecord*> numerators;
   std::map<std::size_t, const RunRecord*> denominators;
   for (const auto& run : result.runs) {
@@ -37,6 +79,7 @@ std::optional<double> medianRatio(const BenchResult& result, const RatioPair& pa
     }
   }
   std::vector<double> ratios;
+  std::vector<double> differences;
   for (const auto& [round, numerator] : numerators) {
     const auto denominator = denominators.find(round);
     if (denominator == denominators.end()) {
@@ -44,10 +87,17 @@ std::optional<double> medianRatio(const BenchResult& result, const RatioPair& pa
     }
     const double below = value(*denominator->second, metric);
     if (below != 0) {
-      ratios.push_back(value(*numerator, metric) / below);
+      const double above = value(*numerator, metric);
+      ratios.push_back(above / below);
+      differences.push_back(above - below);
     }
   }
-  return median(ratios);
+  const auto middle = median(ratios);
+  if (!middle) {
+    return std::nullopt;
+  }
+  return RatioEstimate{ratios.size(), *middle, medianInterval(ratios, result.settings.bootstrap),
+                       signedRankPValue(differences)};
 }
 
 }  // namespace suite

@@ -1,17 +1,20 @@
-// The comparisons users ask for: two designs of one family, and two families of one design.
+// The comparisons users ask for: two designs of one family, two families of one design, and an edition
+// against its own repeat.
 #pragma once
 
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "suite/bench.h"
+#include "suite/bootstrap.h"
 #include "suite/editions.h"
 
 namespace suite {
 
-enum class RatioKind { Design, Family };
+enum class RatioKind { Design, Family, Repeat };
 
 // numerator / denominator, both indices into the editions compared.
 struct RatioPair {
@@ -22,12 +25,27 @@ struct RatioPair {
   friend bool operator==(const RatioPair&, const RatioPair&) = default;
 };
 
-// Within each family, each design to each later one in the table (object to plain); then, for each
-// design, each family to each later family that has it.
-std::vector<RatioPair> ratioPairs(std::span<const Edition> editions);
+// The designs within each family, then the families for each design, then each edition to its repeats.
+// Whatever order the editions are given in, each pair and the pairs among them follow the order of the
+// edition table, which lists each family's object design before its plain one: object to plain; families
+// are compared in their precedence (familyPrecedence). Editions outside the table come after it, in the
+// given order.
+std::vector<RatioPair> ratioPairs(std::span<const Edition> editions,
+                                  std::span<const Edition> table = suite::editions());
 
-// The median over the measured rounds of the per-round ratio, taken only from rounds in which both runs
-// succeeded and the denominator is not 0; none when no round qualifies.
-std::optional<double> medianRatio(const BenchResult& result, const RatioPair& pair, Metric metric);
+struct RatioEstimate {
+  std::size_t rounds = 0;  // in which both runs succeeded and the denominator is not 0
+  double median = 0;       // of the per-round ratios
+  std::optional<Interval> interval;
+  // Wilcoxon's signed-rank test of the per-round differences: how likely a difference as clear as this
+  // one is between two editions that take the same time.
+  std::optional<double> pValue;
+};
+
+// "1.06 [1.02, 1.09]", or the median alone without an interval.
+std::string ratioWithInterval(const RatioEstimate& ratio);
+
+// Over the measured rounds of the per-round ratio; none when no round qualifies.
+std::optional<RatioEstimate> ratioEstimate(const BenchResult& result, const RatioPair& pair, Metric metric);
 
 }  // namespace suite

@@ -1,22 +1,18 @@
 #include "suite/schedule.h"
 
+#include <numeric>
+#include <utility>
+
 namespace suite {
 
-std::vector<Slot> interleavedSchedule(std::size_t editionCount, std::size_t warmupRounds,
-                                      std::size_t measuredRounds) {
-  std::vector<Slot> slots;
-  slots.reserve(editionCount * (warmupRounds + measuredRounds));
-  for (std::size_t round = 0; round < warmupRounds; ++round) {
-    for (std::size_t edition = 0; edition < editionCount; ++edition) {
-      slots.push_back({edition, round, true});
-    }
+std::vector<std::size_t> roundOrder(std::size_t editionCount, Random& random) {
+  std::vector<std::size_t> order(editionCount);
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  // Fisher and Yates: every order equally likely.
+  for (std::size_t i = editionCount; i > 1; --i) {
+    std::swap(order[i - 1], order[random.below(i)]);
   }
-  for (std::size_t round = 0; round < measuredRounds; ++round) {
-    for (std::size_t edition = 0; edition < editionCount; ++edition) {
-      slots.push_back({edition, round, false});
-    }
-  }
-  return slots;
+  return order;
 }
 
 }  // namespace suite

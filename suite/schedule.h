@@ -4,19 +4,13 @@
 #include <cstddef>
 #include <vector>
 
+#include "suite/random.h"
+
 namespace suite {
 
-struct Slot {
-  std::size_t edition = 0;  // index into the editions being run
-  std::size_t round = 0;    // counts warm-up rounds and measured rounds separately, from 0
-  bool warmup = false;
-
-  friend bool operator==(const Slot&, const Slot&) = default;
-};
-
-// The warm-up rounds, then the measured rounds; each round runs every edition once, in order, so that
-// a machine whose speed drifts during the bench affects all editions alike.
-std::vector<Slot> interleavedSchedule(std::size_t editionCount, std::size_t warmupRounds,
-                                      std::size_t measuredRounds);
+// Each round runs every edition once, so that a machine whose speed drifts during the bench affects all
+// editions alike; the order within the round is shuffled, so that no edition always runs first or
+// always after the same one.
+std::vector<std::size_t> roundOrder(std::size_t editionCount, Random& random);
 
 }  // namespace suite

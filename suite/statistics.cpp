@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <numeric>
 #include <vector>
 
@@ -40,22 +39,13 @@ std::optional<Summary> summarize(std::span<const double> samples) {
     }
     summary.stddev = std::sqrt(squares / (count - 1));
   }
+  std::vector<double> deviations;
+  deviations.reserve(samples.size());
+  for (const double sample : samples) {
+    deviations.push_back(std::abs(sample - summary.median));
+  }
+  summary.mad = *median(deviations);
   return summary;
-}
-
-double relativeSpread(const Summary& summary) {
-  const double range = summary.max - summary.min;
-  if (range == 0) {
-    return 0;
-  }
-  if (summary.median == 0) {
-    return std::numeric_limits<double>::infinity();
-  }
-  return range / summary.median;
-}
-
-bool isWideSpread(const Summary& summary) {
-  return relativeSpread(summary) > kWideSpread;
 }
 
 }  // namespace suite

@@ -14,19 +14,12 @@ struct Summary {
   double max = 0;
   double mean = 0;
   double stddev = 0;  // sample standard deviation; 0 for fewer than two samples
+  double mad = 0;     // median absolute deviation from the median, unscaled
 };
-
-// A result is flagged when its range (max - min) exceeds this share of its median.
-constexpr double kWideSpread = 0.20;
 
 // The summary of `samples`, none when there are none. The median of an even count is the mean of the two
 // middle samples.
 std::optional<Summary> summarize(std::span<const double> samples);
-
-// (max - min) / median: 0 for a single sample; infinite when the median is 0 and the samples differ.
-double relativeSpread(const Summary& summary);
-
-bool isWideSpread(const Summary& summary);
 
 // The median of `samples`, none when there are none.
 std::optional<double> median(std::span<const double> samples);

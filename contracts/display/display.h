@@ -41,7 +41,12 @@ struct Font {
 
 enum class ControlKind { Button, ListBox };
 
-// A top-level window. `frame` is the outer rectangle on the screen, frame and caption included.
+// What a window's `frame` gives the size of: the outer frame, or the client area alone (as a dialog
+// measures itself).
+enum class Extent { Frame, Client };
+
+// A top-level window. `frame` is the rectangle on the screen; its left and top are always those of the
+// outer frame, its width and height those of the outer frame or of the client area, as `extent` says.
 struct WindowParams {
   std::string name;  // the component name, by which the headless protocol finds it
   std::string className;
@@ -49,6 +54,7 @@ struct WindowParams {
   Rect frame;
   Rgb color = 0xF0F0F0;
   Font font;
+  Extent extent = Extent::Frame;
 };
 
 // A control inside a window. `bounds` is relative to the window's client area.
@@ -88,6 +94,10 @@ using Callback = std::function<void()>;
 using PaintCallback = std::function<void(Painter&)>;
 using ExceptionCallback = std::function<void(std::exception_ptr)>;
 
+// The keys with which a dialog is ended: Escape cancels, Enter confirms.
+enum class DialogKey { Escape, Enter };
+using KeyCallback = std::function<void(DialogKey)>;
+
 class Display {
  public:
   virtual ~Display() = default;
@@ -117,8 +127,14 @@ class Display {
   virtual bool isMinimized(Handle window) const = 0;
   virtual Size clientSize(Handle window) const = 0;
   virtual Size iconSize() const = 0;
+  // The average width of the font's characters and the height of its lines, in pixels: the units in
+  // which a dialog measures its layout.
+  virtual Size averageCharSize(const Font& font) const = 0;
   // The handler paints the window instead of the display's default painting while it is minimised.
   virtual void setPaintHandler(Handle window, PaintCallback onPaint) = 0;
+  // Called when Escape or Enter is pressed in the window and no control takes the key (Enter on a
+  // focused button clicks that button instead).
+  virtual void setDialogKeyHandler(Handle window, KeyCallback onKey) = 0;
 
   // Shows `mainWindow` and handles events until it is closed (or `quit` is called). Returns 0, or a
   // non-zero status when the display itself failed.

@@ -3,9 +3,7 @@
 // stays right across a wrap.
 #pragma once
 
-#include <cstdint>
-
-using DWORD = std::uint32_t;
+#include "system/types.h"
 
 DWORD timeGetTime() noexcept;
 

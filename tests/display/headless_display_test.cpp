@@ -185,6 +185,35 @@ TEST_F(HeadlessTest, AMessageBoxWaitsForDismissAndRefusesPresses) {
   EXPECT_EQ(out[7]["lines"], Json({"before", "after"}));
 }
 
+TEST_F(HeadlessTest, KeysGoToTheRunningWindowsDialogKeyHandler) {
+  Start("key escape\nkey enter\nkey space\nkey\npress Go\nkey enter\ndismiss\nkey escape\n");
+  std::vector<DialogKey> keys;
+  display_->setDialogKeyHandler(window_, [&](DialogKey key) {
+    keys.push_back(key);
+    if (keys.size() == 3) {
+      throw std::runtime_error("the key handler failed");
+    }
+  });
+  display_->setClickHandler(button_,
+                            [this] { display_->showMessageBox("t", "box", MessageKind::Information); });
+  std::vector<std::string> errors;
+  display_->setUnhandledExceptionHandler([&](std::exception_ptr) { errors.push_back("caught"); });
+  Run();
+  const std::vector<Json> out = Output();
+  ASSERT_EQ(out.size(), 10U);
+  EXPECT_EQ(out[1], (Json{{"reply", "key"}, {"ok", true}}));
+  EXPECT_EQ(out[2], (Json{{"reply", "key"}, {"ok", true}}));
+  EXPECT_EQ(out[3], Error("key space", "no key named space"));
+  EXPECT_EQ(out[4], Error("key", "key takes one control"));
+  EXPECT_EQ(out[5]["event"], "message");
+  EXPECT_EQ(out[6], Error("key enter", "a message box is open"));
+  EXPECT_EQ(out[7]["reply"], "dismiss");
+  EXPECT_EQ(out[8]["reply"], "press");
+  EXPECT_EQ(out[9]["reply"], "key");
+  EXPECT_EQ(keys, (std::vector<DialogKey>{DialogKey::Escape, DialogKey::Enter, DialogKey::Escape}));
+  EXPECT_EQ(errors, std::vector<std::string>{"caught"});
+}
+
 TEST_F(HeadlessTest, ErrorBoxesSayTheirKind) {
   Start("press Go\ndismiss\n");
   display_->setClickHandler(button_, [this] { display_->showMessageBox("t", "x", MessageKind::Error); });
@@ -275,6 +304,38 @@ TEST_F(HeadlessTest, ClientAreaIsTheFrameLessBorderAndCaption) {
   EXPECT_EQ(client.width, 300 - 2 * kFrameBorder);
   EXPECT_EQ(client.height, 200 - 2 * kFrameBorder - kCaptionHeight);
   EXPECT_FALSE(display_->isMinimized(window_));
+}
+
+TEST_F(HeadlessTest, WindowSizedByItsClientAreaGetsTheFrameAround) {
+  Start("controls\n");
+  WindowParams params{"Dialog", "#32770", "Dialog caption", {0, 0, 230, 437}, 0xF0F0F0, {}, Extent::Client};
+  const Handle dialog = display_->createWindow(params);
+  const Size client = display_->clientSize(dialog);
+  EXPECT_EQ(client.width, 230);
+  EXPECT_EQ(client.height, 437);
+  EXPECT_EQ(Run(), 0);
+  const std::vector<Json> out = Output();
+  const Json& controls = out.at(1).at("controls");
+  ASSERT_EQ(controls.size(), 4U);
+  EXPECT_EQ(controls[3].at("name"), "Dialog");
+  EXPECT_EQ(controls[3].at("width"), 230 + 2 * kFrameBorder);
+  EXPECT_EQ(controls[3].at("height"), 437 + 2 * kFrameBorder + kCaptionHeight);
+}
+
+TEST_F(HeadlessTest, FontMetricsAreFixedAndScaleWithTheHeight) {
+  Start("");
+  struct Case {
+    int height;
+    Size expected;
+  };
+  const Case cases[] = {{-11, {6, 13}}, {11, {6, 13}}, {-22, {12, 26}}, {-8, {4, 9}}, {0, {0, 0}}};
+  for (const Case& c : cases) {
+    Font font;
+    font.height = c.height;
+    const Size size = display_->averageCharSize(font);
+    EXPECT_EQ(size.width, c.expected.width) << c.height;
+    EXPECT_EQ(size.height, c.expected.height) << c.height;
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <ostream>
 #include <stdexcept>
@@ -353,6 +354,56 @@ TEST_F(QtDisplayTest, NormalWindowIgnoresThePaintHandler) {
     display_->quit();
   });
   EXPECT_EQ(paints, 0);
+}
+
+TEST_F(QtDisplayTest, WindowSizedByItsClientAreaKeepsThatSize) {
+  WindowParams params;
+  params.name = "ClientSized";
+  params.caption = "Client sized";
+  params.frame = {0, 0, 230, 437};
+  params.extent = Extent::Client;
+  const Handle dialog = display_->createWindow(params);
+  QWidget* widget = findWidget("ClientSized");
+  ASSERT_NE(widget, nullptr);
+  widget->show();
+  QApplication::processEvents();
+  EXPECT_EQ(widget->size(), QSize(230, 437));
+  const Size client = display_->clientSize(dialog);
+  EXPECT_EQ(client.width, 230);
+  EXPECT_EQ(client.height, 437);
+  display_->destroy(dialog);
+}
+
+// A dialog font of 11 pixels: characters about six pixels wide, lines at least 11 pixels high.
+TEST_F(QtDisplayTest, AverageCharSizeMeasuresTheFont) {
+  const Size size = display_->averageCharSize(Font{});
+  EXPECT_GE(size.width, 4);
+  EXPECT_LE(size.width, 8);
+  EXPECT_GE(size.height, 11);
+  EXPECT_LE(size.height, 16);
+  Font large;
+  large.height = -22;
+  EXPECT_GT(display_->averageCharSize(large).width, size.width);
+}
+
+TEST_F(QtDisplayTest, EscapeAndEnterReachTheDialogKeyHandlerAndEnterClicksAFocusedButton) {
+  std::vector<DialogKey> keys;
+  display_->setDialogKeyHandler(window_, [&](DialogKey key) { keys.push_back(key); });
+  runWith([&] {
+    auto* list = findWidget<QListWidget>("ListBox1");
+    auto* add = findWidget<QPushButton>("bAdd");
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(add, nullptr);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Escape);
+    QTest::keyClick(list, Qt::Key_Return);
+    QTest::keyClick(list, Qt::Key_A);
+    add->setFocus();
+    QTest::keyClick(add, Qt::Key_Enter);
+    display_->quit();
+  });
+  EXPECT_EQ(keys, (std::vector<DialogKey>{DialogKey::Escape, DialogKey::Enter}));
+  EXPECT_EQ(display_->lines(list_), std::vector<std::string>{"line 1"});
 }
 
 TEST_F(QtDisplayTest, UnreadableIconIsRefused) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -50,6 +51,17 @@ TEST_P(ReadsRun, FromTheMessageBoxes) {
   }
 }
 
+BenchSettings settingsFor(std::vector<Edition> editions, std::size_t runs, std::size_t warmup,
+                          const std::filesystem::path& twinDir) {
+  BenchSettings settings;
+  settings.editions = std::move(editions);
+  settings.runs = runs;
+  settings.warmup = warmup;
+  settings.timeout = 5000ms;
+  settings.twinDir = twinDir;
+  return settings;
+}
+
 const std::string kOstraReport = testing::ostraReport("00:01:000", "00:00:500", "00:00:100", "00:00:200");
 const std::string kMerrowReport =
     "Time:\t\t00:00:01.000\nfor Construction:\t00:00:00.500\nfor Destruction:\t00:00:00.100\nfor "
@@ -73,30 +85,92 @@ INSTANTIATE_TEST_SUITE_P(
             "ErrorBox", kOstra, {{"error", "Vantrel", "Out of memory."}}, "showed an error: Out of memory."}),
     [](const auto& test) { return test.param.name; });
 
-TEST(RunBench, InterleavesTheEditionsAndGoesOnPastAFailure) {
+TEST(RunBench, RoundsOfEveryEditionOnceAndGoesOnPastAFailure) {
   FakeTwinDir dir;
   dir.add("ostra-oop", Behaviour::shows(kOstraReport));
   dir.add("merrow-oop", Behaviour::pressDoes("kill -SEGV $$"));
-  BenchSettings settings{{kOstra, kMerrow}, 2, 1, 5000ms, dir.path()};
+  auto settings = settingsFor({kOstra, kMerrow}, 3, 1, dir.path());
+  settings.seed = 3;
   std::vector<std::string> started;
   std::vector<std::string> failed;
   const auto result = runBench(
       settings,
       [&](const BenchProgress& progress) {
-        started.push_back(std::string(progress.edition) + (progress.warmup ? " w" : " r") +
+        started.push_back(progress.edition + (progress.warmup ? " w" : " r") +
                           std::to_string(progress.round) + " " + std::to_string(progress.done) + "/" +
                           std::to_string(progress.total));
       },
-      [&](const RunRecord& run) { failed.push_back(std::string(settings.editions[run.edition].name)); });
-  EXPECT_EQ(started, (std::vector<std::string>{"ostra-oop w0 0/6", "merrow-oop w0 1/6", "ostra-oop r0 2/6",
-                                               "merrow-oop r0 3/6", "ostra-oop r1 4/6", "merrow-oop r1 5/6",
-                                               " r0 6/6"}));
-  EXPECT_EQ(failed, std::vector<std::string>(3, "merrow-oop"));
-  ASSERT_EQ(result.runs.size(), 6u);
+      [&](const RunRecord& run) { failed.push_back(settings.label(run.edition)); });
+  ASSERT_EQ(started.size(), 9u);
+  EXPECT_EQ(started.back(), " r0 8/8");
+  for (std::size_t i = 0; i + 1 < started.size(); ++i) {
+    EXPECT_TRUE(started[i].ends_with(std::string(" ").append(std::to_string(i)).append("/8"))) << started[i];
+  }
+  EXPECT_EQ(failed, std::vector<std::string>(4, "merrow-oop"));
+  ASSERT_EQ(result.runs.size(), 8u);
+  EXPECT_EQ(result.rounds, 3u);
+  for (std::size_t round = 0; round < 4; ++round) {
+    // The warm-up round first, then the measured ones: each has both editions, in either order.
+    const auto& a = result.runs[2 * round];
+    const auto& b = result.runs[2 * round + 1];
+    EXPECT_EQ(a.warmup, round == 0);
+    EXPECT_EQ(a.round, round == 0 ? 0 : round - 1);
+    EXPECT_EQ(b.round, a.round);
+    EXPECT_NE(a.edition, b.edition);
+    EXPECT_LE(a.startSeconds, b.startSeconds);
+    const auto& merrow = a.edition == 1 ? a : b;
+    ASSERT_TRUE(merrow.error);
+    EXPECT_TRUE(merrow.error->starts_with("killed by signal 11")) << *merrow.error;
+    EXPECT_FALSE(merrow.exitCode);
+    const auto& ostra = a.edition == 0 ? a : b;
+    EXPECT_EQ(ostra.exitCode, 0);
+  }
   EXPECT_TRUE(result.anyFailed());
-  EXPECT_EQ(samples(result, 0, Metric::Construction), (std::vector<double>{500, 500}));
+  EXPECT_EQ(samples(result, 0, Metric::Construction), (std::vector<double>{500, 500, 500}));
   EXPECT_TRUE(samples(result, 1, Metric::Construction).empty());
-  EXPECT_TRUE(result.runs[1].error->starts_with("killed by signal 11")) << *result.runs[1].error;
+}
+
+TEST(RunBench, TheSameSeedRunsTheSameOrder) {
+  FakeTwinDir dir;
+  dir.add("ostra-oop", Behaviour::shows(kOstraReport));
+  dir.add("merrow-oop", Behaviour::shows(kMerrowReport));
+  auto settings = settingsFor({kOstra, kMerrow, kOstra}, 4, 0, dir.path());
+  settings.seed = 11;
+  const auto order = [](const BenchResult& result) {
+    std::vector<std::size_t> editions;
+    for (const auto& run : result.runs) {
+      editions.push_back(run.edition);
+    }
+    return editions;
+  };
+  const auto first = runBench(settings);
+  EXPECT_EQ(order(first), order(runBench(settings)));
+  EXPECT_EQ(settings.label(2), "ostra-oop#2");
+  EXPECT_EQ(samples(first, 2, Metric::Construction).size(), 4u);
+}
+
+TEST(RunBench, StopsOnceEveryIntervalIsWithinTheTargetPrecision) {
+  FakeTwinDir dir;
+  dir.add("ostra-oop", Behaviour::shows(kOstraReport, "sleep 0.1"));
+  auto settings = settingsFor({kOstra}, 50, 0, dir.path());
+  // Every run reports the same phase times; the wall time of a press that sleeps a tenth of a second
+  // varies, but not by half.
+  settings.targetPrecision = 0.5;
+  settings.minRuns = 4;
+  const auto steady = runBench(settings);
+  EXPECT_TRUE(steady.reachedPrecision);
+  EXPECT_EQ(steady.rounds, 4u);
+  EXPECT_EQ(steady.runs.size(), 4u);
+  // An edition that never succeeds never gets precise: the bench goes on to --runs.
+  dir.add("merrow-oop", Behaviour::pressDoes("exit 3"));
+  settings.editions = {kOstra, kMerrow};
+  settings.runs = 6;
+  const auto failing = runBench(settings);
+  EXPECT_FALSE(failing.reachedPrecision);
+  EXPECT_EQ(failing.rounds, 6u);
+  const auto merrow = std::ranges::find(failing.runs, std::size_t{1}, &RunRecord::edition);
+  ASSERT_NE(merrow, failing.runs.end());
+  EXPECT_EQ(merrow->exitCode, 3);
 }
 
 }  // namespace

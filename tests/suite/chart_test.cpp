@@ -21,6 +21,7 @@ TEST(BarChart, ABarWithWhiskersPerEditionAndPhaseAndLabelledAxes) {
   result.settings.editions = {{"ostra-oop", "ostra", "oop", ReportFormat::MinutesSeconds},
                               {"a<b", "ostra", "plain", ReportFormat::MinutesSeconds}};
   result.settings.runs = 2;
+  result.rounds = 2;
   for (std::size_t round = 0; round < 2; ++round) {
     for (std::size_t edition = 0; edition < 2; ++edition) {
       RunRecord run;
@@ -36,41 +37,37 @@ TEST(BarChart, ABarWithWhiskersPerEditionAndPhaseAndLabelledAxes) {
   EXPECT_TRUE(svg.starts_with("<?xml")) << svg;
   EXPECT_TRUE(svg.ends_with("</svg>\n"));
   // Five groups of two bars, each bar with its whisker and two caps.
-  EXPECT_EQ(count(svg, "<title>"), 10u);
-  EXPECT_EQ(count(svg, "stroke-width=\"1.5\""), 30u);
+  EXPECT_EQ(count(svg, "</title></rect>"), 10u);
+  EXPECT_EQ(count(svg, "stroke=\"#222222\" stroke-width=\"1.5\""), 30u);
   for (const char* label : {"Time [ms]", "Phase", "Construction", "Destruction", "Find", "Total", "Wall",
                             "ostra-oop", "a&lt;b"}) {
     EXPECT_NE(svg.find(label), std::string::npos) << label;
   }
   EXPECT_EQ(svg.find("a<b"), std::string::npos);
+  // Each median's label stands upright above its own bar: ostra-oop's construction, 600 ms.
+  EXPECT_NE(svg.find("rotate(-90)\" font-size=\"10\">600.0</text>"), std::string::npos) << svg;
+  // The ratio panel: one point per compared metric of the one pair, each with its interval.
+  EXPECT_NE(svg.find("Ratios: median of the per-round ratios"), std::string::npos);
+  EXPECT_EQ(count(svg, "<title>ostra-oop / a&lt;b "), 5u);
+  EXPECT_EQ(svg.find("no data"), std::string::npos);
 }
 
-TEST(BarChart, ShowsTheMedianRatioOfTheTotalsPerPair) {
+TEST(BarChart, AnEditionWithoutASuccessfulRunIsMarked) {
   BenchResult result;
-  result.settings.editions = {{"merrow-oop", "merrow", "oop", ReportFormat::HoursMillis},
-                              {"merrow-plain", "merrow", "plain", ReportFormat::HoursMillis},
+  result.settings.editions = {{"ostra-oop", "ostra", "oop", ReportFormat::MinutesSeconds},
                               {"kestle-oop", "kestle", "oop", ReportFormat::HoursMillis}};
-  result.settings.runs = 1;
-  for (std::size_t edition = 0; edition < 3; ++edition) {
-    RunRecord run;
-    run.edition = edition;
-    run.phases.total = 100 * (edition + 1);
-    result.runs.push_back(run);
-  }
+  RunRecord run;
+  run.phases = {1000, 600, 100, 300};
+  result.runs = {run};
+  run.edition = 1;
+  run.error = "crashed";
+  result.runs.push_back(run);
   const auto svg = barChartSvg(result);
-  EXPECT_NE(svg.find("Total ratio (median)"), std::string::npos) << svg;
-  // Each label is followed by its ratio.
-  const std::pair<const char*, const char*> rows[] = {{">merrow-oop / merrow-plain<", ">0.50<"},
-                                                      {">merrow-oop / kestle-oop<", ">0.33<"}};
-  for (const auto& [label, ratio] : rows) {
-    const auto at = svg.find(label);
-    ASSERT_NE(at, std::string::npos) << label;
-    // The ratio is the next text, right after its label.
-    const auto next = svg.find("<text", at);
-    ASSERT_NE(next, std::string::npos) << label;
-    EXPECT_EQ(svg.find(ratio, next), svg.find('>', next)) << label;
-  }
-  EXPECT_EQ(svg.find("merrow-plain / kestle-oop"), std::string::npos) << "no design in common";
+  EXPECT_EQ(count(svg, ">no data</text>"), 5u);
+  EXPECT_EQ(count(svg, "<title>ostra-oop "), 5u);
+  // A family pair without a common round has no point in the ratio panel.
+  EXPECT_NE(svg.find("Ratios: "), std::string::npos);
+  EXPECT_EQ(count(svg, "<circle"), 1u);  // the legend's
 }
 
 TEST(BarChart, NoRatiosForASingleEdition) {

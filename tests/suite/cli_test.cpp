@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <signal.h>
+
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <sstream>
@@ -62,24 +67,49 @@ TEST_P(BadInput, OneLineNamingItAndStatusTwo) {
   EXPECT_EQ(lineCount(outcome.err), 1u) << outcome.err;
   EXPECT_TRUE(outcome.err.starts_with("vantrel: ")) << outcome.err;
   EXPECT_NE(outcome.err.find(GetParam().named), std::string::npos) << outcome.err;
+  // Plain enough to read: no bound printed to hundreds of digits.
+  EXPECT_LT(outcome.err.size(), 160u) << outcome.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Usage, BadInput,
-    ::testing::Values(UsageCase{"NoCommand", {}, "command is required"},
-                      UsageCase{"UnknownCommand", {"frobnicate"}, "frobnicate"},
-                      UsageCase{"UnknownOption", {"bench", "--frob"}, "--frob"},
-                      UsageCase{"MissingValue", {"bench", "--runs"}, "--runs"},
-                      UsageCase{"BadValue", {"bench", "--runs", "zero"}, "--runs"},
-                      UsageCase{"NoRuns", {"bench", "--runs", "0"}, "--runs"},
-                      UsageCase{"NegativeTimeout", {"bench", "--timeout", "-1"}, "--timeout"},
-                      UsageCase{"UnknownBenchEdition", {"bench", "ostra-oop", "kestle-nope"}, "kestle-nope"},
-                      UsageCase{"UnknownPressEdition", {"press", "nope", "create"}, "\"nope\""},
-                      UsageCase{"UnknownButton", {"press", "ostra-oop", "explode"}, "explode"},
-                      UsageCase{"MissingButton", {"press", "ostra-oop"}, "BUTTON"},
-                      UsageCase{"UnwritableExport",
-                                {"bench", "--export-csv", "/nonexistent/dir/x.csv"},
-                                "/nonexistent/dir/x.csv"}),
+    ::testing::Values(
+        UsageCase{"NoCommand", {}, "command is required"},
+        UsageCase{"UnknownCommand", {"frobnicate"}, "frobnicate"},
+        UsageCase{"UnknownOption", {"bench", "--frob"}, "--frob"},
+        UsageCase{"MissingValue", {"bench", "--runs"}, "--runs"},
+        UsageCase{"BadValue", {"bench", "--runs", "zero"}, "--runs"},
+        UsageCase{"NoRuns", {"bench", "--runs", "0"}, "--runs"},
+        UsageCase{"NegativeTimeout", {"bench", "--timeout", "-1"}, "--timeout"},
+        UsageCase{"UnknownBenchEdition", {"bench", "ostra-oop", "kestle-nope"}, "kestle-nope"},
+        UsageCase{"UnknownPressEdition", {"press", "nope", "create"}, "\"nope\""},
+        UsageCase{"UnknownButton", {"press", "ostra-oop", "explode"}, "explode"},
+        UsageCase{"MissingButton", {"press", "ostra-oop"}, "BUTTON"},
+        UsageCase{"RunsNotANumber", {"bench", "--runs", "abc"}, "not a whole number"},
+        UsageCase{"TimeoutNotANumber", {"bench", "--timeout", "nan"}, "--timeout"},
+        UsageCase{"TimeoutTooLong", {"bench", "--timeout", "1e10"}, "--timeout"},
+        UsageCase{"TimeoutTooShort", {"bench", "--timeout", "1e-9"}, "--timeout"},
+        UsageCase{"TimeoutZero", {"bench", "--timeout", "0"}, "--timeout"},
+        UsageCase{"PressTimeoutZero", {"press", "ostra-oop", "bench", "--timeout", "0"}, "--timeout"},
+        UsageCase{"ExportTakesAFlag", {"bench", "--export-json", "-q"}, "\"-q\""},
+        UsageCase{"RunsTakeAFlag", {"bench", "--runs", "-q"}, "\"-q\""},
+        UsageCase{"PrecisionZero", {"bench", "--target-precision", "0"}, "--target-precision"},
+        UsageCase{"MinRunsAboveRuns",
+                  {"bench", "--target-precision", "5", "--runs", "10", "--min-runs", "20"},
+                  "--min-runs 20 is more than --runs 10"},
+        UsageCase{"PinNotAList", {"bench", "--pin", "x"}, "--pin"},
+        UsageCase{"PinUnknownProcessor", {"bench", "--pin", "1023"}, "processor 1023"},
+        UsageCase{
+            "SignificanceAboveOne", {"compare", "a.json", "b.json", "--significance", "2"}, "--significance"},
+        UsageCase{"CompareMissingFile",
+                  {"compare", "/nonexistent/a.json", "b.json"},
+                  "cannot read /nonexistent/a.json"},
+        UsageCase{"BaselineMissingFile",
+                  {"bench", "--baseline", "/nonexistent/a.json"},
+                  "cannot read /nonexistent/a.json"},
+        UsageCase{"UnwritableExport",
+                  {"bench", "--export-csv", "/nonexistent/dir/x.csv"},
+                  "/nonexistent/dir/x.csv"}),
     [](const auto& test) { return test.param.name; });
 
 TEST(CommandLine, HelpAndVersion) {
@@ -106,7 +136,8 @@ TEST(CommandLine, ListsEveryEditionNameFirst) {
             "ostra-oop     ostra   oop\n"
             "ostra-plain   ostra   plain\n"
             "merrow-oop    merrow  oop\n"
-            "merrow-plain  merrow  plain\n");
+            "merrow-plain  merrow  plain\n"
+            "kestle-oop    kestle  oop\n");
 }
 
 const std::string kReport = testing::ostraReport("00:01:000", "00:00:500", "00:00:100", "00:00:200");
@@ -150,7 +181,8 @@ TEST(CommandLine, BenchReportsEachFailedRunWithItsCauseAndWritesTheExports) {
                              "  ostra-plain run 2: printed what is not a protocol line: garbage\n"),
             std::string::npos)
       << outcome.out;
-  EXPECT_NE(outcome.out.find("ostra-oop    Construction [ms]     2     500"), std::string::npos)
+  EXPECT_NE(outcome.out.find("ostra-oop    Construction [ms]     2   500.0  [500.0, 500.0]"),
+            std::string::npos)
       << outcome.out;
   std::ifstream in(json);
   const auto exported = nlohmann::json::parse(in);
@@ -169,6 +201,228 @@ TEST(CommandLine, BenchOfNamedEditionsOnlyAndTwinDirFromTheEnvironment) {
   EXPECT_EQ(outcome.err, "");
   EXPECT_EQ(outcome.out.find("ostra-oop"), std::string::npos) << outcome.out;
   EXPECT_NE(outcome.out.find("ostra-plain"), std::string::npos) << outcome.out;
+}
+
+std::string contentOf(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Files left in `dir` besides the twins: what a bench wrote or left behind.
+std::vector<std::string> otherFiles(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    const auto name = entry.path().filename().string();
+    if (!name.starts_with("ostra-")) {
+      names.push_back(name);
+    }
+  }
+  std::ranges::sort(names);
+  return names;
+}
+
+TEST(Exports, AUsageErrorLeavesAnExistingExportAsItWas) {
+  FakeTwinDir dir;
+  dir.add("ostra-oop", Behaviour::shows(kReport));
+  const auto old = dir.path() / "old.json";
+  std::ofstream(old) << "{\"kept\": true}\n";
+  const auto outcome =
+      run({"--twin-dir", dir.path().string(), "bench", "ostra-oop", "--runs", "1", "--warmup", "0",
+           "--export-json", old.string(), "--export-markdown", "/nonexistent/m.md"});
+  EXPECT_EQ(outcome.status, kExitUsage) << outcome.err;
+  EXPECT_EQ(contentOf(old), "{\"kept\": true}\n");
+  EXPECT_EQ(otherFiles(dir.path()), std::vector<std::string>{"old.json"});
+}
+
+struct InterruptCase {
+  const char* name;
+  const char* signal;
+  int status;
+};
+
+void PrintTo(const InterruptCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class Interrupted : public ::testing::TestWithParam<InterruptCase> {};
+
+// The twin signals the runner in the middle of a press and then hangs, as a user's kill would find it.
+TEST_P(Interrupted, EndsTheRunningTwinAndTouchesNoExport) {
+  FakeTwinDir dir;
+  const auto pidFile = dir.path() / "twin.pid";
+  dir.add("ostra-oop", Behaviour::pressDoes("echo $$ > '" + pidFile.string() + "'; kill -" +
+                                            GetParam().signal + " $PPID; exec sleep 30"));
+  const auto old = dir.path() / "old.json";
+  std::ofstream(old) << "old\n";
+  const auto outcome =
+      run({"--twin-dir", dir.path().string(), "bench", "ostra-oop", "--runs", "3", "--warmup", "0", "--quiet",
+           "--export-json", old.string(), "--export-csv", (dir.path() / "new.csv").string()});
+  EXPECT_EQ(outcome.status, GetParam().status) << outcome.err;
+  EXPECT_NE(outcome.err.find("interrupted"), std::string::npos) << outcome.err;
+  EXPECT_EQ(contentOf(old), "old\n");
+  std::ifstream pidIn(pidFile);
+  pid_t twin = 0;
+  ASSERT_TRUE(pidIn >> twin);
+  EXPECT_NE(::kill(twin, 0), 0) << "the twin " << twin << " still runs";
+  std::filesystem::remove(pidFile);
+  EXPECT_EQ(otherFiles(dir.path()), std::vector<std::string>{"old.json"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, Interrupted,
+                         ::testing::Values(InterruptCase{"Int", "INT", 128 + SIGINT},
+                                           InterruptCase{"Term", "TERM", 128 + SIGTERM}),
+                         [](const auto& test) { return test.param.name; });
+
+TEST(Exports, TwoExportsToOnePathAreRefused) {
+  FakeTwinDir dir;
+  dir.add("ostra-oop", Behaviour::shows(kReport));
+  const auto same = dir.path() / "same.out";
+  const auto outcome =
+      run({"--twin-dir", dir.path().string(), "bench", "ostra-oop", "--runs", "1", "--warmup", "0", "--quiet",
+           "--export-json", same.string(), "--export-csv", (dir.path() / "." / "same.out").string()});
+  EXPECT_EQ(outcome.status, kExitUsage) << outcome.err;
+  EXPECT_NE(outcome.err.find("same.out"), std::string::npos) << outcome.err;
+  EXPECT_FALSE(std::filesystem::exists(same));
+}
+
+TEST(Exports, DashWritesToStandardOutputAndTheSummaryToStandardError) {
+  FakeTwinDir dir;
+  dir.add("ostra-oop", Behaviour::shows(kReport));
+  const auto outcome = run({"--twin-dir", dir.path().string(), "bench", "ostra-oop", "--runs", "1",
+                            "--warmup", "0", "--quiet", "--export-json", "-"});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  const auto exported = nlohmann::json::parse(outcome.out);
+  EXPECT_EQ(exported["results"][0]["command"], "ostra-oop");
+  EXPECT_NE(outcome.err.find("Construction [ms]"), std::string::npos) << outcome.err;
+}
+
+TEST(Editions, NamedTwiceRunTwiceAsTwoRowsWithARatio) {
+  FakeTwinDir dir;
+  dir.add("ostra-oop", Behaviour::shows(kReport));
+  const auto json = dir.path() / "aa.json";
+  const auto outcome = run({"--twin-dir", dir.path().string(), "bench", "ostra-oop", "ostra-oop", "--runs",
+                            "2", "--warmup", "0", "--quiet", "--export-json", json.string()});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  std::ifstream in(json);
+  const auto exported = nlohmann::json::parse(in);
+  ASSERT_EQ(exported["results"].size(), 2u);
+  EXPECT_EQ(exported["results"][0]["command"], "ostra-oop");
+  EXPECT_EQ(exported["results"][1]["command"], "ostra-oop#2");
+  EXPECT_EQ(exported["results"][1]["times"].size(), 2u);
+  EXPECT_EQ(exported["runs"].size(), 4u);
+  EXPECT_NE(outcome.out.find("ostra-oop / ostra-oop#2"), std::string::npos) << outcome.out;
+}
+
+TEST(Editions, TheRatioIsObjectToPlainWhateverTheOrder) {
+  FakeTwinDir dir;
+  dir.add("ostra-oop", Behaviour::shows(kReport));
+  dir.add("ostra-plain", Behaviour::shows(kReport));
+  const auto outcome = run({"--twin-dir", dir.path().string(), "bench", "ostra-plain", "ostra-oop", "--runs",
+                            "1", "--warmup", "0", "--quiet"});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_NE(outcome.out.find("ostra-oop / ostra-plain"), std::string::npos) << outcome.out;
+  EXPECT_EQ(outcome.out.find("ostra-plain / ostra-oop"), std::string::npos) << outcome.out;
+}
+
+nlohmann::json readJson(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  return nlohmann::json::parse(in);
+}
+
+TEST(Baseline, ARegressionIsToldAndFailsTheRunWhenAsked) {
+  FakeTwinDir dir;
+  dir.add("ostra-oop",
+          Behaviour::shows(testing::ostraReport("00:00:300", "00:00:100", "00:00:100", "00:00:100")));
+  const auto old = dir.path() / "old.json";
+  const std::vector<std::string> bench{"--twin-dir", dir.path().string(), "bench", "ostra-oop", "--runs",
+                                       "6",          "--warmup",          "0",     "--quiet"};
+  auto first = bench;
+  first.insert(first.end(), {"--export-json", old.string(), "--seed", "42"});
+  ASSERT_EQ(run(first).status, 0);
+  EXPECT_EQ(readJson(old)["context"]["settings"]["seed"], 42);
+
+  // The same file twice: no change anywhere, and no failure.
+  const auto same = run({"compare", old.string(), old.string(), "--fail-on-regression"});
+  EXPECT_EQ(same.status, 0) << same.err;
+  EXPECT_NE(same.out.find("0 improved, 0 regressed, 7 no change."), std::string::npos) << same.out;
+
+  // Construction now takes half as long again.
+  dir.add("ostra-oop",
+          Behaviour::shows(testing::ostraReport("00:00:350", "00:00:150", "00:00:100", "00:00:100")));
+  auto second = bench;
+  second.insert(second.end(), {"--baseline", old.string()});
+  const auto told = run(second);
+  EXPECT_EQ(told.status, 0) << told.err;
+  EXPECT_NE(told.out.find("Construction [ms]  100.0  150.0"), std::string::npos) << told.out;
+  EXPECT_NE(told.out.find("+50.0%  [+50.0%, +50.0%]"), std::string::npos) << told.out;
+  EXPECT_NE(told.out.find("regressed\n"), std::string::npos) << told.out;
+  second.push_back("--fail-on-regression");
+  EXPECT_EQ(run(second).status, kExitFailure);
+  // Within a noise threshold of 60 % it is no change.
+  second.insert(second.end(), {"--noise-threshold", "60"});
+  EXPECT_EQ(run(second).status, 0);
+}
+
+TEST(Pin, EveryTwinRunsOnTheProcessorsGiven) {
+  cpu_set_t allowed;
+  ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  unsigned cpu = 0;
+  while (!CPU_ISSET(cpu, &allowed)) {
+    ++cpu;
+  }
+  FakeTwinDir dir;
+  const auto seen = dir.path() / "cpus";
+  dir.add("ostra-oop",
+          Behaviour::shows(kReport, "grep Cpus_allowed_list /proc/$$/status >> '" + seen.string() + "'"));
+  const auto json = dir.path() / "pinned.json";
+  const auto outcome =
+      run({"--twin-dir", dir.path().string(), "bench", "ostra-oop", "--runs", "2", "--warmup", "0", "--quiet",
+           "--pin", std::to_string(cpu), "--export-json", json.string()});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  const std::string line = std::string("Cpus_allowed_list:\t").append(std::to_string(cpu)).append("\n");
+  EXPECT_EQ(contentOf(seen), line + line);
+  EXPECT_EQ(readJson(json)["context"]["settings"]["pinned_cpus"], nlohmann::json::array({cpu}));
+  EXPECT_NE(outcome.out.find("every twin on processors " + std::to_string(cpu)), std::string::npos)
+      << outcome.out;
+}
+
+TEST(TargetPrecision, StopsAtTheFewestRunsOnceEveryIntervalIsNarrowEnough) {
+  FakeTwinDir dir;
+  // The wall time of a press that sleeps a tenth of a second varies by far less than half, even on a busy
+  // machine; the reported phases do not vary at all.
+  dir.add("ostra-oop", Behaviour::shows(kReport, "sleep 0.1"));
+  const auto json = dir.path() / "precise.json";
+  const auto outcome =
+      run({"--twin-dir", dir.path().string(), "bench", "ostra-oop", "--target-precision", "50", "--min-runs",
+           "3", "--warmup", "0", "--quiet", "--export-json", json.string()});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  const auto settings = readJson(json)["context"]["settings"];
+  EXPECT_EQ(settings["rounds"], 3);
+  EXPECT_EQ(settings["runs"], 100);
+  EXPECT_EQ(settings["reached_precision"], true);
+  EXPECT_TRUE(outcome.out.starts_with("vantrel bench: 3 runs of each edition (every interval within ±50.0%)"))
+      << outcome.out;
+}
+
+TEST(Exports, EveryFormatAtOnce) {
+  FakeTwinDir dir;
+  dir.add("ostra-oop", Behaviour::shows(kReport));
+  dir.add("ostra-plain", Behaviour::shows(kReport));
+  std::vector<std::string> arguments{
+      "--twin-dir", dir.path().string(), "bench", "ostra-oop", "ostra-plain", "--runs",
+      "2",          "--warmup",          "0",     "--quiet"};
+  const char* const options[][2] = {{"--export-json", "b.json"}, {"--export-gbench", "g.json"},
+                                    {"--export-csv", "b.csv"},   {"--export-markdown", "b.md"},
+                                    {"--export-html", "b.html"}, {"--chart", "b.svg"}};
+  for (const auto& [option, name] : options) {
+    arguments.insert(arguments.end(), {option, (dir.path() / name).string()});
+  }
+  const auto outcome = run(arguments);
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  for (const auto& [option, name] : options) {
+    EXPECT_GT(std::filesystem::file_size(dir.path() / name), 0u) << option;
+  }
+  EXPECT_TRUE(contentOf(dir.path() / "b.html").starts_with("<!DOCTYPE html>"));
 }
 
 }  // namespace

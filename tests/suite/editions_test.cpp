@@ -25,8 +25,19 @@ TEST(Editions, NamesAreUniqueAndFound) {
   EXPECT_EQ(findEdition("ostra-oop")->format, ReportFormat::MinutesSeconds);
   EXPECT_EQ(findEdition("merrow-oop")->format, ReportFormat::HoursMillis);
   EXPECT_EQ(findEdition("merrow-plain")->format, ReportFormat::HoursMillis);
+  EXPECT_TRUE(names.contains("kestle-oop"));
   EXPECT_FALSE(findEdition("ostra"));
   EXPECT_FALSE(findEdition(""));
+}
+
+// The dialog's controls have no names: the runner names them by control id.
+TEST(Editions, KestleIsPressedByControlId) {
+  const auto kestle = findEdition("kestle-oop");
+  ASSERT_TRUE(kestle);
+  EXPECT_EQ(kestle->createButton, "1005");
+  EXPECT_EQ(kestle->benchButton, "1006");
+  EXPECT_EQ(kestle->listBox, "1003");
+  EXPECT_EQ(kestle->format, ReportFormat::HoursMillis);
 }
 
 }  // namespace

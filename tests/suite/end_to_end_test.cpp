@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
@@ -83,6 +84,18 @@ TEST_P(EndToEnd, BenchOneRunReadsTheReport) {
   // A million entries take some milliseconds to build on any machine.
   EXPECT_GT(run["report_ms"]["construction"].get<long>(), 0);
   EXPECT_GE(run["report_ms"]["total"].get<long>(), run["report_ms"]["construction"].get<long>());
+}
+
+TEST_P(EndToEnd, AnExportComparedWithItselfIsNoChange) {
+  const auto json = output_.string() + ".json";
+  const std::string name(GetParam().name);
+  ASSERT_EQ(vantrel("bench " + name + " " + name + " --runs 2 --warmup 0 --quiet --export-json " + json), 0);
+  ASSERT_EQ(vantrel("compare " + json + " " + json + " --fail-on-regression"), 0);
+  std::filesystem::remove(json);
+  std::ifstream in(output_);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  // Two rows, the edition and its repeat, of seven metrics each.
+  EXPECT_NE(text.find("0 improved, 0 regressed, 14 no change."), std::string::npos) << text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, EndToEnd, ::testing::ValuesIn(editions().begin(), editions().end()),

@@ -136,12 +136,18 @@ BenchResult smallRun() {
     record.phases = {construction + 300, construction, 100, 200};
     record.wallSeconds = wall;
     record.cpuSeconds = wall * 0.9;
+    record.userSeconds = wall * 0.75;
+    record.systemSeconds = wall * 0.15;
+    record.exitCode = 0;
+    record.startSeconds = 2 * wall;
     record.peakResidentKiB = 20480;
     return record;
   };
   result.runs = {run(0, 0, true, 900, 1.3),  run(1, 0, true, 500, 0.9),   run(0, 0, false, 800, 1.2),
                  run(1, 0, false, 400, 0.8), run(0, 1, false, 1000, 1.4), run(1, 1, false, 0, 0)};
   result.runs.back().error = "killed by signal 11 (Segmentation fault), \"quoted\"";
+  result.runs.back().exitCode.reset();
+  result.rounds = 2;
   return result;
 }
 
@@ -181,8 +187,49 @@ TEST(BenchJson, MatchesItsSchemaAndCarriesEveryRun) {
   EXPECT_EQ(plain["times"].size(), 1u);
   EXPECT_TRUE(plain["stddev"].is_null());
 
+  // hyperfine's user, system and exit codes, one exit code for each of the times.
+  EXPECT_DOUBLE_EQ(oop["user"].get<double>(), 0.975);
+  EXPECT_DOUBLE_EQ(oop["system"].get<double>(), 0.195);
+  EXPECT_EQ(oop["exit_codes"], json::array({0, 0}));
+  EXPECT_EQ(plain["exit_codes"], json::array({0}));
+  EXPECT_EQ(oop["phases"]["construction"]["median_interval"], json::array({800.0 / 1000, 1000.0 / 1000}));
+  EXPECT_DOUBLE_EQ(oop["phases"]["construction"]["mad"].get<double>(), 0.1);
+  EXPECT_TRUE(plain["median_interval"].is_null());
+  EXPECT_EQ(exported["runs"][5]["exit_code"], nullptr);
+  EXPECT_EQ(exported["runs"][2]["command"], "ostra-oop");
+  EXPECT_EQ(exported["context"]["settings"]["rounds"], 2);
+
   ASSERT_EQ(exported["ratios"].size(), 1u);
-  EXPECT_DOUBLE_EQ(exported["ratios"][0]["median_ratio"]["construction"].get<double>(), 2.0);
+  const auto& ratio = exported["ratios"][0];
+  EXPECT_DOUBLE_EQ(ratio["median_ratio"]["construction"].get<double>(), 2.0);
+  EXPECT_EQ(ratio["rounds"]["construction"], 1);
+  // One round gives no interval; its one difference gives a p-value of 1.
+  EXPECT_TRUE(ratio["interval"]["construction"].is_null());
+  EXPECT_EQ(ratio["p_value"]["construction"], 1.0);
+}
+
+TEST(BenchJson, RepeatsPinningAndATargetPrecisionMatchTheSchemaToo) {
+  auto result = smallRun();
+  result.settings.editions[1] = result.settings.editions[0];
+  result.settings.targetPrecision = 0.02;
+  result.settings.cpus = {2, 3};
+  result.settings.seed = 99;
+  auto context = someMachine();
+  context.ldPreload = "libmimalloc.so.2";
+  context.warnings = {
+      "the load average is 9.00 on 8 processors: other programs compete with the twins for them"};
+  const auto exported = benchJson(result, context);
+  EXPECT_EQ(benchSchema().check(exported), std::vector<std::string>{});
+  EXPECT_EQ(exported["results"][1]["command"], "ostra-oop#2");
+  EXPECT_EQ(exported["runs"][1]["command"], "ostra-oop#2");
+  EXPECT_EQ(exported["runs"][1]["edition"], "ostra-oop");
+  EXPECT_EQ(exported["ratios"][0]["kind"], "repeat");
+  EXPECT_EQ(exported["context"]["settings"]["editions"], json::array({"ostra-oop", "ostra-oop#2"}));
+  EXPECT_EQ(exported["context"]["settings"]["pinned_cpus"], json::array({2, 3}));
+  EXPECT_EQ(exported["context"]["settings"]["seed"], 99);
+  EXPECT_EQ(exported["context"]["settings"]["target_precision"], 0.02);
+  EXPECT_EQ(exported["context"]["build"]["ld_preload"], "libmimalloc.so.2");
+  EXPECT_EQ(exported["context"]["warnings"].size(), 1u);
 }
 
 TEST(BenchJson, SchemaCheckerFindsFaults) {
@@ -237,12 +284,14 @@ TEST(BenchCsv, OneRowPerRunWithTheCauseQuoted) {
   EXPECT_EQ(
       rows[0],
       "edition,family,design,run,warmup,ok,error,total_ms,construction_ms,destruction_ms,find_ms,wall_ms,"
-      "cpu_ms,peak_rss_kib");
-  EXPECT_EQ(rows[3], "ostra-oop,ostra,oop,1,false,true,,1100,800,100,200,1200.000,1080.000,20480");
+      "cpu_ms,peak_rss_kib,user_ms,system_ms,exit_code,start_s");
+  EXPECT_EQ(
+      rows[3],
+      "ostra-oop,ostra,oop,1,false,true,,1100,800,100,200,1200.000,1080.000,20480,900.000,180.000,0,2.400");
   EXPECT_EQ(
       rows[6],
       "ostra-plain,ostra,plain,2,false,false,\"killed by signal 11 (Segmentation fault), \"\"quoted\"\"\""
-      ",,,,,,,");
+      ",,,,,,,,,,,0.000");
 }
 
 TEST(BenchMarkdown, HyperfineColumnsRelativeToTheFastest) {
@@ -253,7 +302,12 @@ TEST(BenchMarkdown, HyperfineColumnsRelativeToTheFastest) {
                            "| `ostra-oop` | 1300.0 ± 141.4 | 1200.0 | 1400.0 | 1.62 ± 0.18 |\n"
                            "| `ostra-plain` | 800.0 ± 0.0 | 800.0 | 800.0 | 1.00 |\n"))
       << markdown;
-  EXPECT_NE(markdown.find("| ostra-oop / ostra-plain | design | 2.00 |"), std::string::npos) << markdown;
+  EXPECT_NE(markdown.find("| `ostra-oop` | 900.0 [800.0, 1000.0] | 100.0 [100.0, 100.0] |"),
+            std::string::npos)
+      << markdown;
+  EXPECT_NE(markdown.find("| ostra-oop / ostra-plain | design | Construction | 2.00 | 1.000 |\n"),
+            std::string::npos)
+      << markdown;
 }
 
 }  // namespace

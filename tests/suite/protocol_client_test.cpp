@@ -17,7 +17,7 @@ using testing::Behaviour;
 using testing::FakeTwinDir;
 
 PressRequest requestFor(const FakeTwinDir& dir, std::chrono::milliseconds timeout = 5000ms) {
-  return {dir.path() / "twin", "bBenchCreate", "ListBox1", timeout};
+  return {dir.path() / "twin", "bBenchCreate", "ListBox1", timeout, {}};
 }
 
 TEST(Press, ReadsTheListBoxAndEveryMessageBoxAsTheEditionWroteThem) {

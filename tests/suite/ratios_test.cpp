@@ -18,10 +18,30 @@ constexpr Edition kFiveEditions[] = {
 TEST(RatioPairs, DesignsWithinEachFamilyThenFamiliesForEachDesign) {
   const std::vector<RatioPair> expected{
       {RatioKind::Design, 0, 1}, {RatioKind::Design, 2, 3},                             //
-      {RatioKind::Family, 0, 2}, {RatioKind::Family, 0, 4}, {RatioKind::Family, 1, 3},  //
-      {RatioKind::Family, 2, 4},
+      {RatioKind::Family, 4, 0}, {RatioKind::Family, 4, 2}, {RatioKind::Family, 0, 2},  //
+      {RatioKind::Family, 1, 3},
   };
-  EXPECT_EQ(ratioPairs(kFiveEditions), expected);
+  EXPECT_EQ(ratioPairs(kFiveEditions, kFiveEditions), expected);
+}
+
+// The command line may name the editions in any order; the pairs follow the table all the same.
+TEST(RatioPairs, ObjectToPlainAndFamiliesInPrecedenceWhateverTheGivenOrder) {
+  const Edition given[] = {kFiveEditions[4], kFiveEditions[3], kFiveEditions[1], kFiveEditions[2],
+                           kFiveEditions[0]};
+  // given: 0 kestle-oop, 1 merrow-plain, 2 ostra-plain, 3 merrow-oop, 4 ostra-oop
+  const std::vector<RatioPair> expected{
+      {RatioKind::Design, 4, 2}, {RatioKind::Design, 3, 1},                             //
+      {RatioKind::Family, 0, 4}, {RatioKind::Family, 0, 3}, {RatioKind::Family, 4, 3},  //
+      {RatioKind::Family, 2, 1},
+  };
+  EXPECT_EQ(ratioPairs(given, kFiveEditions), expected);
+}
+
+TEST(RatioPairs, AnEditionNamedTwiceIsComparedWithItsRepeat) {
+  const Edition given[] = {kFiveEditions[1], kFiveEditions[0], kFiveEditions[0]};
+  const std::vector<RatioPair> expected{
+      {RatioKind::Design, 1, 0}, {RatioKind::Design, 2, 0}, {RatioKind::Repeat, 1, 2}};
+  EXPECT_EQ(ratioPairs(given), expected);
 }
 
 TEST(RatioPairs, OstraAloneGivesObjectToPlain) {
@@ -52,20 +72,47 @@ TEST(MedianRatio, OfPerRoundRatiosFromRoundsWhereBothSucceeded) {
                  run(0, 3, 500),        run(1, 3, 0),        // a zero denominator: left out
                  run(0, 4, 400),        run(1, 4, 100)};     // 4
   result.runs[7].error = "crashed";
-  const auto ratio = medianRatio(result, {RatioKind::Design, 0, 1}, Metric::Construction);
+  const auto ratio = ratioEstimate(result, {RatioKind::Design, 0, 1}, Metric::Construction);
   ASSERT_TRUE(ratio);
-  EXPECT_DOUBLE_EQ(*ratio, 3);
+  EXPECT_DOUBLE_EQ(ratio->median, 3);
+  EXPECT_EQ(ratio->rounds, 3u);
+  ASSERT_TRUE(ratio->interval);
+  EXPECT_GE(ratio->interval->low, 2);
+  EXPECT_LE(ratio->interval->high, 4);
   // The median of ratios, not the ratio of medians: that would be 350 / 100.
   result.runs.push_back(run(0, 5, 400));
   result.runs.push_back(run(1, 5, 200));
-  EXPECT_DOUBLE_EQ(*medianRatio(result, {RatioKind::Design, 0, 1}, Metric::Construction), 2.5);
+  EXPECT_DOUBLE_EQ(ratioEstimate(result, {RatioKind::Design, 0, 1}, Metric::Construction)->median, 2.5);
+}
+
+TEST(RatioEstimate, APairedTestOfTheRounds) {
+  BenchResult result;
+  result.settings.editions.assign(std::begin(kFiveEditions), std::begin(kFiveEditions) + 2);
+  // Ten rounds in which the first takes 10 ms more than the second, whatever the round's own speed.
+  for (std::size_t round = 0; round < 10; ++round) {
+    const std::uint64_t base = 100 + 37 * ((round * 3) % 10);
+    result.runs.push_back(run(0, round, base + 10 + round));
+    result.runs.push_back(run(1, round, base));
+  }
+  const auto differ = ratioEstimate(result, {RatioKind::Design, 0, 1}, Metric::Construction);
+  ASSERT_TRUE(differ && differ->pValue);
+  // All ten differences positive and untied: exactly 2 / 2^10.
+  EXPECT_DOUBLE_EQ(*differ->pValue, 2.0 / 1024);
+  EXPECT_GT(differ->interval->low, 1);
+  for (auto& record : result.runs) {
+    record.phases.construction = 100 + record.round;
+  }
+  const auto same = ratioEstimate(result, {RatioKind::Design, 0, 1}, Metric::Construction);
+  ASSERT_TRUE(same && same->pValue);
+  EXPECT_DOUBLE_EQ(*same->pValue, 1);
+  EXPECT_EQ(*same->interval, (Interval{1, 1}));
 }
 
 TEST(MedianRatio, NoneWithoutACommonRound) {
   BenchResult result;
   result.settings.editions.assign(std::begin(kFiveEditions), std::begin(kFiveEditions) + 2);
   result.runs = {run(0, 0, 300), run(1, 1, 100)};
-  EXPECT_FALSE(medianRatio(result, {RatioKind::Design, 0, 1}, Metric::Construction));
+  EXPECT_FALSE(ratioEstimate(result, {RatioKind::Design, 0, 1}, Metric::Construction));
 }
 
 }  // namespace

@@ -34,11 +34,13 @@ RunRecord failed(std::size_t edition, std::size_t round, std::string cause, bool
   return run;
 }
 
-TEST(BenchSummary, TablesRowsSpreadsRatiosAndFailedRuns) {
+TEST(BenchSummary, TablesRowsIntervalsRatiosAndFailedRuns) {
   BenchResult result;
   result.settings.editions = {kOstraOop, kOstraPlain, kMerrowOop};
   result.settings.runs = 2;
   result.settings.warmup = 1;
+  result.settings.seed = 7;
+  result.rounds = 2;
   // phases: total, construction, destruction, find
   result.runs = {
       measured(0, 0, {9000, 9000, 9000, 9000}, 9, 9, 99999, true),  // a warm-up: left out of the figures
@@ -51,66 +53,134 @@ TEST(BenchSummary, TablesRowsSpreadsRatiosAndFailedRuns) {
       failed(1, 1, "killed by signal 11"),
       failed(2, 1, "timed out after 300000 ms"),
   };
-  // Construction of ostra-oop spreads (700 - 500) / 600; the ratios come from run 1 alone, the only one
-  // in which both editions of a pair succeeded, and none at all for merrow-oop.
-  EXPECT_EQ(benchSummary(result),
-            "vantrel bench: 2 runs per edition after 1 warm-up, interleaved, each in a fresh process\n"
-            "\n"
-            "Edition      Metric             Runs  Median    Min    Max  Spread\n"
-            "-------------------------------------------------------------------\n"
-            "ostra-oop    Construction [ms]     2     600    500    700  33.3% !\n"
-            "             Destruction [ms]      2     100    100    100  0.0%\n"
-            "             Find [ms]             2      10     10     10  0.0%\n"
-            "             Total [ms]            2     705    700    710  1.4%\n"
-            "             Wall [ms]             2   810.0  800.0  820.0  2.5%\n"
-            "             CPU [ms]              2   500.0  500.0  500.0  0.0%\n"
-            "             Peak RSS [MiB]        2    10.0   10.0   10.0  0.0%\n"
-            "ostra-plain  Construction [ms]     1     250    250    250  0.0%\n"
-            "             Destruction [ms]      1      50     50     50  0.0%\n"
-            "             Find [ms]             1       4      4      4  0.0%\n"
-            "             Total [ms]            1     280    280    280  0.0%\n"
-            "             Wall [ms]             1   400.0  400.0  400.0  0.0%\n"
-            "             CPU [ms]              1   300.0  300.0  300.0  0.0%\n"
-            "             Peak RSS [MiB]        1     5.0    5.0    5.0  0.0%\n"
-            "merrow-oop   Construction [ms]     0       –      –      –\n"
-            "             Destruction [ms]      0       –      –      –\n"
-            "             Find [ms]             0       –      –      –\n"
-            "             Total [ms]            0       –      –      –\n"
-            "             Wall [ms]             0       –      –      –\n"
-            "             CPU [ms]              0       –      –      –\n"
-            "             Peak RSS [MiB]        0       –      –      –\n"
-            "\n"
-            "Spread is (max - min) / median; ! marks one above 20%: rerun with more --runs on a quieter "
-            "machine.\n"
-            "\n"
-            "Ratio (median over runs)          Construction  Destruction  Find  Total  Wall\n"
-            "------------------------------------------------------------------------------\n"
-            "ostra-oop / ostra-plain (design)          2.00         2.00  2.50   2.50  2.00\n"
-            "ostra-oop / merrow-oop (family)              –            –     –      –     –\n"
-            "\n"
-            "Failed runs:\n"
-            "  ostra-plain warm-up 1: crashed\n"
-            "  merrow-oop warm-up 1: printed what is not a protocol line: garbage\n"
-            "  merrow-oop run 1: timed out after 300000 ms\n"
-            "  ostra-plain run 2: killed by signal 11\n"
-            "  merrow-oop run 2: timed out after 300000 ms\n");
+  // Construction of ostra-oop reaches 100 / 600 from its median; the ratios come from run 1 alone, the
+  // only one in which both editions of a pair succeeded, and none at all for merrow-oop.
+  EXPECT_EQ(
+      benchSummary(result),
+      "vantrel bench: 2 runs of each edition after 1 warm-up, each in a fresh process\n"
+      "Rounds in a shuffled order (--seed 7)\n"
+      "\n"
+      "Edition      Metric             Runs  Median  95% CI              ±       MAD  Outliers\n"
+      "---------------------------------------------------------------------------------------\n"
+      "ostra-oop    Construction [ms]     2   600.0  [500.0, 700.0]  16.7%  !  100.0\n"
+      "             Destruction [ms]      2   100.0  [100.0, 100.0]   0.0%       0.0\n"
+      "             Find [ms]             2    10.0  [10.0, 10.0]     0.0%       0.0\n"
+      "             Total [ms]            2   705.0  [700.0, 710.0]   0.7%       5.0\n"
+      "             Wall [ms]             2   810.0  [800.0, 820.0]   1.2%      10.0\n"
+      "             CPU [ms]              2   500.0  [500.0, 500.0]   0.0%       0.0\n"
+      "             Peak RSS [MiB]        2    10.0  [10.0, 10.0]     0.0%       0.0\n"
+      "ostra-plain  Construction [ms]     1   250.0  –                   –       0.0\n"
+      "             Destruction [ms]      1    50.0  –                   –       0.0\n"
+      "             Find [ms]             1     4.0  –                   –       0.0\n"
+      "             Total [ms]            1   280.0  –                   –       0.0\n"
+      "             Wall [ms]             1   400.0  –                   –       0.0\n"
+      "             CPU [ms]              1   300.0  –                   –       0.0\n"
+      "             Peak RSS [MiB]        1     5.0  –                   –       0.0\n"
+      "merrow-oop   Construction [ms]     0       –  –                   –         –\n"
+      "             Destruction [ms]      0       –  –                   –         –\n"
+      "             Find [ms]             0       –  –                   –         –\n"
+      "             Total [ms]            0       –  –                   –         –\n"
+      "             Wall [ms]             0       –  –                   –         –\n"
+      "             CPU [ms]              0       –  –                   –         –\n"
+      "             Peak RSS [MiB]        0       –  –                   –         –\n"
+      "\n"
+      "95% CI: the bootstrap interval of the median; ±: how far it reaches from the median.\n"
+      "MAD: the median absolute deviation.\n"
+      "!: an interval reaching further than ±5.0%; more --runs narrow it, and --target-precision 5 runs\n"
+      "until none does.\n"
+      "\n"
+      "Ratio (median of the per-round ratios)  Metric        Ratio [95% CI]      p\n"
+      "---------------------------------------------------------------------------\n"
+      "ostra-oop / ostra-plain (design)        Construction  2.00            1.000\n"
+      "                                        Destruction   2.00            1.000\n"
+      "                                        Find          2.50            1.000\n"
+      "                                        Total         2.50            1.000\n"
+      "                                        Wall          2.00            1.000\n"
+      "ostra-oop / merrow-oop (family)         Construction  –                   –\n"
+      "                                        Destruction   –                   –\n"
+      "                                        Find          –                   –\n"
+      "                                        Total         –                   –\n"
+      "                                        Wall          –                   –\n"
+      "\n"
+      "p: Wilcoxon's signed-rank test of the paired runs; below 0.05, a difference as clear is unlikely\n"
+      "between two editions that take the same time.\n"
+      "\n"
+      "Failed runs:\n"
+      "  ostra-plain warm-up 1: crashed\n"
+      "  merrow-oop warm-up 1: printed what is not a protocol line: garbage\n"
+      "  merrow-oop run 1: timed out after 300000 ms\n"
+      "  ostra-plain run 2: killed by signal 11\n"
+      "  merrow-oop run 2: timed out after 300000 ms\n");
 }
 
-TEST(BenchSummary, WithoutWideSpreadsPairsOrFailuresOnlyTheTable) {
+TEST(BenchSummary, WithoutWideIntervalsPairsOrFailuresOnlyTheTable) {
   BenchResult result;
   result.settings.editions = {kMerrowOop};
   result.settings.runs = 1;
   result.settings.warmup = 0;
+  result.settings.seed = 3;
+  result.rounds = 1;
   result.runs = {measured(0, 0, {30, 20, 6, 4}, 0.05, 0.04, 2048)};
   const std::string text = benchSummary(result);
-  EXPECT_TRUE(text.starts_with("vantrel bench: 1 run per edition after 0 warm-ups, interleaved")) << text;
-  EXPECT_NE(text.find("merrow-oop  Construction [ms]     1      20    20    20  0.0%\n"), std::string::npos)
-      << text;
   EXPECT_TRUE(
-      text.ends_with("Peak RSS [MiB]        1     2.0   2.0   2.0  0.0%\n"
-                     "\n"
-                     "Spread is (max - min) / median.\n"))
+      text.starts_with("vantrel bench: 1 run of each edition after 0 warm-ups, each in a fresh process\n"
+                       "Rounds in a shuffled order (--seed 3)\n"))
       << text;
+  EXPECT_NE(text.find("merrow-oop  Construction [ms]     1    20.0  –"), std::string::npos) << text;
+  EXPECT_TRUE(text.ends_with("MAD: the median absolute deviation.\n")) << text;
+}
+
+TEST(BenchSummary, OutliersAndTheTargetPrecisionAreTold) {
+  BenchResult result;
+  result.settings.editions = {kOstraOop};
+  result.settings.runs = 40;
+  result.settings.targetPrecision = 0.02;
+  result.settings.cpus = {2, 3};
+  result.rounds = 12;
+  result.reachedPrecision = true;
+  for (std::size_t round = 0; round < 12; ++round) {
+    // One run far slower than the others, as when another program woke up.
+    const std::uint64_t construction = round == 5 ? 300 : 100 + round % 3;
+    result.runs.push_back(measured(0, round, {construction + 100, construction, 50, 50}, 0.3, 0.3, 1024));
+  }
+  const std::string text = benchSummary(result);
+  EXPECT_TRUE(text.starts_with("vantrel bench: 12 runs of each edition (every interval within ±2.0%) after"))
+      << text;
+  EXPECT_NE(text.find(", every twin on processors 2,3\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Construction [ms]    12   101.0  [100.0, 102.0]  1.0%    1.0  1 severe\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(
+      text.find("Outliers: beyond Tukey's fences (mild 1.5, severe 3 interquartile ranges), found in 2 of "
+                "7 metrics."),
+      std::string::npos)
+      << text;
+}
+
+TEST(BenchSummary, MediansKeepTheirHalfMillisecond) {
+  BenchResult result;
+  result.settings.editions = {kOstraOop};
+  result.settings.runs = 2;
+  result.rounds = 2;
+  result.runs = {measured(0, 0, {196, 96, 50, 50}, 0.2, 0.2, 1024),
+                 measured(0, 1, {197, 97, 50, 50}, 0.2, 0.2, 1024)};
+  const std::string text = benchSummary(result);
+  EXPECT_NE(text.find("Construction [ms]     2    96.5"), std::string::npos) << text;
+}
+
+// Thirty runs spread over a quarter of their median, yet their median is known to a few percent: more
+// runs make an estimate surer, so they must not be flagged.
+TEST(BenchSummary, ManyRunsOfSteadyNoiseAreNotFlagged) {
+  BenchResult result;
+  result.settings.editions = {kOstraOop};
+  result.settings.runs = 30;
+  result.rounds = 30;
+  for (std::size_t round = 0; round < 30; ++round) {
+    const auto construction = 90 + (round * 7) % 26;
+    result.runs.push_back(measured(0, round, {construction + 100, construction, 50, 50}, 0.3, 0.3, 1024));
+  }
+  const std::string text = benchSummary(result);
+  EXPECT_EQ(text.find('!'), std::string::npos) << text;
 }
 
 TEST(RunName, NamesTheEditionAndTheRoundCountedFromOne) {

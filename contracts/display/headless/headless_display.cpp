@@ -67,6 +67,7 @@ struct Window {
   WindowParams params;
   Callback onClose;
   PaintCallback onPaint;
+  KeyCallback onKey;
 };
 
 struct Control {
@@ -89,7 +90,13 @@ class HeadlessDisplay final : public Display {
 
   Handle createWindow(const WindowParams& params) override {
     const Handle handle = nextHandle_++;
-    windows_.emplace(handle, Window{params, {}, {}});
+    Window window{params, {}, {}, {}};
+    if (params.extent == Extent::Client) {
+      window.params.frame.width += 2 * kFrameBorder;
+      window.params.frame.height += 2 * kFrameBorder + kCaptionHeight;
+      window.params.extent = Extent::Frame;
+    }
+    windows_.emplace(handle, std::move(window));
     return handle;
   }
 
@@ -164,8 +171,15 @@ class HeadlessDisplay final : public Display {
             std::max(0, frame.height - 2 * kFrameBorder - kCaptionHeight)};
   }
   Size iconSize() const override { return {32, 32}; }
+  Size averageCharSize(const Font& font) const override {
+    const int pixels = font.height < 0 ? -font.height : font.height;
+    return {(kAverageCharWidth * pixels + 5) / 11, (kLineHeight * pixels + 5) / 11};
+  }
   void setPaintHandler(Handle window, PaintCallback onPaint) override {
     FindWindow(window).onPaint = std::move(onPaint);
+  }
+  void setDialogKeyHandler(Handle window, KeyCallback onKey) override {
+    FindWindow(window).onKey = std::move(onKey);
   }
 
   int run(Handle mainWindow) override {
@@ -175,6 +189,7 @@ class HeadlessDisplay final : public Display {
     }
     closing_ = false;
     quitting_ = false;
+    running_ = mainWindow;
     JsonLine(out_)
         .Text("event", "ready")
         .Text("window", window->second.params.name)
@@ -308,6 +323,9 @@ class HeadlessDisplay final : public Display {
     } else if (command == "press") {
       expect(1);
       Press(words.word[1]);
+    } else if (command == "key") {
+      expect(1);
+      Key(words.word[1]);
     } else if (command == "read") {
       expect(1);
       Read(words.word[1]);
@@ -397,13 +415,38 @@ class HeadlessDisplay final : public Display {
     if (onClick) {
       Dispatch(onClick);
     }
-    // The reply names the control as the program does; the word stands in when the handler removed it.
+    // The reply names the control as the program does; the word stands in when the handler removed it,
+    // and for a control without a name.
     const auto pressed = controls_.find(handle);
     JsonLine(out_)
         .Text("reply", "press")
         .Boolean("ok", true)
-        .Text("control", pressed != controls_.end() ? std::string_view(pressed->second.params.name) : word)
+        .Text("control", pressed != controls_.end() ? NameOr(pressed->second, word) : word)
         .End();
+  }
+
+  void Key(std::string_view word) {
+    if (openBoxes_ != 0) {
+      throw CommandError{"a message box is open"};
+    }
+    if (word != "escape" && word != "enter") {
+      throw CommandError{"no key named ", word};
+    }
+    const auto window = windows_.find(running_);
+    // The handler may change the window; it runs on its own copy of the callback.
+    const KeyCallback onKey = window == windows_.end() ? KeyCallback{} : window->second.onKey;
+    if (onKey) {
+      try {
+        onKey(word == "escape" ? DialogKey::Escape : DialogKey::Enter);
+      } catch (...) {
+        Unhandled(std::current_exception());
+      }
+    }
+    Reply("key");
+  }
+
+  static std::string_view NameOr(const Control& control, std::string_view word) {
+    return control.params.name.empty() ? word : std::string_view(control.params.name);
   }
 
   void Read(std::string_view word) {
@@ -412,7 +455,10 @@ class HeadlessDisplay final : public Display {
       throw CommandError{word, " is not a list box"};
     }
     JsonLine reply(out_);
-    reply.Text("reply", "read").Boolean("ok", true).Text("control", control->params.name).BeginArray("lines");
+    reply.Text("reply", "read")
+        .Boolean("ok", true)
+        .Text("control", NameOr(*control, word))
+        .BeginArray("lines");
     for (const std::string& line : control->lines) {
       reply.ArrayText(line);
     }
@@ -424,6 +470,7 @@ class HeadlessDisplay final : public Display {
   std::map<Handle, Window> windows_;
   std::map<Handle, Control> controls_;
   Handle nextHandle_ = 1;
+  Handle running_ = kNoHandle;  // the window whose loop runs
   int openBoxes_ = 0;
   bool closing_ = false;
   bool quitting_ = false;

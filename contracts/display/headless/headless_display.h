@@ -9,9 +9,12 @@
 //                   "listbox"; windows in the order they were made, each followed by its controls in
 //                   the order they were made; a window's id and tabOrder are 0; a window's rectangle is
 //                   its outer frame on the screen, a control's is in its window's client area.
-//   press CONTROL   runs the button's click handler, then {"reply":"press","ok":true,"control":NAME}.
+//   press CONTROL   runs the button's click handler, then {"reply":"press","ok":true,"control":NAME}
+//                   (NAME: the component name, or the word CONTROL for a control without one).
 //                   Whatever the handler shows (message boxes, their replies) comes before this reply.
 //   read CONTROL    {"reply":"read","ok":true,"control":NAME,"lines":[...]}: the list box's lines.
+//   key KEY         KEY is escape or enter: runs the dialog-key handler of the window whose loop runs,
+//                   then {"reply":"key","ok":true}; as for press, what the handler shows comes first.
 //   dismiss         closes the open message box: {"reply":"dismiss","ok":true}.
 //   close           {"reply":"close","ok":true}; the main window closes and the message loop ends.
 //                   While a handler runs (a message box is open), the box closes at once and the loop
@@ -28,7 +31,8 @@
 //
 // Failures: {"ok":false,"command":LINE,"error":TEXT} for an empty, unknown or malformed command (a
 // missing or extra word), an unknown control, a press of something that is not a button, a read of
-// something that is not a list box, a press while a message box is open, a `dismiss` with no box
+// something that is not a list box, a key other than escape or enter, a press or key while a message
+// box is open, a `dismiss` with no box
 // open, a line longer than 65536 bytes (LINE is then its first 65536 bytes), and a command that ran out
 // of memory ("out of memory"); the program goes on.
 //
@@ -38,7 +42,7 @@
 // Texts are 8-bit; each byte is written as the code point of the same value (Latin-1) in UTF-8 JSON.
 // A command line is read as bytes and echoed the same way.
 //
-// An exception that leaves a click or close handler goes to the handler set with
+// An exception that leaves a click, key or close handler goes to the handler set with
 // setUnhandledExceptionHandler; without one, its message is written to standard error. Either way the
 // program goes on.
 //
@@ -46,8 +50,10 @@
 // except destroy, which ignores it, and the queries, which answer as for nothing.
 //
 // There is no screen: the client area of a window is its frame less a border of kFrameBorder pixels on
-// every side and a caption bar of kCaptionHeight pixels; windows are never minimised; painting does
-// nothing.
+// every side and a caption bar of kCaptionHeight pixels (a window sized by its client area gets a frame
+// that much larger); windows are never minimised; painting does nothing. Fonts have fixed metrics: a font
+// of h pixels has characters kAverageCharWidth * h / 11 wide on average and lines kLineHeight * h / 11
+// high (rounded to the nearest pixel), the metrics of an 8-point dialog font at 96 dots per inch.
 #pragma once
 
 #include <iosfwd>
@@ -59,6 +65,8 @@ namespace display {
 
 constexpr int kFrameBorder = 4;
 constexpr int kCaptionHeight = 19;
+constexpr int kAverageCharWidth = 6;
+constexpr int kLineHeight = 13;
 
 // A headless display reading commands from `in` and writing replies and events to `out`.
 std::unique_ptr<Display> makeHeadlessDisplay(std::istream& in, std::ostream& out);

@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QIcon>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPainter>
 #include <QPixmap>
@@ -184,7 +185,10 @@ class WidgetPainter final : public Painter {
 class WindowWidget final : public QWidget {
  public:
   WindowWidget(const WindowParams& params, Dispatcher& dispatcher)
-      : frame_(params.frame), color_(toColor(params.color)), dispatcher_(dispatcher) {
+      : frame_(params.frame),
+        color_(toColor(params.color)),
+        dispatcher_(dispatcher),
+        framed_(params.extent == Extent::Client) {
     setWindowTitle(toQString(params.caption));
     setObjectName(toQString(params.name));
     QPalette palette = this->palette();
@@ -193,14 +197,15 @@ class WindowWidget final : public QWidget {
     setAutoFillBackground(true);
     setFont(toQFont(params.font));
     applyTextColor(*this, params.font.color);
-    // Until the window manager has framed the window its margins are unknown; the outer size is
-    // corrected by them once they are (see event()).
+    // Until the window manager has framed the window its margins are unknown; an outer size is
+    // corrected by them once they are (see event()). A client size is the widget's own.
     resize(frame_.width, frame_.height);
     move(frame_.left, frame_.top);
   }
 
   Callback onClose;
   PaintCallback onPaint;
+  KeyCallback onKey;
   Callback onClosed;  // the display's own, after the window has closed
   QIcon icon;
 
@@ -223,6 +228,25 @@ class WindowWidget final : public QWidget {
     dispatcher_.call([this] { RunCopy(onClose); });
     event->accept();
     dispatcher_.call([this] { RunCopy(onClosed); });
+  }
+
+  // Escape and Enter that no control took. Enter on a focused button clicks it, as in a dialog, where
+  // the focused button is the one Enter presses.
+  void keyPressEvent(QKeyEvent* event) override {
+    const int key = event->key();
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (enter) {
+      if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
+        button->click();
+        return;
+      }
+    }
+    if ((enter || key == Qt::Key_Escape) && onKey) {
+      const DialogKey dialogKey = enter ? DialogKey::Enter : DialogKey::Escape;
+      dispatcher_.call([this, dialogKey] { KeyCallback{onKey}(dialogKey); });
+      return;
+    }
+    QWidget::keyPressEvent(event);
   }
 
   void paintEvent(QPaintEvent* event) override {
@@ -454,8 +478,21 @@ class QtDisplay final : public Display {
     return {side, side};
   }
 
+  // As the platform measures a dialog font: the width of the 52 letters, averaged and rounded, and the
+  // line height.
+  Size averageCharSize(const Font& font) const override {
+    const QFontMetrics metrics(toQFont(font));
+    const int letters =
+        metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    return {(letters / 26 + 1) / 2, metrics.height()};
+  }
+
   void setPaintHandler(Handle window, PaintCallback onPaint) override {
     windowWidget(window).onPaint = std::move(onPaint);
+  }
+
+  void setDialogKeyHandler(Handle window, KeyCallback onKey) override {
+    windowWidget(window).onKey = std::move(onKey);
   }
 
   int run(Handle mainWindow) override {

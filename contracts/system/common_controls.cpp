@@ -1,0 +1,3 @@
+#include "system/common_controls.h"
+
+void InitCommonControls() noexcept {}

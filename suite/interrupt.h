@@ -1,0 +1,33 @@
+// SIGINT and SIGTERM while a bench runs: they end the twin under way and the bench, not the runner.
+#pragma once
+
+#include <signal.h>
+
+namespace suite {
+
+// While a scope lives, SIGINT and SIGTERM are held blocked and let through only while the runner waits
+// for a twin (Process waits with waitMask()), so that each wait ends at once when one arrives and no
+// other call is cut short. The first signal that arrived is kept for interruptSignal().
+class InterruptScope {
+ public:
+  InterruptScope();
+  ~InterruptScope();
+  InterruptScope(const InterruptScope&) = delete;
+  InterruptScope& operator=(const InterruptScope&) = delete;
+
+ private:
+  sigset_t previousMask_;
+  struct sigaction previousInt_ {};
+  struct sigaction previousTerm_ {};
+};
+
+// The signal that interrupted the scope; 0 when none did (and outside a scope).
+int interruptSignal();
+
+// The signal mask to wait with: the held signals let through inside a scope; none outside one.
+const sigset_t* waitMask();
+
+// Lets a held signal through now, for a check before something that must not be interrupted.
+void takePendingInterrupt();
+
+}  // namespace suite

@@ -1,0 +1,54 @@
+// A CVantrelDlg on a headless display that reads a script of protocol commands (see
+// display/headless/headless_display.h) and writes into memory. The application object of the program
+// (theApp) runs the session: it is connected to the display for the session's lifetime.
+#pragma once
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "display/display.h"
+#include "kestle/dialog.h"
+
+class DialogSession {
+ public:
+  // Connects the application to a headless display fed with `script`, or to `display` (which then reads
+  // no script of this session), and makes the dialog's window; throws std::runtime_error when it cannot.
+  explicit DialogSession(std::string script = {});
+  explicit DialogSession(std::unique_ptr<display::Display> display);
+  // Runs the modal loop first if Run has not; then destroys the window and disconnects the display.
+  ~DialogSession();
+  DialogSession(const DialogSession&) = delete;
+  DialogSession& operator=(const DialogSession&) = delete;
+
+  CVantrelDlg& Dialog() noexcept { return *dialog_; }
+  display::Display& Display() const;
+  // The list box's lines as the display holds them.
+  std::vector<std::string> ListLines() const;
+  // The dialog's window and its controls, as the display names them.
+  display::Handle WindowHandle() const;
+  display::Handle ControlHandle(int id) const;
+
+  // Runs the modal loop over the rest of the script and returns the dialog's result; the window then goes.
+  INT_PTR Run();
+  // Every protocol line written so far.
+  std::vector<nlohmann::json> Output() const;
+  // The events of one kind ("message", "ready") and the replies to one command ("read", "controls").
+  std::vector<nlohmann::json> Events(const std::string& event) const;
+  std::vector<nlohmann::json> Replies(const std::string& reply) const;
+
+ private:
+  void Start(std::unique_ptr<display::Display> display);
+  std::vector<nlohmann::json> Lines(const char* key, const std::string& value) const;
+
+  std::istringstream in_;
+  std::ostringstream out_;
+  std::unique_ptr<CVantrelDlg> dialog_;
+  bool ran_ = false;
+};
+
+// The lines of a "read" reply.
+std::vector<std::string> ReadLines(const nlohmann::json& reply);

@@ -1,0 +1,60 @@
+#include "suite/machine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace suite {
+namespace {
+
+MachineContext quietMachine() {
+  MachineContext context;
+  context.logicalCpus = 8;
+  context.scalingGovernor = "performance";
+  context.cpuMhz = 3000;
+  context.loadAverage = {0.5, 0.4, 0.3};
+  return context;
+}
+
+TEST(MachineWarnings, AGovernorOtherThanPerformanceAndAHighLoad) {
+  EXPECT_TRUE(machineWarnings(quietMachine()).empty());
+  auto noScaling = quietMachine();
+  noScaling.scalingGovernor.clear();
+  EXPECT_TRUE(machineWarnings(noScaling).empty());
+  auto busy = quietMachine();
+  busy.scalingGovernor = "powersave";
+  busy.loadAverage[0] = 6.5;
+  EXPECT_EQ(
+      machineWarnings(busy),
+      (std::vector<std::string>{
+          "the CPU frequency governor is \"powersave\", not \"performance\": the clock speed may change "
+          "during the runs",
+          "the load average is 6.50 on 8 processors: other programs compete with the twins for them"}));
+}
+
+TEST(ChangeWarnings, WhatChangedDuringTheBench) {
+  EXPECT_TRUE(changeWarnings(quietMachine(), quietMachine()).empty());
+  auto after = quietMachine();
+  after.cpuMhz = 3300;  // within the clock's own jitter
+  after.loadAverage[0] = 3.9;
+  EXPECT_TRUE(changeWarnings(quietMachine(), after).empty());
+  after.scalingGovernor = "powersave";
+  after.cpuMhz = 1200;
+  after.loadAverage[0] = 7;
+  EXPECT_EQ(changeWarnings(quietMachine(), after),
+            (std::vector<std::string>{
+                "the CPU frequency governor changed during the bench, from \"performance\" to \"powersave\"",
+                "the first processor's clock changed during the bench, from 3000 to 1200 MHz",
+                "the load average rose during the bench, from 0.50 to 7.00 on 8 processors"}));
+}
+
+TEST(MachineContext, DescribesThisMachine) {
+  const auto context = machineContext();
+  EXPECT_GT(context.logicalCpus, 0u);
+  EXPECT_FALSE(context.kernel.empty());
+  EXPECT_EQ(context.vantrelVersion, VANTREL_VERSION);
+}
+
+}  // namespace
+}  // namespace suite
