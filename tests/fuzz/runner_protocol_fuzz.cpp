@@ -38,11 +38,15 @@ struct StandIn {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const StandIn standIn;
-  std::ofstream(standIn.output, std::ios::binary).write(reinterpret_cast<const char*>(data),
-                                                        static_cast<std::streamsize>(size));
-  const auto outcome =
-      suite::press({standIn.twin, "bBenchCreate", "ListBox1", std::chrono::milliseconds(2000)});
-  if (const auto* failure = std::get_if<suite::PressFailure>(&outcome); failure != nullptr && failure->cause.empty()) {
+  std::ofstream(standIn.output, std::ios::binary)
+      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  const auto outcome = suite::press({.twin = standIn.twin,
+                                     .button = "bBenchCreate",
+                                     .listBox = "ListBox1",
+                                     .timeout = std::chrono::milliseconds(2000),
+                                     .cpus = {}});
+  if (const auto* failure = std::get_if<suite::PressFailure>(&outcome);
+      failure != nullptr && failure->cause.empty()) {
     std::abort();
   }
   return 0;

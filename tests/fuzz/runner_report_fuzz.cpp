@@ -12,7 +12,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  for (const suite::ReportFormat format : {suite::ReportFormat::MinutesSeconds, suite::ReportFormat::HoursMillis}) {
+  for (const suite::ReportFormat format :
+       {suite::ReportFormat::MinutesSeconds, suite::ReportFormat::HoursMillis}) {
     const auto report = suite::parseReport(text, format);
     if (const auto* times = std::get_if<suite::PhaseTimes>(&report)) {
       // The parts of a read report add up to no more than the time read for all.

@@ -89,7 +89,14 @@ std::string FailThenPressAgain(EditionDriver& driver, Button button, const Expec
     return at + "display output was lost";
   }
   const std::vector<MessageBox> shown = driver.TakeMessages();
-  if (shown.size() != 1 || shown[0].kind != "error" || shown[0].text != Edition().outOfMemoryText) {
+  const bool reported =
+      shown.size() == 1 && shown[0].kind == "error" && shown[0].text == Edition().outOfMemoryText;
+  // A press that went on without the line it could not list: no error box, the report when it is the
+  // bench button's, fewer lines.
+  const bool lostALine =
+      Edition().lostLine == LostLine::Silently && driver.Lines().size() < failing.lines.size() &&
+      (button == Button::Create ? shown.empty() : shown.size() == 1 && shown[0].kind == "information");
+  if (!reported && !lostALine) {
     std::string boxes;
     for (const MessageBox& box : shown) {
       boxes += " [" + box.kind + ": " + box.text + "]";
@@ -168,8 +175,8 @@ TEST_P(CreatePressFailure, AtEveryAllocationIsReportedAndRecovered) {
       ASSERT_EQ(FailAndRecover(*driver, Button::Create, expected, nth, GetParam()), "");
     }
     std::printf(
-        "%s create press, %s: each of its %ld allocations failed in turn; all %ld runs showed the "
-        "error, went on and leaked nothing\n",
+        "%s create press, %s: each of its %ld allocations failed in turn; all %ld runs were reported (or "
+        "lost only a line), went on and leaked nothing\n",
         std::string(Edition().name).c_str(), PersistenceName(GetParam()).c_str(), count, count);
     EXPECT_EQ(FailAndRecover(*driver, Button::Create, expected, count + 1, GetParam()),
               "create press, allocation " + std::to_string(count + 1) + " of " + std::to_string(count) +

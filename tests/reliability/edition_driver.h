@@ -59,6 +59,13 @@ class EditionDriver {
   std::ostream out_{&outBuffer_};
 };
 
+// What becomes of a line that the list box has no memory for.
+enum class LostLine {
+  Raises,    // the list box raises the out-of-memory error, which ends the press
+  Silently,  // the list box answers with an error code, which the program does not look at: the press
+             // goes on without the line
+};
+
 struct EditionUnderTest {
   std::string_view name;             // the program's name
   std::string_view rootLine;         // the first line of every listing
@@ -66,6 +73,7 @@ struct EditionUnderTest {
   std::string_view outOfMemoryText;  // the error box's text when memory runs out
   suite::ReportFormat reportFormat;  // how the bench report is written
   std::unique_ptr<EditionDriver> (*open)();
+  LostLine lostLine = LostLine::Raises;
 };
 
 const EditionUnderTest& Edition();

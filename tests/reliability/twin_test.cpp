@@ -323,7 +323,11 @@ TEST_P(RunnerOnBrokenTwin, FailsThePressWithItsCause) {
   dir.addScript("twin", std::string(R"(printf '%s\n' '{"event":"ready","window":"VTForm","caption":"x"}'
 read -r press
 )") + GetParam().script);
-  const auto outcome = suite::press({dir.path() / "twin", "bBenchCreate", "ListBox1", GetParam().timeout});
+  const auto outcome = suite::press({.twin = dir.path() / "twin",
+                                     .button = "bBenchCreate",
+                                     .listBox = "ListBox1",
+                                     .timeout = GetParam().timeout,
+                                     .cpus = {}});
   ASSERT_TRUE(std::holds_alternative<suite::PressFailure>(outcome));
   EXPECT_TRUE(std::get<suite::PressFailure>(outcome).cause.starts_with(GetParam().cause))
       << std::get<suite::PressFailure>(outcome).cause;

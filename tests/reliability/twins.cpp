@@ -19,6 +19,7 @@ constexpr Expectation kExpectations[] = {
     {"ostra-plain", "C: ###", " ###", "Out of memory."},
     {"merrow-oop", "C: (LIST)", " (LIST)", "Out of memory."},
     {"merrow-plain", "C: ###", " ###", "Out of memory."},
+    {"kestle-oop", "C: (LIST)", " (LIST)", "Out of memory."},
 };
 
 }  // namespace
@@ -85,6 +86,9 @@ std::optional<nlohmann::json> RunningTwin::Next() {
       return std::nullopt;
     case suite::Process::ReadStatus::Overlong:
       failure_ = "an overlong line";
+      return std::nullopt;
+    case suite::Process::ReadStatus::Interrupted:
+      failure_ = "interrupted";
       return std::nullopt;
   }
   nlohmann::json parsed = nlohmann::json::parse(line, nullptr, false);
