@@ -92,13 +92,16 @@ verdict() {
   fi
 }
 
-# The buttons' centres in the window's client area, from the form descriptions.
-create_at=(108 28)
-bench_at=(108 60)
-
 for edition in "${editions[@]}"; do
   program="$bin/$edition"
   [ -x "$program" ] || { echo "$edition: not built in $bin"; failed=1; continue; }
+  # The buttons' centres in the window's client area, as tools/screenshots.list gives them.
+  steps=$(awk -v e="$edition" '$1 == e' "$here/screenshots.list")
+  create=$(grep -o 'create@[0-9]*,[0-9]*' <<<"$steps" | cut -d@ -f2)
+  bench=$(grep -o 'report@[0-9]*,[0-9]*' <<<"$steps" | cut -d@ -f2)
+  [ -n "$create" ] && [ -n "$bench" ] || { echo "$edition: not in tools/screenshots.list"; failed=1; continue; }
+  create_at=("${create%,*}" "${create#*,}")
+  bench_at=("${bench%,*}" "${bench#*,}")
 
   log="$out/$edition-close-during-report"
   if start "$program" "" "$log"; then

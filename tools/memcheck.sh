@@ -10,14 +10,24 @@ build=${1:-build/release}
 command -v valgrind >/dev/null || { echo "memcheck: valgrind is missing (make memcheck installs it)" >&2; exit 1; }
 [ -x "$build/bin/vantrel" ] || { echo "memcheck: no runner in $build" >&2; exit 1; }
 
+# The create button, the bench button and the list box as the runner names them (suite/editions.cpp):
+# by name, or by control id where the edition is a dialog.
+controls() {
+  case $1 in
+    kestle-*) echo "1005 1006 1003" ;;
+    *) echo "bCreateTree bBenchCreate ListBox1" ;;
+  esac
+}
+
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 failed=0
 for edition in $("$build/bin/vantrel" list | awk '{print $1}'); do
   twin="$build/libexec/vantrel/$edition"
   [ -x "$twin" ] || { echo "$edition: not built"; failed=1; continue; }
+  read -r create bench list <<<"$(controls "$edition")"
   status=0
-  printf 'press bCreateTree\nread ListBox1\npress bBenchCreate\ndismiss\nclose\n' |
+  printf 'press %s\nread %s\npress %s\ndismiss\nclose\n' "$create" "$list" "$bench" |
     valgrind --tool=memcheck --error-exitcode=99 --leak-check=full \
       --show-leak-kinds=definite,indirect --errors-for-leak-kinds=definite,indirect \
       --log-file="$logs/$edition.log" "$twin" >"$logs/$edition.out" || status=$?
