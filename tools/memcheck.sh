@@ -3,10 +3,12 @@
 # list box and a bench press. Passes when valgrind finds no error and nothing definitely or indirectly
 # lost; prints each twin's error and leak summary.
 #
-# Usage: tools/memcheck.sh [BUILD_DIR]     (default build/release; `make memcheck` builds it first)
+# Usage: tools/memcheck.sh [BUILD_DIR [EDITION...]]   (default build/release and every edition;
+#        `make memcheck` builds it first)
 set -euo pipefail
 
 build=${1:-build/release}
+shift $(($# > 0 ? 1 : 0))
 command -v valgrind >/dev/null || { echo "memcheck: valgrind is missing (make memcheck installs it)" >&2; exit 1; }
 [ -x "$build/bin/vantrel" ] || { echo "memcheck: no runner in $build" >&2; exit 1; }
 
@@ -22,7 +24,9 @@ controls() {
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 failed=0
-for edition in $("$build/bin/vantrel" list | awk '{print $1}'); do
+editions=("$@")
+[ ${#editions[@]} -gt 0 ] || mapfile -t editions < <("$build/bin/vantrel" list | awk '{print $1}')
+for edition in "${editions[@]}"; do
   twin="$build/libexec/vantrel/$edition"
   [ -x "$twin" ] || { echo "$edition: not built"; failed=1; continue; }
   read -r create bench list <<<"$(controls "$edition")"

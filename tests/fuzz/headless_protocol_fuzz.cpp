@@ -24,7 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   NullBuffer sink;
   std::ostream out(&sink);
   const std::unique_ptr<display::Display> screen = display::makeHeadlessDisplay(in, out);
-  const display::Handle window = screen->createWindow({"VTForm", "TVTForm", "caption", {0, 0, 256, 428}});
+  display::WindowParams params;
+  params.name = "VTForm";
+  params.frame = {0, 0, 256, 428};
+  const display::Handle window = screen->createWindow(params);
   display::ControlParams button;
   button.name = "bCreateTree";
   button.id = 1;
