@@ -89,10 +89,12 @@ fuzz: deps
 	$(call install_missing,$(FUZZ_PACKAGES))
 	JOBS=$(JOBS) tools/fuzz.sh $(or $(FUZZ_SECONDS),60)
 
-# The desktop programs of the sanitized build under Xvfb, with LeakSanitizer.
-desktop-stress: asan
+# The desktop programs under Xvfb: the sanitized build's with LeakSanitizer, the release build's in a
+# limited address space.
+desktop-stress: asan release
 	$(call install_missing,$(DESKTOP_STRESS_PACKAGES))
-	tools/desktop_stress.sh build/asan/bin build/desktop-stress
+	SCENARIOS="close-during-report create-100" tools/desktop_stress.sh build/asan/bin build/desktop-stress/asan
+	SCENARIOS=out-of-memory tools/desktop_stress.sh build/release/bin build/desktop-stress/release
 
 # The bench press's failure sample with the same button pressed again after every point.
 reliability-full: release

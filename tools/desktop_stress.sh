@@ -8,9 +8,11 @@
 #                        the box is dismissed, a create press follows, the window is closed; status 0.
 #                        Each box is photographed into OUTDIR.
 # With a sanitized build's programs, LeakSanitizer checks every exit; Qt's own one-time allocations are
-# suppressed by tools/qt_lsan.supp, each entry with its reason.
+# suppressed by tools/qt_lsan.supp, each entry with its reason. SCENARIOS (default all three) picks some:
+# a sanitized program cannot run in a limited address space, so make desktop-stress runs the first two on
+# build/asan and the third on build/release.
 #
-# Usage: tools/desktop_stress.sh BIN_DIR OUTDIR [EDITION...]   (make desktop-stress runs it on build/asan)
+# Usage: tools/desktop_stress.sh BIN_DIR OUTDIR [EDITION...]
 set -uo pipefail
 
 bin=${1:?usage: desktop_stress.sh BIN_DIR OUTDIR [EDITION...]}
@@ -103,8 +105,11 @@ for edition in "${editions[@]}"; do
   create_at=("${create%,*}" "${create#*,}")
   bench_at=("${bench%,*}" "${bench#*,}")
 
+  scenarios=${SCENARIOS:-close-during-report create-100 out-of-memory}
   log="$out/$edition-close-during-report"
-  if start "$program" "" "$log"; then
+  if [[ $scenarios != *close-during-report* ]]; then
+    :
+  elif start "$program" "" "$log"; then
     click "${bench_at[@]}"
     if await_box 300; then
       close_main
@@ -125,7 +130,9 @@ for edition in "${editions[@]}"; do
   fi
 
   log="$out/$edition-create-100"
-  if start "$program" "" "$log"; then
+  if [[ $scenarios != *create-100* ]]; then
+    :
+  elif start "$program" "" "$log"; then
     for _ in $(seq 100); do
       click "${create_at[@]}"
       sleep 0.05
@@ -144,7 +151,9 @@ for edition in "${editions[@]}"; do
 
   # The address space the program holds once its window is up, measured on a first run.
   log="$out/$edition-baseline"
-  if start "$program" "" "$log"; then
+  if [[ $scenarios != *out-of-memory* ]]; then
+    :
+  elif start "$program" "" "$log"; then
     base=$(awk '/^VmSize/{print $2}' "/proc/$app/status")
     close_main
     finish 30 >/dev/null
