@@ -12,8 +12,11 @@ MEASURE_PACKAGES := xvfb xauth valgrind
 SCREENSHOT_PACKAGES := xvfb xdotool imagemagick openbox librsvg2-bin
 # cpack's Debian generator reads the programs with file and fills in their dependencies with dpkg-shlibdeps.
 PACKAGE_PACKAGES := file dpkg-dev
+MEMCHECK_PACKAGES := valgrind
+FUZZ_PACKAGES := clang-14 libclang-rt-14-dev
+DESKTOP_STRESS_PACKAGES := xvfb xdotool wmctrl imagemagick openbox
 
-.PHONY: all deps screenshot-deps package-deps measure-deps release asan bench microbench screenshots startup-bench performance-page test test-release test-asan install package format check-format clean
+.PHONY: all deps screenshot-deps package-deps measure-deps release asan bench microbench screenshots startup-bench performance-page test test-release test-asan install package format check-format clean memcheck oom-range fuzz desktop-stress reliability-full
 
 all: release
 
@@ -88,6 +91,32 @@ test-release: release
 
 test-asan: asan
 	ctest --preset asan -j $(JOBS)
+
+# The slower reliability studies, each on its own (see the README's reliability section).
+memcheck: release
+	$(call install_missing,$(MEMCHECK_PACKAGES))
+	tools/memcheck.sh build/release
+
+# Every address-space limit from 9 to 40 MiB, for each headless twin.
+oom-range: release
+	VANTREL_BUILD_DIR=$(CURDIR)/build/release VANTREL_OOM_LIMITS=$$(seq -s, 9 40) \
+	  build/release/tests/reliability_twin_test --gtest_filter='*TwinInLimitedMemory*'
+
+# libFuzzer on the protocol and report readers; FUZZ_SECONDS per target.
+fuzz: deps
+	$(call install_missing,$(FUZZ_PACKAGES))
+	JOBS=$(JOBS) tools/fuzz.sh $(or $(FUZZ_SECONDS),60)
+
+# The desktop programs under Xvfb: the sanitized build's with LeakSanitizer, the release build's in a
+# limited address space.
+desktop-stress: asan release
+	$(call install_missing,$(DESKTOP_STRESS_PACKAGES))
+	SCENARIOS="close-during-report create-100" tools/desktop_stress.sh build/asan/bin build/desktop-stress/asan
+	SCENARIOS=out-of-memory tools/desktop_stress.sh build/release/bin build/desktop-stress/release
+
+# The bench press's failure sample with the same button pressed again after every point.
+reliability-full: release
+	VANTREL_BENCH_AGAIN_EVERY=1 ctest --preset release -R 'BenchPressFailure' -j $(JOBS)
 
 install: release
 	cmake --install build/release --prefix $(or $(PREFIX),/usr/local)

@@ -77,16 +77,27 @@ function(vantrel_add_edition name)
   set_property(GLOBAL APPEND PROPERTY VANTREL_EDITIONS ${name})
 endfunction()
 
-# vantrel_add_test(name SOURCES ... [LIBS ...]): one GoogleTest program, its cases discovered by CTest.
+# vantrel_add_test(name SOURCES ... [LIBS ...] [PREFIX text] [ENVIRONMENT VAR=value]): one GoogleTest
+# program, its cases discovered by CTest, their names led by PREFIX when given, each run with the
+# ENVIRONMENT variable set when given.
 function(vantrel_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "PREFIX;ENVIRONMENT" "SOURCES;LIBS" ${ARGN})
+  # A second property, since test discovery splits a list of variables apart.
+  set(environment "")
+  if(ARG_ENVIRONMENT)
+    string(FIND "${ARG_ENVIRONMENT}" "=" equals)
+    string(SUBSTRING "${ARG_ENVIRONMENT}" 0 ${equals} variable)
+    math(EXPR after "${equals} + 1")
+    string(SUBSTRING "${ARG_ENVIRONMENT}" ${after} -1 value)
+    set(environment ENVIRONMENT_MODIFICATION "${variable}=set:${value}")
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   vantrel_warnings(${name})
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}/tests")
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/tests")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "VANTREL_BUILD_DIR=${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${ARG_PREFIX}"
+    PROPERTIES ENVIRONMENT "VANTREL_BUILD_DIR=${PROJECT_BINARY_DIR}" ${environment})
 endfunction()
 
 # vantrel_add_bench(name SOURCES ... [LIBS ...]): one Google Benchmark program in bench/.

@@ -76,7 +76,9 @@ class Conversation {
       case Process::ReadStatus::Interrupted:
         throw Failure{"interrupted while awaiting " + std::string(awaiting)};
     }
-    json message = json::parse(line, nullptr, false);
+    // The parser takes a NUL byte for the end of its input, so a line that holds one is refused first: a
+    // twin escapes every NUL it writes.
+    json message = line.find('\0') == std::string::npos ? json::parse(line, nullptr, false) : json();
     if (message.is_discarded() || !message.is_object()) {
       throw Failure{"printed what is not a protocol line: " + excerpt(line)};
     }

@@ -1,6 +1,7 @@
 #include "components/controls.h"
 
 #include <algorithm>
+#include <new>
 
 #include "components/application.h"
 #include "components/exceptions.h"
@@ -68,7 +69,12 @@ void TStrings::Add(const String& line) {
   if (owner_.Handle() == display::kNoHandle) {
     throw Exception("list box " + owner_.Name + " has no window yet");
   }
-  Application->Display().addLine(owner_.Handle(), line.View());
+  try {
+    Application->Display().addLine(owner_.Handle(), line.View());
+  } catch (const std::bad_alloc&) {
+    // The display keeps the line in memory of its own; running out of it is the library's error too.
+    throw EOutOfMemory();
+  }
   ++count_;
 }
 

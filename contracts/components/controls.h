@@ -103,7 +103,8 @@ class TListBox;
 class TStrings {
  public:
   explicit TStrings(TListBox& owner) noexcept : owner_(owner) {}
-  // Appends `line` as the new last line; raises Exception when the list box has no window yet.
+  // Appends `line` as the new last line; raises Exception when the list box has no window yet, and
+  // EOutOfMemory when there is no memory for the line.
   void Add(const String& line);
   void Clear();
   int Count() const noexcept { return count_; }

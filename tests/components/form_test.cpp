@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "allocation_failure.h"
 #include "components/application.h"
 #include "components/exceptions.h"
 #include "components/form_description.h"
@@ -227,6 +228,20 @@ TEST_F(TestFormSession, APressRunsItsHandlerAndReadShowsTheLines) {
   EXPECT_EQ(ExitCode, 0);
   EXPECT_EQ(Application->MainForm(), nullptr);
   EXPECT_FALSE(Application->Initialized());
+}
+
+// The display keeps the lines in memory of its own; when it has none for a line, the list box raises the
+// library's out-of-memory error like every other allocation of the library.
+TEST_F(TestFormSession, ALineWithoutMemoryRaisesTheLibrarysOutOfMemoryError) {
+  RunSession("close\n", form_, [this] {
+    TListBox& list = *form_->ListBox1;
+    EXPECT_GE(allocation::FailEachAllocation([&] {
+                list.Items.Add("a line too long to be kept inside its string");
+                list.Clear();
+              }),
+              1);
+    EXPECT_EQ(list.Items.Count(), 0);
+  });
 }
 
 TEST_F(TestFormSession, ProtocolErrorsLeaveTheProgramRunning) {

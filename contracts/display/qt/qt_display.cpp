@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <QThreadPool>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -302,6 +303,13 @@ class QtDisplay final : public Display {
     }
     // Closing the main window ends run(); other windows closing (a message box) must not.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Qt's raster painting hands wide fills to the global thread pool and waits for them; a pool thread
+    // that cannot be started when memory runs out leaves that wait, and the program, hung. So the pool
+    // keeps one thread, made now while memory is there, for as long as the program runs.
+    QThreadPool* const pool = QThreadPool::globalInstance();
+    pool->setMaxThreadCount(1);
+    pool->setExpiryTimeout(-1);
+    pool->start([] {});
   }
 
   ~QtDisplay() override {

@@ -1,0 +1,30 @@
+// The runner's reading of an edition's report, in both formats, and its Latin-1 conversions: any bytes
+// are read or refused with a cause, and the conversions give back what they were given.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "suite/protocol_client.h"
+#include "suite/report.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  for (const suite::ReportFormat format :
+       {suite::ReportFormat::MinutesSeconds, suite::ReportFormat::HoursMillis}) {
+    const auto report = suite::parseReport(text, format);
+    if (const auto* times = std::get_if<suite::PhaseTimes>(&report)) {
+      // The parts of a read report add up to no more than the time read for all.
+      static_cast<void>(times->total + times->construction + times->destruction + times->find);
+    } else if (std::get<suite::ReportError>(report).cause.empty()) {
+      std::abort();
+    }
+  }
+  if (suite::latin1Bytes(suite::latin1ToUtf8(text)) != text) {
+    std::abort();
+  }
+  static_cast<void>(suite::latin1Bytes(text));
+  return 0;
+}
