@@ -444,7 +444,7 @@ def main():
     page += ["", "## Memory per entry", ""] + mem
     page += ["", "## Allocations of a fill (the cost-profile test)", "",
              "What the fill-allocation tests count; the figures each design prescribes are documented beside "
-             "the tests (`tests/ostra/fill_allocations_test.cpp` for Ostra).", ""] + allocs
+             "the tests (`fill_allocations_test.cpp` in `tests/ostra/`, `tests/merrow/` and `tests/kestle/`).", ""] + allocs
     page += ["", "## Start-up", "",
              "`startup_bench`: from starting the process to the twin's answer to its first command, and to the "
              "desktop window being mapped on the (virtual) X display; each a fresh process.", ""] + start
