@@ -17,6 +17,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 
 PHASES = ("construction", "find", "destruction")
 PHASE_LABELS = {"construction": "Construction", "find": "Find", "destruction": "Destruction", "total": "Total"}
@@ -173,20 +174,26 @@ def high_water_kib(pid):
 
 def resident_memory(program):
     """The resident high-water mark of a twin once it is ready, and once its bench press has shown the
-    report: read from /proc while the process lives, so that nothing of its parent counts."""
+    report: read from /proc while the process lives, so that nothing of its parent counts. The bench
+    button is the one whose caption is the bench's, named or numbered as the protocol lists it."""
     process = subprocess.Popen([program], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+
+    # A twin that stops answering is killed, which ends the reading below.
+    watchdog = threading.Timer(300, process.kill)
+    watchdog.start()
 
     def until(word):
         for line in process.stdout:
             if word in line:
-                return
-        raise RuntimeError(f"{program} ended before {word}")
+                return line
+        raise RuntimeError(f"{program} ended before it wrote {word}")
 
     process.stdin.write("controls\n")
     process.stdin.flush()
-    until('"reply":"controls"')
+    controls = json.loads(until('"reply":"controls"'))["controls"]
     idle = high_water_kib(process.pid)
-    process.stdin.write("press bBenchCreate\n")
+    button = next(c for c in controls if c["kind"] == "button" and c["caption"].startswith("bBenchCreate"))
+    process.stdin.write(f"press {button['name'] or button['id']}\n")
     process.stdin.flush()
     until('"event":"message"')
     peak = high_water_kib(process.pid)
@@ -194,6 +201,7 @@ def resident_memory(program):
     process.stdin.close()
     process.stdout.read()
     process.wait()
+    watchdog.cancel()
     return idle, peak
 
 
@@ -436,7 +444,7 @@ def main():
     page += ["", "## Memory per entry", ""] + mem
     page += ["", "## Allocations of a fill (the cost-profile test)", "",
              "What the fill-allocation tests count; the figures each design prescribes are documented beside "
-             "the tests (`tests/ostra/fill_allocations_test.cpp` for Ostra).", ""] + allocs
+             "the tests (`fill_allocations_test.cpp` in `tests/ostra/`, `tests/merrow/` and `tests/kestle/`).", ""] + allocs
     page += ["", "## Start-up", "",
              "`startup_bench`: from starting the process to the twin's answer to its first command, and to the "
              "desktop window being mapped on the (virtual) X display; each a fresh process.", ""] + start
