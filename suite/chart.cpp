@@ -8,11 +8,17 @@
 
 #include "suite/exports.h"
 #include "suite/ratios.h"
+#include "suite/svg.h"
 #include "suite/table.h"
 
 namespace suite {
 
 namespace {
+
+using svg::escaped;
+using svg::line;
+using svg::number;
+using svg::text;
 
 constexpr double kWidth = 960;
 constexpr double kHeight = 540;
@@ -29,36 +35,9 @@ constexpr std::array<std::string_view, 6> kPairColours{"#333333", "#D55E00", "#0
 constexpr std::array<std::string_view, 7> kColours{"#0072B2", "#E69F00", "#009E73", "#CC79A7",
                                                    "#56B4E9", "#D55E00", "#F0E442"};
 
-std::string number(double value) {
-  return fixed(value, 1);
-}
-
 // A tick label: no decimals unless the step needs them.
 std::string tickLabel(double value, double step) {
   return fixed(value, step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(step))));
-}
-
-std::string escaped(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
 }
 
 // 1, 2 or 5 times a power of ten, so that about six steps cover `top`.
@@ -71,23 +50,6 @@ double niceStep(double top) {
     }
   }
   return 10 * power;
-}
-
-std::string text(double x, double y, std::string_view content, std::string_view attributes = {}) {
-  std::string out = "<text x=\"" + number(x) + "\" y=\"" + number(y) + "\"";
-  if (!attributes.empty()) {
-    out += ' ';
-    out += attributes;
-  }
-  out += '>';
-  out += escaped(content);
-  out += "</text>\n";
-  return out;
-}
-
-std::string line(double x1, double y1, double x2, double y2, std::string_view attributes) {
-  return "<line x1=\"" + number(x1) + "\" y1=\"" + number(y1) + "\" x2=\"" + number(x2) + "\" y2=\"" +
-         number(y2) + "\" " + std::string(attributes) + "/>\n";
 }
 
 // Below the bars: per compared metric, each ratio's median as a point with its 95% interval, around a line
