@@ -1,6 +1,6 @@
 #include <iostream>
 
-#include "suite/cli.h"
+#include "suite/cli/command_line.h"
 
 int main(int argc, char** argv) {
   return suite::runCommandLine(argc, argv, std::cout, std::cerr);

@@ -20,8 +20,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "suite/editions.h"
-#include "suite/process.h"
+#include "suite/editions/editions.h"
+#include "suite/system/process.h"
 
 namespace {
 

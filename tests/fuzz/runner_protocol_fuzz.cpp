@@ -11,7 +11,7 @@
 #include <string>
 #include <variant>
 
-#include "suite/protocol_client.h"
+#include "suite/run/protocol_client.h"
 
 namespace {
 

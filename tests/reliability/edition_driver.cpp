@@ -5,8 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "suite/protocol_client.h"
-#include "suite/report.h"
+#include "suite/run/protocol_client.h"
+#include "suite/editions/timing_report.h"
 
 namespace reliability {
 

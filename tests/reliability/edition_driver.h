@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "reliability/quiet_streams.h"
-#include "suite/editions.h"
+#include "suite/editions/editions.h"
 
 namespace reliability {
 

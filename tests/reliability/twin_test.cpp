@@ -14,7 +14,7 @@
 #include "reliability/edition_driver.h"
 #include "reliability/twins.h"
 #include "suite/fake_twins.h"
-#include "suite/protocol_client.h"
+#include "suite/run/protocol_client.h"
 
 namespace reliability {
 

@@ -12,8 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "suite/editions.h"
-#include "suite/process.h"
+#include "suite/editions/editions.h"
+#include "suite/system/process.h"
 
 namespace reliability {
 

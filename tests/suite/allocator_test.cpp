@@ -1,4 +1,4 @@
-#include "suite/allocator.h"
+#include "suite/editions/allocators.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "suite/editions.h"
+#include "suite/editions/editions.h"
 #include "suite/fake_twins.h"
 
 namespace suite {

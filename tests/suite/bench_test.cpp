@@ -1,4 +1,4 @@
-#include "suite/bench.h"
+#include "suite/run/bench.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "suite/allocator.h"
+#include "suite/editions/allocators.h"
 #include "suite/fake_twins.h"
-#include "suite/protocol_client.h"
+#include "suite/run/protocol_client.h"
 
 namespace suite {
 namespace {

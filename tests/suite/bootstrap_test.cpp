@@ -1,11 +1,11 @@
-#include "suite/bootstrap.h"
+#include "suite/stats/bootstrap.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "suite/random.h"
+#include "suite/stats/random.h"
 
 namespace suite {
 namespace {

@@ -1,4 +1,4 @@
-#include "suite/chart.h"
+#include "suite/export/bar_chart.h"
 
 #include <gtest/gtest.h>
 

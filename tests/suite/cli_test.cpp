@@ -1,4 +1,4 @@
-#include "suite/cli.h"
+#include "suite/cli/command_line.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@
 #include <variant>
 #include <vector>
 
-#include "suite/allocator.h"
+#include "suite/editions/allocators.h"
 #include "suite/fake_twins.h"
 
 namespace suite {

@@ -1,11 +1,11 @@
-#include "suite/compare.h"
+#include "suite/analysis/comparison.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
 
-#include "suite/exports.h"
+#include "suite/export/bench_json.h"
 #include "suite/fake_twins.h"
 
 namespace suite {

@@ -1,4 +1,4 @@
-#include "suite/editions.h"
+#include "suite/editions/editions.h"
 
 #include <gtest/gtest.h>
 

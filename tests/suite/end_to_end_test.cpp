@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "suite/allocator.h"
-#include "suite/editions.h"
-#include "suite/instruction_count.h"
-#include "suite/machine.h"
+#include "suite/editions/allocators.h"
+#include "suite/editions/editions.h"
+#include "suite/run/callgrind.h"
+#include "suite/system/machine.h"
 
 namespace suite {
 

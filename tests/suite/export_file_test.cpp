@@ -1,4 +1,4 @@
-#include "suite/export_file.h"
+#include "suite/system/atomic_file.h"
 
 #include <sys/stat.h>
 

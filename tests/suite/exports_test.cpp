@@ -1,4 +1,4 @@
-#include "suite/exports.h"
+#include "suite/export/bench_json.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "suite/ratios.h"
+#include "suite/analysis/ratios.h"
 
 namespace suite {
 namespace {
@@ -116,7 +116,7 @@ class SchemaChecker {
 };
 
 SchemaChecker benchSchema() {
-  std::ifstream in(VANTREL_SOURCE_DIR "/suite/vantrel-bench.schema.json");
+  std::ifstream in(VANTREL_SOURCE_DIR "/suite/export/vantrel-bench.schema.json");
   return SchemaChecker(json::parse(in));
 }
 

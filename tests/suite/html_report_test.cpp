@@ -1,4 +1,4 @@
-#include "suite/html_report.h"
+#include "suite/export/html_report.h"
 
 #include <gtest/gtest.h>
 

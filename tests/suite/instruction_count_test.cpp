@@ -1,4 +1,4 @@
-#include "suite/instruction_count.h"
+#include "suite/run/callgrind.h"
 
 #include <sys/stat.h>
 

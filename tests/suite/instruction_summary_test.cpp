@@ -1,4 +1,4 @@
-#include "suite/instruction_summary.h"
+#include "suite/output/instruction_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "suite/machine.h"
+#include "suite/system/machine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "suite/numbers.h"
+#include "suite/cli/option_values.h"
 
 #include <gtest/gtest.h>
 

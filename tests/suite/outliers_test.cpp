@@ -1,4 +1,4 @@
-#include "suite/outliers.h"
+#include "suite/stats/outliers.h"
 
 #include <gtest/gtest.h>
 

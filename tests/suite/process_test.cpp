@@ -1,4 +1,4 @@
-#include "suite/process.h"
+#include "suite/system/process.h"
 
 #include <fcntl.h>
 #include <unistd.h>

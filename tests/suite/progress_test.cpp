@@ -1,4 +1,4 @@
-#include "suite/progress.h"
+#include "suite/output/progress.h"
 
 #include <gtest/gtest.h>
 

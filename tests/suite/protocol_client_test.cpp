@@ -1,4 +1,4 @@
-#include "suite/protocol_client.h"
+#include "suite/run/protocol_client.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "suite/rank_tests.h"
+#include "suite/stats/rank_tests.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "suite/ratios.h"
+#include "suite/analysis/ratios.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "suite/report.h"
+#include "suite/editions/timing_report.h"
 
 #include <gtest/gtest.h>
 

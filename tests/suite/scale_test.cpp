@@ -1,4 +1,4 @@
-#include "suite/scale.h"
+#include "suite/scale/scale.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "suite/fake_twins.h"
-#include "suite/scale_chart.h"
+#include "suite/scale/scale_chart.h"
 
 namespace suite {
 namespace {

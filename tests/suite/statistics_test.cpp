@@ -1,4 +1,4 @@
-#include "suite/statistics.h"
+#include "suite/stats/statistics.h"
 
 #include <gtest/gtest.h>
 

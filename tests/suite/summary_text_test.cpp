@@ -1,4 +1,4 @@
-#include "suite/summary_text.h"
+#include "suite/output/summary_text.h"
 
 #include <gtest/gtest.h>
 

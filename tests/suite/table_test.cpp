@@ -1,4 +1,4 @@
-#include "suite/table.h"
+#include "suite/util/table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,113 @@
+#include "suite/analysis/ratios.h"
+
+#include <algorithm>
+#include <map>
+#include <tuple>
+
+#include "suite/stats/rank_tests.h"
+#include "suite/util/table.h"
+
+namespace suite {
+
+namespace {
+
+// The edition's place in the table; after it, in the given order, for one the table does not have.
+std::size_t tableRank(std::span<const Edition> editions, std::span<const Edition> table, std::size_t index) {
+  // A row under another allocator stands where its edition does.
+  const auto it = std::ranges::find(table, editions[index].programName(), &Edition::name);
+  return it != table.end() ? static_cast<std::size_t>(it - table.begin()) : table.size() + index;
+}
+
+RatioKind kindOf(const Edition& a, const Edition& b) {
+  if (a.allocator != b.allocator) {
+    return RatioKind::Allocator;
+  }
+  if (a.name == b.name) {
+    return RatioKind::Repeat;
+  }
+  return a.family == b.family ? RatioKind::Design : RatioKind::Family;
+}
+
+}  // namespace
+
+std::vector<RatioPair> ratioPairs(std::span<const Edition> editions, std::span<const Edition> table) {
+  std::vector<RatioPair> pairs;
+  // Families are compared in their fixed precedence; everything else follows the table.
+  const auto rank = [&](std::size_t index) {
+    return std::pair(familyPrecedence(editions[index].family), tableRank(editions, table, index));
+  };
+  const auto before = [&](std::size_t i, std::size_t j) {
+    return std::pair(rank(i), i) < std::pair(rank(j), j);
+  };
+  for (std::size_t i = 0; i < editions.size(); ++i) {
+    for (std::size_t j = i + 1; j < editions.size(); ++j) {
+      const auto& a = editions[i];
+      const auto& b = editions[j];
+      // Rows of two allocators compare only as one edition under another allocator against the system's.
+      const bool related = a.allocator == b.allocator
+                               ? a.name == b.name || (a.family == b.family) != (a.design == b.design)
+                               : a.programName() == b.programName() &&
+                                     (a.allocator == Allocator::System || b.allocator == Allocator::System);
+      if (!related) {
+        continue;
+      }
+      const auto [numerator, denominator] =
+          a.allocator != b.allocator ? (b.allocator == Allocator::System ? std::pair(i, j) : std::pair(j, i))
+                                     : (before(i, j) ? std::pair(i, j) : std::pair(j, i));
+      pairs.push_back({kindOf(a, b), numerator, denominator});
+    }
+  }
+  std::ranges::sort(pairs, [&](const RatioPair& x, const RatioPair& y) {
+    const auto key = [&](const RatioPair& p) {
+      return std::tuple(p.kind, rank(p.numerator), p.numerator, rank(p.denominator), p.denominator);
+    };
+    return key(x) < key(y);
+  });
+  return pairs;
+}
+
+std::string ratioWithInterval(const RatioEstimate& ratio) {
+  std::string text = ratioText(ratio.median);
+  if (ratio.interval) {
+    text += ' ';
+    text += intervalText(ratio.interval->low, ratio.interval->high, ratioText);
+  }
+  return text;
+}
+
+std::optional<RatioEstimate> ratioEstimate(const BenchResult& result, const RatioPair& pair, Metric metric) {
+  std::map<std::size_t, const RunRecord*> numerators;
+  std::map<std::size_t, const RunRecord*> denominators;
+  for (const auto& run : result.runs) {
+    if (run.warmup || !run.ok()) {
+      continue;
+    }
+    if (run.edition == pair.numerator) {
+      numerators[run.round] = &run;
+    } else if (run.edition == pair.denominator) {
+      denominators[run.round] = &run;
+    }
+  }
+  std::vector<double> ratios;
+  std::vector<double> differences;
+  for (const auto& [round, numerator] : numerators) {
+    const auto denominator = denominators.find(round);
+    if (denominator == denominators.end()) {
+      continue;
+    }
+    const double below = value(*denominator->second, metric);
+    if (below != 0) {
+      const double above = value(*numerator, metric);
+      ratios.push_back(above / below);
+      differences.push_back(above - below);
+    }
+  }
+  const auto middle = median(ratios);
+  if (!middle) {
+    return std::nullopt;
+  }
+  return RatioEstimate{ratios.size(), *middle, medianInterval(ratios, result.settings.bootstrap),
+                       signedRankPValue(differences)};
+}
+
+}  // namespace suite

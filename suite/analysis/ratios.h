@@ -1,0 +1,53 @@
+// The comparisons users ask for: two designs of one family, two families of one design, and an edition
+// against its own repeat.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "suite/run/bench.h"
+#include "suite/stats/bootstrap.h"
+#include "suite/editions/editions.h"
+
+namespace suite {
+
+enum class RatioKind { Design, Family, Repeat, Allocator };
+
+// numerator / denominator, both indices into the editions compared.
+struct RatioPair {
+  RatioKind kind;
+  std::size_t numerator;
+  std::size_t denominator;
+
+  friend bool operator==(const RatioPair&, const RatioPair&) = default;
+};
+
+// Among the rows of one allocator: the designs within each family, then the families for each design,
+// then each edition to its repeats; last, each row of another allocator than the system's to the same
+// edition's row with the system's.
+// Whatever order the editions are given in, each pair and the pairs among them follow the order of the
+// edition table, which lists each family's object design before its plain one: object to plain; families
+// are compared in their precedence (familyPrecedence). Editions outside the table come after it, in the
+// given order.
+std::vector<RatioPair> ratioPairs(std::span<const Edition> editions,
+                                  std::span<const Edition> table = suite::editions());
+
+struct RatioEstimate {
+  std::size_t rounds = 0;  // in which both runs succeeded and the denominator is not 0
+  double median = 0;       // of the per-round ratios
+  std::optional<Interval> interval;
+  // Wilcoxon's signed-rank test of the per-round differences: how likely a difference as clear as this
+  // one is between two editions that take the same time.
+  std::optional<double> pValue;
+};
+
+// "1.06 [1.02, 1.09]", or the median alone without an interval.
+std::string ratioWithInterval(const RatioEstimate& ratio);
+
+// Over the measured rounds of the per-round ratio; none when no round qualifies.
+std::optional<RatioEstimate> ratioEstimate(const BenchResult& result, const RatioPair& pair, Metric metric);
+
+}  // namespace suite

@@ -1,0 +1,92 @@
+#include "suite/editions/editions.h"
+
+#include <algorithm>
+#include <array>
+
+namespace suite {
+
+namespace {
+
+// The window's functions that each family's timed phases call.
+constexpr PhaseFunctions kOstraPhases{"TVTForm::FillTree", "TVTForm::FindPath", "TVTForm::ResetRoot"};
+constexpr PhaseFunctions kMerrowPhases{"TForm1::FillTree", "TForm1::FindPath", "TForm1::ResetRoot"};
+constexpr PhaseFunctions kKestlePhases{"CVantrelDlg::FillTree", "CVantrelDlg::FindPath",
+                                       "CVantrelDlg::ResetRoot"};
+
+constexpr std::array kEditions{
+    Edition{.name = "ostra-oop",
+            .family = "ostra",
+            .design = "oop",
+            .format = ReportFormat::MinutesSeconds,
+            .phaseFunctions = kOstraPhases},
+    Edition{.name = "ostra-plain",
+            .family = "ostra",
+            .design = "plain",
+            .format = ReportFormat::MinutesSeconds,
+            .phaseFunctions = kOstraPhases},
+    Edition{.name = "merrow-oop",
+            .family = "merrow",
+            .design = "oop",
+            .format = ReportFormat::HoursMillis,
+            .phaseFunctions = kMerrowPhases},
+    Edition{.name = "merrow-plain",
+            .family = "merrow",
+            .design = "plain",
+            .format = ReportFormat::HoursMillis,
+            .phaseFunctions = kMerrowPhases},
+    // A dialog: its controls have ids, not names.
+    Edition{.name = "kestle-oop",
+            .family = "kestle",
+            .design = "oop",
+            .format = ReportFormat::HoursMillis,
+            .createButton = "1005",
+            .benchButton = "1006",
+            .listBox = "1003",
+            .phaseFunctions = kKestlePhases},
+};
+
+constexpr std::array kReferences{
+    Edition{.name = "reference-oop",
+            .family = "reference",
+            .design = "oop",
+            .format = ReportFormat::MinutesSeconds},
+    Edition{.name = "reference-plain",
+            .family = "reference",
+            .design = "plain",
+            .format = ReportFormat::MinutesSeconds},
+    Edition{.name = "reference-floor",
+            .family = "reference",
+            .design = "floor",
+            .format = ReportFormat::MinutesSeconds},
+};
+
+}  // namespace
+
+std::span<const Edition> references() {
+  return kReferences;
+}
+
+const Edition& floorReference() {
+  return kReferences.back();
+}
+
+std::span<const Edition> editions() {
+  return kEditions;
+}
+
+std::size_t familyPrecedence(std::string_view family) {
+  // The dialog framework against both families of the component library, then the date-time clock's
+  // family against the millisecond clock's.
+  constexpr std::array<std::string_view, 3> kOrder{"kestle", "ostra", "merrow"};
+  return static_cast<std::size_t>(std::ranges::find(kOrder, family) - kOrder.begin());
+}
+
+std::optional<Edition> findEdition(std::string_view name) {
+  const auto it = std::ranges::find(kEditions, name, &Edition::name);
+  if (it == kEditions.end()) {
+    return std::nullopt;
+  }
+  return *it;
+}
+
+}  // namespace suite

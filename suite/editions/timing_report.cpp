@@ -1,0 +1,204 @@
+#include "suite/editions/timing_report.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <optional>
+#include <vector>
+
+namespace suite {
+
+namespace {
+
+struct Line {
+  std::string_view label;
+  std::uint64_t PhaseTimes::*field;
+};
+
+constexpr std::array<Line, 4> kOstraLines{{
+    {"Time:", &PhaseTimes::total},
+    {"Construction:", &PhaseTimes::construction},
+    {"Destruction:", &PhaseTimes::destruction},
+    {"Find:", &PhaseTimes::find},
+}};
+
+// The label with the blanks and tabs that follow it in the report.
+constexpr std::array<Line, 4> kMillisLines{{
+    {"Time:\t\t", &PhaseTimes::total},
+    {"for Construction:\t", &PhaseTimes::construction},
+    {"for Destruction:\t", &PhaseTimes::destruction},
+    {"for Find:\t\t", &PhaseTimes::find},
+}};
+
+constexpr std::size_t kOstraLabelWidth = 25;
+
+std::vector<std::string_view> split(std::string_view text, std::string_view separator) {
+  std::vector<std::string_view> parts;
+  for (;;) {
+    const auto at = text.find(separator);
+    if (at == std::string_view::npos) {
+      parts.push_back(text);
+      return parts;
+    }
+    parts.push_back(text.substr(0, at));
+    text.remove_prefix(at + separator.size());
+  }
+}
+
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// Exactly `width` digits at the front of `text`, consumed.
+std::optional<std::uint64_t> takeDigits(std::string_view& text, std::size_t width) {
+  if (text.size() < width) {
+    return std::nullopt;
+  }
+  for (std::size_t i = 0; i < width; ++i) {
+    if (!isDigit(text[i])) {
+      return std::nullopt;
+    }
+  }
+  std::uint64_t value = 0;
+  std::from_chars(text.data(), text.data() + width, value);
+  text.remove_prefix(width);
+  return value;
+}
+
+// "nn:ss:zzz"; the separator is the system's time separator, which may be any one character or none.
+std::optional<std::uint64_t> parseMinutesSeconds(std::string_view text) {
+  const auto minutes = takeDigits(text, 2);
+  if (!minutes) {
+    return std::nullopt;
+  }
+  std::string_view separator;
+  if (!text.empty() && !isDigit(text.front())) {
+    separator = text.substr(0, 1);
+    text.remove_prefix(1);
+  }
+  const auto seconds = takeDigits(text, 2);
+  if (!seconds || !text.starts_with(separator)) {
+    return std::nullopt;
+  }
+  text.remove_prefix(separator.size());
+  const auto millis = takeDigits(text, 3);
+  if (!millis || !text.empty() || *minutes > 59 || *seconds > 59) {
+    return std::nullopt;
+  }
+  return (*minutes * 60 + *seconds) * 1000 + *millis;
+}
+
+// "HH:MM:SS.mmm", the hours in two digits or more.
+std::optional<std::uint64_t> parseHoursMillis(std::string_view text) {
+  std::size_t hourDigits = 0;
+  while (hourDigits < text.size() && isDigit(text[hourDigits])) {
+    ++hourDigits;
+  }
+  // Beyond 15 digits the count of milliseconds would no longer fit.
+  if (hourDigits < 2 || hourDigits > 15) {
+    return std::nullopt;
+  }
+  const auto hours = takeDigits(text, hourDigits);
+  if (!text.starts_with(':')) {
+    return std::nullopt;
+  }
+  text.remove_prefix(1);
+  const auto minutes = takeDigits(text, 2);
+  if (!minutes || !text.starts_with(':')) {
+    return std::nullopt;
+  }
+  text.remove_prefix(1);
+  const auto seconds = takeDigits(text, 2);
+  if (!seconds || !text.starts_with('.')) {
+    return std::nullopt;
+  }
+  text.remove_prefix(1);
+  const auto millis = takeDigits(text, 3);
+  if (!millis || !text.empty() || *minutes > 59 || *seconds > 59) {
+    return std::nullopt;
+  }
+  return ((*hours * 60 + *minutes) * 60 + *seconds) * 1000 + *millis;
+}
+
+std::string quoted(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    switch (c) {
+      case '\t':
+        out += "\\t";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out + "\"";
+}
+
+std::variant<PhaseTimes, ReportError> parseOstra(std::string_view text) {
+  // Every line ends with "\r\n", the last one included.
+  auto lines = split(text, "\r\n");
+  if (lines.size() != kOstraLines.size() + 1 || !lines.back().empty()) {
+    return ReportError{"expected four lines each ending with \\r\\n in report " + quoted(text)};
+  }
+  PhaseTimes times;
+  for (std::size_t i = 0; i < kOstraLines.size(); ++i) {
+    const auto line = lines[i];
+    const auto& expected = kOstraLines[i];
+    const auto tab = line.find('\t');
+    const auto padded = line.substr(0, tab);
+    const bool labelled = tab != std::string_view::npos && padded.starts_with(expected.label) &&
+                          padded.size() == std::max(kOstraLabelWidth, expected.label.size()) &&
+                          padded.find_first_not_of(' ', expected.label.size()) == std::string_view::npos;
+    if (!labelled) {
+      return ReportError{"expected the line " + quoted(expected.label) + " padded to 25, got " +
+                         quoted(line)};
+    }
+    const auto value = parseMinutesSeconds(line.substr(tab + 1));
+    if (!value) {
+      return ReportError{"expected a time nn:ss:zzz in " + quoted(line)};
+    }
+    times.*expected.field = *value;
+  }
+  return times;
+}
+
+std::variant<PhaseTimes, ReportError> parseMillis(std::string_view text) {
+  const auto lines = split(text, "\n");
+  if (lines.size() != kMillisLines.size()) {
+    return ReportError{"expected four lines in report " + quoted(text)};
+  }
+  PhaseTimes times;
+  for (std::size_t i = 0; i < kMillisLines.size(); ++i) {
+    const auto line = lines[i];
+    const auto& expected = kMillisLines[i];
+    if (!line.starts_with(expected.label)) {
+      return ReportError{"expected the line to begin " + quoted(expected.label) + ", got " + quoted(line)};
+    }
+    const auto value = parseHoursMillis(line.substr(expected.label.size()));
+    if (!value) {
+      return ReportError{"expected a time HH:MM:SS.mmm in " + quoted(line)};
+    }
+    times.*expected.field = *value;
+  }
+  return times;
+}
+
+}  // namespace
+
+std::variant<PhaseTimes, ReportError> parseReport(std::string_view text, ReportFormat format) {
+  switch (format) {
+    case ReportFormat::MinutesSeconds:
+      return parseOstra(text);
+    case ReportFormat::HoursMillis:
+      return parseMillis(text);
+  }
+  return ReportError{"unknown report format"};
+}
+
+}  // namespace suite

@@ -1,0 +1,234 @@
+#include "suite/export/bar_chart.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string_view>
+#include <vector>
+
+#include "suite/export/bench_json.h"
+#include "suite/analysis/ratios.h"
+#include "suite/export/svg.h"
+#include "suite/util/table.h"
+
+namespace suite {
+
+namespace {
+
+using svg::escaped;
+using svg::line;
+using svg::number;
+using svg::text;
+
+constexpr double kWidth = 960;
+constexpr double kHeight = 540;
+constexpr double kLeft = 90;
+constexpr double kRight = 230;
+constexpr double kTop = 70;
+constexpr double kBottom = 80;
+constexpr double kRatioHeight = 330;
+// The pairs' own colours, apart from the editions' so that a ratio is not read as an edition.
+constexpr std::array<std::string_view, 6> kPairColours{"#333333", "#D55E00", "#0072B2",
+                                                       "#009E73", "#CC79A7", "#E69F00"};
+
+// Okabe and Ito's palette: told apart also by readers with colour-blindness.
+constexpr std::array<std::string_view, 7> kColours{"#0072B2", "#E69F00", "#009E73", "#CC79A7",
+                                                   "#56B4E9", "#D55E00", "#F0E442"};
+
+// A tick label: no decimals unless the step needs them.
+std::string tickLabel(double value, double step) {
+  return fixed(value, step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(step))));
+}
+
+// 1, 2 or 5 times a power of ten, so that about six steps cover `top`.
+double niceStep(double top) {
+  const double rough = top / 6;
+  const double power = std::pow(10, std::floor(std::log10(rough)));
+  for (const double factor : {1.0, 2.0, 5.0}) {
+    if (factor * power >= rough) {
+      return factor * power;
+    }
+  }
+  return 10 * power;
+}
+
+// Below the bars: per compared metric, each ratio's median as a point with its 95% interval, around a line
+// at 1 (as fast as each other).
+std::string ratioPanel(const BenchResult& result, const std::vector<RatioPair>& pairs, double top) {
+  struct Point {
+    std::size_t pair;
+    std::size_t metric;
+    RatioEstimate ratio;
+  };
+  std::vector<Point> points;
+  double low = 1;
+  double high = 1;
+  for (std::size_t p = 0; p < pairs.size(); ++p) {
+    for (std::size_t m = 0; m < std::size(kComparedMetrics); ++m) {
+      if (const auto ratio = ratioEstimate(result, pairs[p], kComparedMetrics[m])) {
+        points.push_back({p, m, *ratio});
+        const auto interval = ratio->interval.value_or(Interval{ratio->median, ratio->median});
+        low = std::min({low, ratio->median, interval.low});
+        high = std::max({high, ratio->median, interval.high});
+      }
+    }
+  }
+  const double margin = std::max((high - low) * 0.1, 0.02);
+  low -= margin;
+  high += margin;
+  const double panelTop = top + 40;
+  const double plotHeight = kRatioHeight - 90;
+  const double plotWidth = kWidth - kLeft - kRight;
+  const auto y = [&](double v) { return panelTop + (high - v) / (high - low) * plotHeight; };
+  std::string svg = text(kLeft, top + 18, "Ratios: median of the per-round ratios with its 95% interval",
+                         "font-size=\"15\" font-weight=\"bold\"");
+  const double step = niceStep(high - low);
+  for (double tick = std::ceil(low / step) * step; tick <= high; tick += step) {
+    svg += line(kLeft, y(tick), kLeft + plotWidth, y(tick), "stroke=\"#eeeeee\"");
+    svg += text(kLeft - 8, y(tick) + 4, fixed(tick, step >= 0.1 ? 1 : 2), "text-anchor=\"end\"");
+  }
+  svg += line(kLeft, y(1), kLeft + plotWidth, y(1), "stroke=\"#333333\" stroke-dasharray=\"4 3\"");
+  svg += line(kLeft, panelTop, kLeft, panelTop + plotHeight, "stroke=\"#333333\"");
+  svg += "<text transform=\"translate(28 " + number(panelTop + plotHeight / 2) +
+         ") rotate(-90)\" text-anchor=\"middle\" font-size=\"14\">Ratio</text>\n";
+  const double groupWidth = plotWidth / std::size(kComparedMetrics);
+  const double slot = groupWidth * 0.8 / static_cast<double>(pairs.size());
+  for (std::size_t m = 0; m < std::size(kComparedMetrics); ++m) {
+    svg += text(kLeft + (m + 0.5) * groupWidth, panelTop + plotHeight + 20, info(kComparedMetrics[m]).label,
+                "text-anchor=\"middle\" font-size=\"14\"");
+  }
+  for (const auto& point : points) {
+    const double x = kLeft + point.metric * groupWidth + groupWidth * 0.1 + (point.pair + 0.5) * slot;
+    const std::string colour(kPairColours[point.pair % kPairColours.size()]);
+    const auto& ratio = point.ratio;
+    if (ratio.interval) {
+      const std::string stroke = "stroke=\"" + colour + "\" stroke-width=\"1.5\"";
+      svg += line(x, y(ratio.interval->low), x, y(ratio.interval->high), stroke);
+      svg += line(x - 4, y(ratio.interval->low), x + 4, y(ratio.interval->low), stroke);
+      svg += line(x - 4, y(ratio.interval->high), x + 4, y(ratio.interval->high), stroke);
+    }
+    std::string title = ratioLabel(result, pairs[point.pair]) + " " +
+                        std::string(info(kComparedMetrics[point.metric]).label) + ": " +
+                        ratioText(ratio.median);
+    if (ratio.interval) {
+      title += ' ';
+      title += intervalText(ratio.interval->low, ratio.interval->high, ratioText);
+    }
+    svg += "<circle cx=\"" + number(x) + "\" cy=\"" + number(y(ratio.median)) + "\" r=\"4\" fill=\"" +
+           colour + "\"><title>" + escaped(title) + "</title></circle>\n";
+  }
+  const double legendLeft = kLeft + plotWidth + 24;
+  svg += text(legendLeft, panelTop + 4, "Ratio", "font-weight=\"bold\"");
+  for (std::size_t p = 0; p < pairs.size(); ++p) {
+    const double rowTop = panelTop + 18 + p * 22;
+    svg += "<circle cx=\"" + number(legendLeft + 7) + "\" cy=\"" + number(rowTop + 7) + "\" r=\"5\" fill=\"" +
+           std::string(kPairColours[p % kPairColours.size()]) + "\"/>\n";
+    svg += text(legendLeft + 18, rowTop + 11, ratioLabel(result, pairs[p]), "font-size=\"11\"");
+  }
+  return svg;
+}
+
+}  // namespace
+
+std::string barChartSvg(const BenchResult& result) {
+  const auto& editions = result.settings.editions;
+  const std::size_t editionCount = std::max<std::size_t>(editions.size(), 1);
+  std::vector<std::vector<std::optional<Summary>>> summaries(editions.size());
+  double highest = 0;
+  for (std::size_t e = 0; e < editions.size(); ++e) {
+    for (const auto metric : kComparedMetrics) {
+      summaries[e].push_back(summary(result, e, metric));
+      if (summaries[e].back()) {
+        highest = std::max(highest, summaries[e].back()->max);
+      }
+    }
+  }
+  // Room above the highest whisker for its label, which stands upright above its bar.
+  const double step = niceStep(highest > 0 ? highest * 1.15 : 1);
+  const double top = step * std::ceil((highest > 0 ? highest * 1.15 : 1) / step);
+  const double plotWidth = kWidth - kLeft - kRight;
+  const double plotHeight = kHeight - kTop - kBottom;
+  const double baseline = kTop + plotHeight;
+  const auto y = [&](double v) { return baseline - v / top * plotHeight; };
+  const auto pairs = ratioPairs(editions);
+  const double height = kHeight + (pairs.empty() ? 0 : kRatioHeight);
+
+  std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + number(kWidth) + "\" height=\"" +
+         number(height) + "\" viewBox=\"0 0 " + number(kWidth) + " " + number(height) +
+         "\" font-family=\"DejaVu Sans, Verdana, sans-serif\" font-size=\"13\">\n";
+  svg += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
+  const std::size_t runs = result.rounds;
+  svg += text(kLeft, 30,
+              "vantrel bench: median of " + std::to_string(runs) + (runs == 1 ? " run" : " runs") +
+                  " per edition, whiskers from min to max",
+              "font-size=\"17\" font-weight=\"bold\"");
+  svg += text(kLeft, 52,
+              "Construction, Destruction, Find and Total as each edition reports them; "
+              "Wall as the runner measures the press",
+              "font-size=\"12\" fill=\"#444444\"");
+
+  // Grid and time axis.
+  for (double tick = 0; tick <= top + step / 2; tick += step) {
+    svg += line(kLeft, y(tick), kLeft + plotWidth, y(tick),
+                tick == 0 ? "stroke=\"#333333\"" : "stroke=\"#dddddd\"");
+    svg += text(kLeft - 8, y(tick) + 4, tickLabel(tick, step), "text-anchor=\"end\"");
+  }
+  svg += line(kLeft, kTop, kLeft, baseline, "stroke=\"#333333\"");
+  svg += "<text transform=\"translate(28 " + number(kTop + plotHeight / 2) +
+         ") rotate(-90)\" text-anchor=\"middle\" font-size=\"14\">Time [ms]</text>\n";
+  svg += text(kLeft + plotWidth / 2, kHeight - 22, "Phase", "text-anchor=\"middle\" font-size=\"14\"");
+
+  // Bars: each group leaves a fifth of its width as a gap.
+  const double groupWidth = plotWidth / std::size(kComparedMetrics);
+  const double barWidth = groupWidth * 0.8 / static_cast<double>(editionCount);
+  const auto upright = [](double x, double bottom, const std::string& content, std::string_view attributes) {
+    return "<text transform=\"translate(" + number(x + 3.5) + " " + number(bottom) + ") rotate(-90)\" " +
+           std::string(attributes) + ">" + escaped(content) + "</text>\n";
+  };
+  for (std::size_t g = 0; g < std::size(kComparedMetrics); ++g) {
+    const double groupLeft = kLeft + g * groupWidth + groupWidth * 0.1;
+    svg += text(kLeft + (g + 0.5) * groupWidth, baseline + 22, info(kComparedMetrics[g]).label,
+                "text-anchor=\"middle\" font-size=\"14\"");
+    for (std::size_t e = 0; e < editions.size(); ++e) {
+      const auto& stats = summaries[e][g];
+      const double x = groupLeft + e * barWidth;
+      const double centre = x + barWidth / 2;
+      if (!stats) {
+        svg += upright(centre, baseline - 4, "no data", "font-size=\"10\" fill=\"#777777\"");
+        continue;
+      }
+      const auto colour = kColours[e % kColours.size()];
+      const double barTop = y(stats->median);
+      svg += "<rect x=\"" + number(x + 1) + "\" y=\"" + number(barTop) + "\" width=\"" +
+             number(barWidth - 2) + "\" height=\"" + number(baseline - barTop) + "\" fill=\"" +
+             std::string(colour) + "\"><title>" + escaped(result.settings.label(e)) + " " +
+             escaped(info(kComparedMetrics[g]).label) + ": median " + number(stats->median) + " ms, min " +
+             number(stats->min) + ", max " + number(stats->max) + "</title></rect>\n";
+      const double cap = std::min(barWidth / 4, 8.0);
+      const char* whisker = "stroke=\"#222222\" stroke-width=\"1.5\"";
+      svg += line(centre, y(stats->min), centre, y(stats->max), whisker);
+      svg += line(centre - cap, y(stats->min), centre + cap, y(stats->min), whisker);
+      svg += line(centre - cap, y(stats->max), centre + cap, y(stats->max), whisker);
+      svg += upright(centre, y(stats->max) - 4, measureText(stats->median), "font-size=\"10\"");
+    }
+  }
+
+  // Legend.
+  const double legendLeft = kLeft + plotWidth + 24;
+  svg += text(legendLeft, kTop + 4, "Edition", "font-weight=\"bold\"");
+  for (std::size_t e = 0; e < editions.size(); ++e) {
+    const double rowTop = kTop + 18 + e * 24;
+    svg += "<rect x=\"" + number(legendLeft) + "\" y=\"" + number(rowTop) +
+           "\" width=\"14\" height=\"14\" fill=\"" + std::string(kColours[e % kColours.size()]) + "\"/>\n";
+    svg += text(legendLeft + 22, rowTop + 12, result.settings.label(e));
+  }
+  if (!pairs.empty()) {
+    svg += ratioPanel(result, pairs, kHeight);
+  }
+
+  svg += "</svg>\n";
+  return svg;
+}
+
+}  // namespace suite

@@ -1,0 +1,15 @@
+// The bench result as a grouped bar chart, written directly as SVG.
+#pragma once
+
+#include <string>
+
+#include "suite/run/bench.h"
+
+namespace suite {
+
+// One group per phase (and the wall time), one bar per edition at its median labelled above it, a whisker
+// from min to max, "no data" for an edition without a successful run, a labelled time axis and a legend;
+// below, when editions are compared, a panel of the ratios with their intervals.
+std::string barChartSvg(const BenchResult& result);
+
+}  // namespace suite

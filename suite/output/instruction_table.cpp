@@ -1,0 +1,146 @@
+#include "suite/output/instruction_table.h"
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+
+#include "suite/stats/statistics.h"
+#include "suite/util/table.h"
+
+namespace suite {
+
+namespace {
+
+constexpr std::array<InstructionPhaseInfo, 5> kPhases{{
+    {InstructionPhase::Construction, "construction", "Construction"},
+    {InstructionPhase::Find, "find", "Find"},
+    {InstructionPhase::Destruction, "destruction", "Destruction"},
+    {InstructionPhase::Total, "total", "Total"},
+    {InstructionPhase::MissedSearch, "missed_search", "Missed search"},
+}};
+
+// Per entry of the phase: for the missed search, per entry it visits, one search of one tree.
+std::optional<double> perEntry(const InstructionCounts& counts, InstructionPhase phase,
+                               std::uint64_t entries) {
+  if (phase != InstructionPhase::MissedSearch) {
+    return static_cast<double>(instructions(counts, phase)) / static_cast<double>(entries);
+  }
+  if (counts.missedSearchCalls == 0 || counts.trees == 0) {
+    return std::nullopt;
+  }
+  return static_cast<double>(counts.missedSearch) / static_cast<double>(counts.missedSearchCalls) /
+         (static_cast<double>(entries) / static_cast<double>(counts.trees));
+}
+
+// (max - min) / median: how far apart the runs' figures lie.
+double relativeSpread(const Summary& summary) {
+  return summary.median != 0 ? (summary.max - summary.min) / summary.median : 0;
+}
+
+std::string percent(double share) {
+  return fixed(share * 100, 2) + "%";
+}
+
+}  // namespace
+
+std::span<const InstructionPhaseInfo> instructionPhases() {
+  return kPhases;
+}
+
+std::uint64_t instructions(const InstructionCounts& counts, InstructionPhase phase) {
+  switch (phase) {
+    case InstructionPhase::Construction:
+      return counts.construction;
+    case InstructionPhase::Find:
+      return counts.find;
+    case InstructionPhase::Destruction:
+      return counts.destruction;
+    case InstructionPhase::Total:
+      return counts.total();
+    case InstructionPhase::MissedSearch:
+      return counts.missedSearch;
+  }
+  return 0;
+}
+
+std::vector<double> instructionsPerEntry(const BenchResult& result, std::size_t row, InstructionPhase phase) {
+  std::vector<double> values;
+  for (const auto& run : result.runs) {
+    if (run.edition != row || run.warmup || !run.ok() || !run.instructions) {
+      continue;
+    }
+    if (const auto value = perEntry(*run.instructions, phase, result.settings.editions[row].benchEntries)) {
+      values.push_back(*value);
+    }
+  }
+  return values;
+}
+
+bool anyCounted(const BenchResult& result) {
+  return std::ranges::any_of(result.runs, [](const RunRecord& run) { return run.instructions.has_value(); });
+}
+
+std::string instructionSummary(const BenchResult& result) {
+  const auto& rows = result.settings.editions;
+  Table table({"Edition", "Phase", "Runs", "Instructions", "Per entry", "Min", "Max", "Spread"},
+              {Align::Left, Align::Left, Align::Right, Align::Right, Align::Right, Align::Right, Align::Right,
+               Align::Left});
+  double widest = 0;
+  std::string widestAt;
+  bool anyAgreementUnknown = false;
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    bool first = true;
+    for (const auto& phase : kPhases) {
+      const std::string name = first ? std::string(rows[row].name) : std::string();
+      first = false;
+      const auto perEntry = instructionsPerEntry(result, row, phase.phase);
+      const auto stats = summarize(perEntry);
+      if (!stats) {
+        table.addRow({name, std::string(phase.label), "0", "–", "–", "–", "–", "–"});
+        continue;
+      }
+      const double spread = relativeSpread(*stats);
+      if (stats->count < 2) {
+        anyAgreementUnknown = true;
+      } else if (spread > widest || widestAt.empty()) {
+        widest = spread;
+        widestAt = std::string(rows[row].name) + " " + std::string(phase.label);
+      }
+      std::vector<double> perPress;
+      for (const auto& run : result.runs) {
+        if (run.edition == row && !run.warmup && run.ok() && run.instructions) {
+          perPress.push_back(static_cast<double>(instructions(*run.instructions, phase.phase)));
+        }
+      }
+      table.addRow({name, std::string(phase.label), std::to_string(stats->count),
+                    fixed(*median(perPress) / 1e6, 1) + " M", fixed(stats->median, 1), fixed(stats->min, 1),
+                    fixed(stats->max, 1), percent(spread) + (spread > kInstructionAgreement ? " !" : "")});
+    }
+  }
+  std::string out =
+      "\nInstructions under callgrind, counted only inside the timed phases' functions: the median per "
+      "press,\n"
+      "and per entry made (" +
+      std::to_string(rows.empty() ? 0 : rows.front().benchEntries) +
+      " a press). Missed search: the searches for a name that no entry has\n"
+      "(the find function's call site that searches most often), per entry each visits. The times above\n"
+      "ran under callgrind too, many times slower than without it: compare the instructions, not them.\n\n";
+  out += table.render();
+  if (!widestAt.empty()) {
+    out += "\nThe runs' figures per entry agree within " + percent(widest) + " (widest: " + widestAt + ")" +
+           (widest <= kInstructionAgreement
+                ? "; within " + fixed(kInstructionAgreement * 100, 0) + "%.\n"
+                : "; ! marks a spread beyond " + fixed(kInstructionAgreement * 100, 0) + "%.\n");
+    out +=
+        "Find varies most: its searches for \"a\", \"ax\", \"axv\" and \"axve\" stop at their first match, "
+        "which lies\nelsewhere in every run's trees; construction, destruction and a missed search depend "
+        "only "
+        "on the\nentries made.\n";
+  }
+  if (anyAgreementUnknown) {
+    out += "A row with one run cannot show agreement: count with --runs 2 or more.\n";
+  }
+  return out;
+}
+
+}  // namespace suite

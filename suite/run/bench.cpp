@@ -1,0 +1,203 @@
+#include "suite/run/bench.h"
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <variant>
+
+#include "suite/analysis/estimates.h"
+#include "suite/system/interrupt.h"
+#include "suite/run/protocol_client.h"
+#include "suite/stats/random.h"
+#include "suite/run/schedule.h"
+
+namespace suite {
+
+namespace {
+
+constexpr std::array<MetricInfo, 7> kMetrics{{
+    {Metric::Construction, "construction", "Construction", "ms", true},
+    {Metric::Destruction, "destruction", "Destruction", "ms", true},
+    {Metric::Find, "find", "Find", "ms", true},
+    {Metric::Total, "total", "Total", "ms", true},
+    {Metric::Wall, "wall", "Wall", "ms", true},
+    {Metric::Cpu, "cpu", "CPU", "ms", true},
+    {Metric::PeakResident, "peak_rss", "Peak RSS", "MiB", false},
+}};
+
+// Presses `edition`'s twin once for `run`: with the row's allocator preloaded and, when counting, under
+// callgrind, whose profile then gives the run's instructions.
+void measure(const BenchSettings& settings, const Edition& edition, RunRecord& run) {
+  PressRequest request{settings.twinDir / edition.programName(), edition.benchButton, edition.listBox,
+                       settings.timeout, settings.cpus};
+  if (const auto library = settings.allocatorLibraries.find(edition.allocator);
+      library != settings.allocatorLibraries.end()) {
+    request.environment.push_back(preloadEntry(library->second));
+  }
+  std::optional<ProfileFile> profile;
+  if (settings.valgrind) {
+    profile.emplace();
+    if (profile->error()) {
+      run.error = profile->error();
+      return;
+    }
+    request.launcher.push_back(settings.valgrind->string());
+    for (auto& argument : callgrindArguments(edition.phaseFunctions, profile->path())) {
+      request.launcher.push_back(std::move(argument));
+    }
+  }
+  const auto outcome = press(request);
+  if (const auto* failure = std::get_if<PressFailure>(&outcome)) {
+    run.error = failure->cause;
+    run.exitCode = failure->exitCode;
+    return;
+  }
+  run.exitCode = 0;
+  run.error = readRun(edition, std::get<PressResult>(outcome), run);
+  if (run.ok() && profile) {
+    auto counted = readCallgrindProfile(profile->path(), edition.phaseFunctions);
+    if (auto* counts = std::get_if<InstructionCounts>(&counted)) {
+      run.instructions = *counts;
+    } else {
+      run.error = std::get<std::string>(counted);
+    }
+  }
+}
+
+}  // namespace
+
+std::string BenchSettings::label(std::size_t edition) const {
+  const auto& name = editions[edition].name;
+  const auto repeat = std::count_if(editions.begin(), editions.begin() + static_cast<std::ptrdiff_t>(edition),
+                                    [&](const Edition& other) { return other.name == name; });
+  std::string out(name);
+  if (repeat > 0) {
+    out += '#';
+    out += std::to_string(repeat + 1);
+  }
+  return out;
+}
+
+bool BenchResult::anyFailed() const {
+  return std::ranges::any_of(runs, [](const RunRecord& run) { return !run.ok(); });
+}
+
+std::span<const MetricInfo> metricInfos() {
+  return kMetrics;
+}
+
+const MetricInfo& info(Metric metric) {
+  const auto it = std::ranges::find(kMetrics, metric, &MetricInfo::metric);
+  assert(it != kMetrics.end());
+  return *it;
+}
+
+double value(const RunRecord& run, Metric metric) {
+  switch (metric) {
+    case Metric::Construction:
+      return static_cast<double>(run.phases.construction);
+    case Metric::Destruction:
+      return static_cast<double>(run.phases.destruction);
+    case Metric::Find:
+      return static_cast<double>(run.phases.find);
+    case Metric::Total:
+      return static_cast<double>(run.phases.total);
+    case Metric::Wall:
+      return run.wallSeconds * 1000;
+    case Metric::Cpu:
+      return run.cpuSeconds * 1000;
+    case Metric::PeakResident:
+      return static_cast<double>(run.peakResidentKiB) / 1024;
+  }
+  return 0;
+}
+
+std::vector<double> samples(const BenchResult& result, std::size_t edition, Metric metric) {
+  std::vector<double> values;
+  for (const auto& run : result.runs) {
+    if (run.edition == edition && !run.warmup && run.ok()) {
+      values.push_back(value(run, metric));
+    }
+  }
+  return values;
+}
+
+std::optional<Summary> summary(const BenchResult& result, std::size_t edition, Metric metric) {
+  return summarize(samples(result, edition, metric));
+}
+
+std::optional<std::string> readRun(const Edition& edition, const PressResult& press, RunRecord& run) {
+  if (press.messages.size() != 1) {
+    return "showed " + std::to_string(press.messages.size()) + " message boxes instead of one report";
+  }
+  const auto& message = press.messages.front();
+  if (message.kind != "information") {
+    return "showed an error: " + message.text;
+  }
+  auto parsed = parseReport(message.text, edition.format);
+  if (const auto* error = std::get_if<ReportError>(&parsed)) {
+    return "printed a report that cannot be read: " + error->cause;
+  }
+  run.phases = std::get<PhaseTimes>(parsed);
+  run.wallSeconds = std::chrono::duration<double>(press.wallTime).count();
+  run.userSeconds = std::chrono::duration<double>(press.userTime).count();
+  run.systemSeconds = std::chrono::duration<double>(press.systemTime).count();
+  run.cpuSeconds = run.userSeconds + run.systemSeconds;
+  run.peakResidentKiB = press.peakResidentKiB;
+  return std::nullopt;
+}
+
+BenchResult runBench(const BenchSettings& settings, const ProgressObserver& onProgress,
+                     const FailureObserver& onFailure) {
+  BenchResult result{settings, {}};
+  const std::size_t editionCount = settings.editions.size();
+  const std::size_t most = editionCount * (settings.warmup + settings.runs);
+  result.runs.reserve(most);
+  Random random(settings.seed);
+  const auto began = std::chrono::steady_clock::now();
+  // One round; false when an interrupt ended it.
+  const auto runRound = [&](std::size_t round, bool warmup) {
+    for (const auto e : roundOrder(editionCount, random)) {
+      const auto& edition = settings.editions[e];
+      if (onProgress) {
+        onProgress({result.runs.size(), most, settings.label(e), round, warmup});
+      }
+      RunRecord run;
+      run.edition = e;
+      run.round = round;
+      run.warmup = warmup;
+      run.startSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+      measure(settings, edition, run);
+      if (interruptSignal() != 0) {
+        result.interruptedBy = interruptSignal();
+        return false;
+      }
+      if (!run.ok() && onFailure) {
+        onFailure(run);
+      }
+      result.runs.push_back(std::move(run));
+    }
+    return true;
+  };
+  bool going = true;
+  for (std::size_t round = 0; going && round < settings.warmup; ++round) {
+    going = runRound(round, true);
+  }
+  for (std::size_t round = 0; going && round < settings.runs; ++round) {
+    going = runRound(round, false);
+    if (going) {
+      result.rounds = round + 1;
+    }
+    if (going && settings.targetPrecision && result.rounds >= settings.minRuns &&
+        preciseWithin(result, *settings.targetPrecision)) {
+      result.reachedPrecision = true;
+      break;
+    }
+  }
+  if (onProgress) {
+    onProgress({result.runs.size(), result.runs.size(), {}, 0, false});
+  }
+  return result;
+}
+
+}  // namespace suite

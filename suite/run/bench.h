@@ -1,0 +1,126 @@
+// The side-by-side bench: every chosen edition pressed again and again, each press in a fresh process.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "suite/editions/allocators.h"
+#include "suite/stats/bootstrap.h"
+#include "suite/editions/editions.h"
+#include "suite/run/callgrind.h"
+#include "suite/editions/timing_report.h"
+#include "suite/stats/statistics.h"
+
+namespace suite {
+
+struct PressResult;
+
+struct BenchSettings {
+  // An edition named twice is run twice, as two rows: an edition against itself shows the noise floor.
+  std::vector<Edition> editions;
+  std::size_t runs = 5;  // measured rounds; with a target precision, the most of them
+  std::size_t warmup = 1;
+  std::chrono::milliseconds timeout{std::chrono::minutes(5)};
+  std::filesystem::path twinDir;
+  std::uint64_t seed = 0;  // of the order within each round
+  // Measured rounds go on until every compared median's interval reaches within this share of it
+  // (0.02: +-2 %), after at least minRuns of them; none: exactly `runs`.
+  std::optional<double> targetPrecision;
+  std::size_t minRuns = 5;
+  std::vector<unsigned> cpus;  // every twin runs on these processors; empty: wherever the system puts it
+  BootstrapSettings bootstrap;
+
+  // The allocators each edition runs with, one row each (underAllocator); in this order.
+  std::vector<Allocator> allocators = {Allocator::System};
+  // The library preloaded for each allocator but the system's.
+  std::map<Allocator, std::filesystem::path> allocatorLibraries = {};
+  // Set: every run goes under this valgrind's callgrind and counts its phases' instructions.
+  std::optional<std::filesystem::path> valgrind = {};
+  // The row's name: the edition's, with "#2", "#3" ... for its repeats.
+  std::string label(std::size_t edition) const;
+};
+
+// The figures of one press. A failed run has its cause and no figures.
+struct RunRecord {
+  std::size_t edition = 0;  // index into BenchSettings::editions
+  std::size_t round = 0;
+  bool warmup = false;
+  std::optional<std::string> error;
+  std::optional<int> exitCode;  // none when the twin was killed or could not start
+  double startSeconds = 0;      // since the bench began
+  PhaseTimes phases;            // milliseconds, from the edition's report
+  double wallSeconds = 0;
+  double cpuSeconds = 0;  // user and system time of the whole process
+  double userSeconds = 0;
+  double systemSeconds = 0;
+  long peakResidentKiB = 0;
+  std::optional<InstructionCounts> instructions;  // when counted
+
+  bool ok() const { return !error; }
+};
+
+struct BenchResult {
+  BenchSettings settings;
+  std::vector<RunRecord> runs;  // in the order they ran
+  std::size_t rounds = 0;       // measured rounds run
+  bool reachedPrecision = false;
+  int interruptedBy = 0;  // the signal that ended the bench early; 0 when none did
+
+  bool anyFailed() const;
+};
+
+// What is measured of each run.
+enum class Metric { Construction, Destruction, Find, Total, Wall, Cpu, PeakResident };
+
+struct MetricInfo {
+  Metric metric;
+  std::string_view key;    // in exports: "construction", "wall", ...
+  std::string_view label;  // for people: "Construction", "Wall", ...
+  std::string_view unit;   // "ms" or "MiB"
+  bool isTime;
+};
+
+std::span<const MetricInfo> metricInfos();
+const MetricInfo& info(Metric metric);
+
+// The metrics that editions are compared by: the phases of their reports and the runner's wall time.
+inline constexpr Metric kComparedMetrics[] = {Metric::Construction, Metric::Destruction, Metric::Find,
+                                              Metric::Total, Metric::Wall};
+
+// The metric of one successful run, in its unit.
+double value(const RunRecord& run, Metric metric);
+
+// The metric over the measured successful runs of one edition, in round order.
+std::vector<double> samples(const BenchResult& result, std::size_t edition, Metric metric);
+std::optional<Summary> summary(const BenchResult& result, std::size_t edition, Metric metric);
+
+// The figures of one run from a press's message boxes; on failure, the cause.
+std::optional<std::string> readRun(const Edition& edition, const PressResult& press, RunRecord& run);
+
+struct BenchProgress {
+  std::size_t done = 0;   // runs finished
+  std::size_t total = 0;  // with a target precision, the most there can be
+  std::string edition;    // the run that starts now; empty once all are done
+  std::size_t round = 0;
+  bool warmup = false;
+};
+
+using ProgressObserver = std::function<void(const BenchProgress&)>;
+// Told of each failed run as it happens.
+using FailureObserver = std::function<void(const RunRecord&)>;
+
+// Runs the rounds, each edition once a round in a shuffled order. Failed runs are recorded with their cause
+// and the others go on. A SIGINT or SIGTERM inside an InterruptScope ends the running twin and the bench.
+BenchResult runBench(const BenchSettings& settings, const ProgressObserver& onProgress = {},
+                     const FailureObserver& onFailure = {});
+
+}  // namespace suite

@@ -1,0 +1,255 @@
+#include "suite/run/protocol_client.h"
+
+#include <sys/time.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "suite/system/process.h"
+
+namespace suite {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr std::size_t kQuotedLineLength = 200;
+
+// A line of the twin's output fit to quote in a one-line cause: cut short, control characters escaped.
+std::string excerpt(std::string_view line) {
+  const bool cut = line.size() > kQuotedLineLength;
+  std::string out;
+  for (const char c : line.substr(0, kQuotedLineLength)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7F) {
+      out += c;
+      continue;
+    }
+    char escape[8];
+    std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+    out += escape;
+  }
+  return cut ? out + "..." : out;
+}
+
+// The last non-empty line of what the twin wrote to its error output, to tell why it failed.
+std::string lastErrorLine(const std::string& errors) {
+  auto end = errors.find_last_not_of("\r\n");
+  if (end == std::string::npos) {
+    return {};
+  }
+  const auto begin = errors.rfind('\n', end);
+  const auto start = begin == std::string::npos ? 0 : begin + 1;
+  return excerpt(std::string_view(errors).substr(start, end + 1 - start));
+}
+
+std::string seconds(std::chrono::milliseconds duration) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", static_cast<double>(duration.count()) / 1000);
+  return text;
+}
+
+struct Failure {
+  std::string cause;
+};
+
+// The conversation with one twin; each step throws Failure with its cause.
+class Conversation {
+ public:
+  Conversation(Process& process, Clock::time_point deadline, std::chrono::milliseconds timeout)
+      : process_(process), deadline_(deadline), timeout_(timeout) {}
+
+  json next(std::string_view awaiting) {
+    std::string line;
+    switch (process_.readLine(line, deadline_)) {
+      case Process::ReadStatus::Line:
+        break;
+      case Process::ReadStatus::EndOfOutput:
+        throw Failure{"output ended while awaiting " + std::string(awaiting)};
+      case Process::ReadStatus::Timeout:
+        throw Failure{"timed out after " + seconds(timeout_) + " s while awaiting " + std::string(awaiting)};
+      case Process::ReadStatus::Overlong:
+        throw Failure{"printed an overlong line while awaiting " + std::string(awaiting)};
+      case Process::ReadStatus::Interrupted:
+        throw Failure{"interrupted while awaiting " + std::string(awaiting)};
+    }
+    // The parser takes a NUL byte for the end of its input, so a line that holds one is refused first: a
+    // twin escapes every NUL it writes.
+    json message = line.find('\0') == std::string::npos ? json::parse(line, nullptr, false) : json();
+    if (message.is_discarded() || !message.is_object()) {
+      throw Failure{"printed what is not a protocol line: " + excerpt(line)};
+    }
+    if (message.contains("ok") && message["ok"] == false) {
+      const auto error = message.value("error", std::string("no cause given"));
+      throw Failure{"refused \"" + message.value("command", std::string()) + "\": " + error};
+    }
+    return message;
+  }
+
+  void send(const std::string& command) {
+    if (!process_.write(command + "\n")) {
+      throw Failure{"stopped reading its input before \"" + command + "\""};
+    }
+  }
+
+ private:
+  Process& process_;
+  Clock::time_point deadline_;
+  std::chrono::milliseconds timeout_;
+};
+
+bool isEvent(const json& message, std::string_view name) {
+  return message.contains("event") && message["event"] == name;
+}
+
+bool isReply(const json& message, std::string_view name) {
+  return message.contains("reply") && message["reply"] == name && message.value("ok", false);
+}
+
+std::string stringField(const json& message, const char* key) {
+  const auto it = message.find(key);
+  if (it == message.end() || !it->is_string()) {
+    throw Failure{std::string("a message without the text \"") + key + "\": " + excerpt(message.dump())};
+  }
+  return latin1Bytes(it->get_ref<const std::string&>());
+}
+
+std::chrono::microseconds micros(const timeval& time) {
+  return std::chrono::seconds(time.tv_sec) + std::chrono::microseconds(time.tv_usec);
+}
+
+PressResult converse(Process& process, const PressRequest& request, Clock::time_point deadline) {
+  Conversation talk(process, deadline, request.timeout);
+  PressResult result;
+  if (!isEvent(talk.next("the ready event"), "ready")) {
+    throw Failure{"did not begin with the ready event"};
+  }
+  const auto pressed = Clock::now();
+  talk.send("press " + std::string(request.button));
+  for (;;) {
+    const json message = talk.next("the end of the press");
+    if (isEvent(message, "message")) {
+      if (result.messages.empty()) {
+        result.wallTime = Clock::now() - pressed;
+      }
+      result.messages.push_back(
+          {stringField(message, "kind"), stringField(message, "title"), stringField(message, "text")});
+      talk.send("dismiss");
+    } else if (isReply(message, "press")) {
+      break;
+    }
+  }
+  if (result.messages.empty()) {
+    result.wallTime = Clock::now() - pressed;
+  }
+  talk.send("read " + std::string(request.listBox));
+  for (;;) {
+    const json message = talk.next("the list box's lines");
+    if (!isReply(message, "read")) {
+      continue;
+    }
+    const auto lines = message.find("lines");
+    if (lines == message.end() || !lines->is_array()) {
+      throw Failure{"a read reply without lines: " + excerpt(message.dump())};
+    }
+    for (const auto& line : *lines) {
+      if (!line.is_string()) {
+        throw Failure{"a list box line that is not a text: " + excerpt(line.dump())};
+      }
+      result.lines.push_back(latin1Bytes(line.get_ref<const std::string&>()));
+    }
+    break;
+  }
+  talk.send("close");
+  process.closeInput();
+  return result;
+}
+
+}  // namespace
+
+std::string latin1Bytes(std::string_view utf8) {
+  std::string bytes;
+  bytes.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    // Code points 0x80..0xFF are two bytes, 110000xx 10xxxxxx; anything else is kept as it came.
+    if ((lead & 0xFE) == 0xC2 && i + 1 < utf8.size()) {
+      const auto trail = static_cast<unsigned char>(utf8[i + 1]);
+      bytes += static_cast<char>(((lead & 0x03) << 6) | (trail & 0x3F));
+      ++i;
+    } else {
+      bytes += static_cast<char>(lead);
+    }
+  }
+  return bytes;
+}
+
+std::string latin1ToUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      out += c;
+    } else {
+      out += static_cast<char>(0xC0 | (byte >> 6));
+      out += static_cast<char>(0x80 | (byte & 0x3F));
+    }
+  }
+  return out;
+}
+
+std::variant<PressResult, PressFailure> press(const PressRequest& request) {
+  const auto deadline = Clock::now() + request.timeout;
+  std::vector<std::string> arguments;
+  std::string program = request.twin.string();
+  if (!request.launcher.empty()) {
+    arguments.assign(request.launcher.begin() + 1, request.launcher.end());
+    arguments.push_back(std::exchange(program, request.launcher.front()));
+  }
+  auto started = Process::start(program, arguments, request.cpus, request.environment);
+  if (auto* cause = std::get_if<std::string>(&started)) {
+    return PressFailure{*cause, std::nullopt};
+  }
+  auto& process = std::get<Process>(started);
+  std::string cause;
+  PressResult result;
+  try {
+    result = converse(process, request, deadline);
+  } catch (const Failure& failure) {
+    cause = failure.cause;
+  }
+  // A twin that failed may still be running; it gets a moment to end and tell why, then it is killed.
+  const auto exitDeadline =
+      cause.empty() ? deadline : std::min(deadline, Clock::now() + std::chrono::milliseconds(250));
+  auto exit = process.wait(exitDeadline);
+  const bool killed = !exit;
+  if (killed) {
+    exit = process.kill();
+    if (cause.empty()) {
+      cause = "did not end after close within the time limit";
+    }
+  }
+  // How the twin ended says more than what the conversation lacked because of it.
+  if (!killed && !exit->exitedNormally()) {
+    cause = cause.empty() ? exit->describe() : exit->describe() + " (" + cause + ")";
+  }
+  if (!cause.empty()) {
+    const auto errorLine = lastErrorLine(process.errorOutput());
+    std::optional<int> exitCode;
+    if (!killed && WIFEXITED(exit->waitStatus)) {
+      exitCode = WEXITSTATUS(exit->waitStatus);
+    }
+    return PressFailure{errorLine.empty() ? cause : cause + "; its last error output: " + errorLine,
+                        exitCode};
+  }
+  result.peakResidentKiB = exit->usage.ru_maxrss;
+  result.userTime = micros(exit->usage.ru_utime);
+  result.systemTime = micros(exit->usage.ru_stime);
+  return result;
+}
+
+}  // namespace suite

@@ -1,0 +1,88 @@
+// How the cost per entry grows with the tree: each edition's microbenchmark program run at every budget,
+// one benchmark per process, so that each process's peak resident memory belongs to one budget.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "suite/editions/editions.h"
+#include "suite/system/machine.h"
+
+namespace suite {
+
+enum class ScalePhase { Construction, MissedSearch, Destruction };
+
+struct ScalePhaseInfo {
+  ScalePhase phase;
+  std::string_view benchmark;  // the microbenchmark's name before "/BUDGET"
+  std::string_view key;        // in exports
+  std::string_view label;      // for people
+};
+
+std::span<const ScalePhaseInfo> scalePhases();
+const ScalePhaseInfo& info(ScalePhase phase);
+
+// The budgets every edition's microbenchmark holds.
+inline constexpr std::array<long, 4> kScaleBudgets{1000, 10000, 100000, 1000000};
+
+struct ScaleSettings {
+  std::vector<Edition> editions;
+  std::filesystem::path benchDir;  // where PROGRAM-bench is
+  std::chrono::milliseconds timeout{std::chrono::minutes(5)};
+  std::string minTime;  // Google Benchmark's --benchmark_min_time; empty: its default
+  // Above 1: each process repeats its benchmark so often, and the figure is the repetitions' median.
+  std::size_t repetitions = 1;
+};
+
+// One benchmark at one budget, from its own process.
+struct ScalePoint {
+  std::size_t edition = 0;  // index into ScaleSettings::editions
+  ScalePhase phase = ScalePhase::Construction;
+  long budget = 0;
+  std::optional<std::string> error;
+  double nsPerEntry = 0;
+  double entries = 0;  // per iteration
+  long peakResidentKiB = 0;
+
+  bool ok() const { return !error; }
+};
+
+struct ScaleResult {
+  ScaleSettings settings;
+  std::vector<ScalePoint> points;  // in the order they ran
+
+  bool anyFailed() const;
+  const ScalePoint* find(std::size_t edition, ScalePhase phase, long budget) const;
+};
+
+// The memory one more entry takes at `budget`: the difference of the construction processes' peak resident
+// memory at `budget` and at the smallest budget, over the difference of their entries. None at the
+// smallest budget itself and where either process failed.
+std::optional<double> bytesPerEntry(const ScaleResult& result, std::size_t edition, long budget);
+
+// The figures of benchmark `name` in Google Benchmark's JSON output; on failure, the cause.
+std::optional<std::string> readBenchmarkOutput(std::string_view output, std::string_view name,
+                                               ScalePoint& point);
+
+// Told before each process starts: how many have finished, of how many, and what starts.
+using ScaleObserver = std::function<void(std::size_t done, std::size_t total, const std::string& what)>;
+
+// Every budget, phase and edition, interleaved by edition so that a drifting machine affects all alike.
+ScaleResult runScale(const ScaleSettings& settings, const ScaleObserver& onProgress = {});
+
+// The table of nanoseconds and bytes per entry, and the failures.
+std::string scaleSummary(const ScaleResult& result);
+
+nlohmann::json scaleJson(const ScaleResult& result, const MachineContext& context);
+
+}  // namespace suite

@@ -1,0 +1,64 @@
+#include "suite/stats/outliers.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <vector>
+
+namespace suite {
+
+namespace {
+
+constexpr double kMildFence = 1.5;
+constexpr double kSevereFence = 3;
+constexpr std::size_t kFewestSamples = 4;
+
+}  // namespace
+
+std::string describeOutliers(const Outliers& outliers) {
+  std::string text;
+  if (outliers.mild() > 0) {
+    text = std::to_string(outliers.mild()) + " mild";
+  }
+  if (outliers.severe() > 0) {
+    if (!text.empty()) {
+      text += ", ";
+    }
+    text += std::to_string(outliers.severe()) + " severe";
+  }
+  return text;
+}
+
+double quantile(std::span<const double> sorted, double p) {
+  assert(!sorted.empty());
+  const double at = p * static_cast<double>(sorted.size() - 1);
+  const auto below = static_cast<std::size_t>(std::floor(at));
+  const auto above = std::min(below + 1, sorted.size() - 1);
+  return sorted[below] + (at - static_cast<double>(below)) * (sorted[above] - sorted[below]);
+}
+
+Outliers tukeyOutliers(std::span<const double> samples) {
+  Outliers outliers;
+  if (samples.size() < kFewestSamples) {
+    return outliers;
+  }
+  std::vector<double> sorted(samples.begin(), samples.end());
+  std::ranges::sort(sorted);
+  const double lower = quantile(sorted, 0.25);
+  const double upper = quantile(sorted, 0.75);
+  const double range = upper - lower;
+  for (const double sample : sorted) {
+    if (sample < lower - kSevereFence * range) {
+      ++outliers.lowSevere;
+    } else if (sample < lower - kMildFence * range) {
+      ++outliers.lowMild;
+    } else if (sample > upper + kSevereFence * range) {
+      ++outliers.highSevere;
+    } else if (sample > upper + kMildFence * range) {
+      ++outliers.highMild;
+    }
+  }
+  return outliers;
+}
+
+}  // namespace suite

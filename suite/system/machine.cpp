@@ -1,0 +1,155 @@
+#include "suite/system/machine.h"
+
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <string_view>
+#include <thread>
+
+#include "suite/util/table.h"
+
+namespace suite {
+
+namespace {
+
+// A load average above this share of the processors leaves the twins waiting for one now and then.
+constexpr double kHighLoadShare = 0.5;
+// A clock that moved by more than this share moved more than its own jitter.
+constexpr double kClockChangeShare = 0.2;
+
+// The value after "key" and a colon in a "key : value" file such as /proc/cpuinfo.
+std::string firstField(const char* path, std::string_view key) {
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.starts_with(key)) {
+      continue;
+    }
+    const auto colon = line.find(':');
+    if (colon == std::string::npos) {
+      continue;
+    }
+    const auto start = line.find_first_not_of(" \t", colon + 1);
+    return start == std::string::npos ? std::string() : line.substr(start);
+  }
+  return {};
+}
+
+std::string firstLine(const char* path) {
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+std::string osRelease() {
+  std::ifstream in("/etc/os-release");
+  std::string line;
+  constexpr std::string_view kKey = "PRETTY_NAME=";
+  while (std::getline(in, line)) {
+    if (line.starts_with(kKey)) {
+      auto value = line.substr(kKey.size());
+      if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+        value = value.substr(1, value.size() - 2);
+      }
+      return value;
+    }
+  }
+  return {};
+}
+
+std::string isoDate() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[64];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &local);
+  // ISO 8601 writes the offset with a colon: +01:00.
+  const std::string_view date = text;
+  if (date.size() < 5) {
+    return std::string(date);
+  }
+  std::string out(date.substr(0, date.size() - 2));
+  out += ':';
+  out += date.substr(date.size() - 2);
+  return out;
+}
+
+}  // namespace
+
+MachineContext machineContext() {
+  MachineContext context;
+  context.date = isoDate();
+  char host[256] = {};
+  if (gethostname(host, sizeof host - 1) == 0) {
+    context.hostName = host;
+  }
+  context.cpuModel = firstField("/proc/cpuinfo", "model name");
+  context.cpuMhz = std::atof(firstField("/proc/cpuinfo", "cpu MHz").c_str());
+  context.logicalCpus = std::thread::hardware_concurrency();
+  context.scalingGovernor = firstLine("/sys/devices/system/cpu/cpu0/cpufreq/scaling_governor");
+  double load[3] = {};
+  if (getloadavg(load, 3) == 3) {
+    context.loadAverage = {load[0], load[1], load[2]};
+  }
+  utsname names{};
+  if (uname(&names) == 0) {
+    context.kernel = std::string(names.sysname) + " " + names.release + " " + names.machine;
+  }
+  context.operatingSystem = osRelease();
+  context.vantrelVersion = VANTREL_VERSION;
+#ifdef __clang__
+  context.compiler = "clang " __VERSION__;
+#else
+  context.compiler = "g++ " __VERSION__;
+#endif
+  context.buildType = VANTREL_BUILD_TYPE;
+#ifdef VANTREL_SANITIZED
+  context.sanitized = true;
+#endif
+  if (const char* preload = std::getenv("LD_PRELOAD"); preload != nullptr) {
+    context.ldPreload = preload;
+  }
+  return context;
+}
+
+std::vector<std::string> machineWarnings(const MachineContext& context) {
+  std::vector<std::string> warnings;
+  if (!context.scalingGovernor.empty() && context.scalingGovernor != "performance") {
+    warnings.push_back("the CPU frequency governor is \"" + context.scalingGovernor +
+                       "\", not \"performance\": the clock speed may change during the runs");
+  }
+  const double cpus = context.logicalCpus > 0 ? context.logicalCpus : 1;
+  if (context.loadAverage[0] > kHighLoadShare * cpus) {
+    warnings.push_back("the load average is " + fixed(context.loadAverage[0], 2) + " on " +
+                       std::to_string(context.logicalCpus) +
+                       " processors: other programs compete with the twins for them");
+  }
+  return warnings;
+}
+
+std::vector<std::string> changeWarnings(const MachineContext& before, const MachineContext& after) {
+  std::vector<std::string> warnings;
+  if (before.scalingGovernor != after.scalingGovernor) {
+    warnings.push_back("the CPU frequency governor changed during the bench, from \"" +
+                       before.scalingGovernor + "\" to \"" + after.scalingGovernor + "\"");
+  }
+  if (before.cpuMhz > 0 && after.cpuMhz > 0 &&
+      std::abs(after.cpuMhz - before.cpuMhz) > kClockChangeShare * before.cpuMhz) {
+    warnings.push_back("the first processor's clock changed during the bench, from " +
+                       fixed(before.cpuMhz, 0) + " to " + fixed(after.cpuMhz, 0) + " MHz");
+  }
+  const double cpus = after.logicalCpus > 0 ? after.logicalCpus : 1;
+  if (before.loadAverage[0] <= kHighLoadShare * cpus && after.loadAverage[0] > kHighLoadShare * cpus) {
+    warnings.push_back("the load average rose during the bench, from " + fixed(before.loadAverage[0], 2) +
+                       " to " + fixed(after.loadAverage[0], 2) + " on " + std::to_string(after.logicalCpus) +
+                       " processors");
+  }
+  return warnings;
+}
+
+}  // namespace suite
