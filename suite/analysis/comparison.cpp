@@ -1,11 +1,9 @@
 #include "suite/analysis/comparison.h"
 
 #include <algorithm>
-#include <fstream>
 
-#include "suite/cli/option_values.h"
+#include "suite/run/metrics.h"
 #include "suite/stats/rank_tests.h"
-#include "suite/util/table.h"
 
 namespace suite {
 
@@ -33,16 +31,8 @@ std::string shown(const json& value) {
   return value.is_null() ? "none" : value.dump();
 }
 
-std::vector<double> scaledTimes(const json& values, double scale) {
-  std::vector<double> out;
-  for (const auto& value : values) {
-    out.push_back(value.get<double>() * scale);
-  }
-  return out;
-}
-
-const BenchRecord::Row* findRow(const BenchRecord& record, const std::string& command) {
-  const auto it = std::ranges::find(record.rows, command, &BenchRecord::Row::command);
+const ExportedBench::Row* findRow(const ExportedBench& record, const std::string& command) {
+  const auto it = std::ranges::find(record.rows, command, &ExportedBench::Row::command);
   return it == record.rows.end() ? nullptr : &*it;
 }
 
@@ -67,58 +57,7 @@ std::string verdictText(Verdict verdict) {
   return {};
 }
 
-std::variant<BenchRecord, std::string> readBenchRecord(const json& exported, std::string name) {
-  const auto fault = [&](const std::string& what) {
-    return name + " is not a vantrel bench export: " + what;
-  };
-  if (!exported.is_object() || !exported.contains("schema_version") ||
-      !exported["schema_version"].is_number_integer()) {
-    return fault("it has no schema_version");
-  }
-  const auto version = exported["schema_version"].get<int>();
-  if (version < 1 || version > 2) {
-    return name + " is of schema version " + std::to_string(version) + ", which this vantrel does not know";
-  }
-  BenchRecord record;
-  record.name = name;
-  record.context = exported.value("context", json::object());
-  record.date = record.context.value("date", std::string());
-  if (!exported.contains("results") || !exported["results"].is_array()) {
-    return fault("it has no results");
-  }
-  try {
-    for (const auto& result : exported["results"]) {
-      BenchRecord::Row row;
-      row.command = result.at("command").get<std::string>();
-      for (const auto& metric : metricInfos()) {
-        const std::string key(metric.key);
-        if (metric.metric == Metric::PeakResident) {
-          row.samples[key] = scaledTimes(result.at("peak_rss_kib").at("values"), 1.0 / 1024);
-        } else {
-          row.samples[key] = scaledTimes(result.at("phases").at(key).at("times"), 1000);
-        }
-      }
-      record.rows.push_back(std::move(row));
-    }
-  } catch (const json::exception& error) {
-    return fault(error.what());
-  }
-  return record;
-}
-
-std::variant<BenchRecord, std::string> readBenchFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    return "cannot read " + path;
-  }
-  const json exported = json::parse(in, nullptr, false);
-  if (exported.is_discarded()) {
-    return path + " is not JSON";
-  }
-  return readBenchRecord(exported, path);
-}
-
-Comparison compare(const BenchRecord& before, const BenchRecord& after, const CompareSettings& settings) {
+Comparison compare(const ExportedBench& before, const ExportedBench& after, const CompareSettings& settings) {
   Comparison comparison;
   for (const auto& [pointer, label] : kContextFields) {
     const json::json_pointer at(pointer);
@@ -164,59 +103,6 @@ Comparison compare(const BenchRecord& before, const BenchRecord& after, const Co
     }
   }
   return comparison;
-}
-
-std::string comparisonText(const Comparison& comparison, const BenchRecord& before, const BenchRecord& after,
-                           const CompareSettings& settings) {
-  const auto dated = [](const BenchRecord& record) {
-    return record.name + (record.date.empty() ? "" : " (" + record.date + ")");
-  };
-  std::string out;
-  for (const auto& warning : comparison.contextWarnings) {
-    out += "warning: " + warning + "\n";
-  }
-  if (!comparison.contextWarnings.empty()) {
-    out += "\n";
-  }
-  out += "vantrel compare: " + dated(before) + " to " + dated(after) + "\n\n";
-  Table table({"Edition", "Metric", "Old", "New", "Change", "95% CI", "p", "Verdict"},
-              {Align::Left, Align::Left, Align::Right, Align::Right, Align::Right, Align::Left, Align::Right,
-               Align::Left});
-  std::string last;
-  std::map<Verdict, std::size_t> counts;
-  for (const auto& change : comparison.changes) {
-    const auto& metric = info(change.metric);
-    const auto optional = [](const std::optional<double>& value, auto format) {
-      return value ? format(*value) : std::string("–");
-    };
-    table.addRow(
-        {change.command == last ? std::string() : change.command,
-         std::string(metric.label) + " [" + std::string(metric.unit) + "]",
-         optional(change.before, measureText), optional(change.after, measureText),
-         optional(change.change, signedPercentText),
-         change.interval ? intervalText(change.interval->low, change.interval->high, signedPercentText) : "–",
-         optional(change.pValue, pValueText), verdictText(change.verdict)});
-    last = change.command;
-    ++counts[change.verdict];
-  }
-  out += table.render();
-  out += '\n';
-  out += std::to_string(counts[Verdict::Improved]) + " improved, " +
-         std::to_string(counts[Verdict::Regressed]) + " regressed, " +
-         std::to_string(counts[Verdict::NoChange]) + " no change";
-  if (counts[Verdict::NoData] > 0) {
-    out += ", " + std::to_string(counts[Verdict::NoData]) + " no data";
-  }
-  out += ".\nA change counts when its p-value (Mann-Whitney U of the two sets of runs) is below " +
-         shortNumber(settings.significance) + "\nand its whole interval lies beyond ±" +
-         percentText(settings.noiseThreshold) + ".\n";
-  for (const auto& command : comparison.onlyBefore) {
-    out += command + " is only in " + before.name + "\n";
-  }
-  for (const auto& command : comparison.onlyAfter) {
-    out += command + " is only in " + after.name + "\n";
-  }
-  return out;
 }
 
 }  // namespace suite

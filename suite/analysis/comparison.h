@@ -10,13 +10,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "suite/run/bench.h"
+#include "suite/run/metrics.h"
 #include "suite/stats/bootstrap.h"
 
 namespace suite {
 
 // What a bench export holds for a comparison.
-struct BenchRecord {
+struct ExportedBench {
   std::string name;  // the file, as the user named it
   std::string date;
   nlohmann::json context;
@@ -26,10 +26,6 @@ struct BenchRecord {
   };
   std::vector<Row> rows;
 };
-
-// Reads what `vantrel bench --export-json` wrote; on failure, the cause.
-std::variant<BenchRecord, std::string> readBenchRecord(const nlohmann::json& exported, std::string name);
-std::variant<BenchRecord, std::string> readBenchFile(const std::string& path);
 
 struct CompareSettings {
   double noiseThreshold = 0.02;  // a change of at most this share is no change
@@ -61,11 +57,7 @@ struct Comparison {
 
 // Lower is better for every metric: a change is "improved" or "regressed" when its p-value is below the
 // significance and its whole interval lies beyond the noise threshold on one side.
-Comparison compare(const BenchRecord& before, const BenchRecord& after, const CompareSettings& settings);
-
-// The comparison as people read it on a terminal.
-std::string comparisonText(const Comparison& comparison, const BenchRecord& before, const BenchRecord& after,
-                           const CompareSettings& settings);
+Comparison compare(const ExportedBench& before, const ExportedBench& after, const CompareSettings& settings);
 
 std::string verdictText(Verdict verdict);
 

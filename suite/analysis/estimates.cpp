@@ -1,4 +1,5 @@
 #include "suite/analysis/estimates.h"
+#include "suite/run/metrics.h"
 
 #include <limits>
 

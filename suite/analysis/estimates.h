@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "suite/run/bench.h"
+#include "suite/run/metrics.h"
 #include "suite/stats/bootstrap.h"
 #include "suite/stats/outliers.h"
 #include "suite/stats/statistics.h"

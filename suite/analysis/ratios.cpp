@@ -4,8 +4,9 @@
 #include <map>
 #include <tuple>
 
+#include "suite/run/metrics.h"
 #include "suite/stats/rank_tests.h"
-#include "suite/util/table.h"
+#include "suite/util/number_text.h"
 
 namespace suite {
 
@@ -108,6 +109,24 @@ std::optional<RatioEstimate> ratioEstimate(const BenchResult& result, const Rati
   }
   return RatioEstimate{ratios.size(), *middle, medianInterval(ratios, result.settings.bootstrap),
                        signedRankPValue(differences)};
+}
+
+std::string ratioKindName(RatioKind kind) {
+  switch (kind) {
+    case RatioKind::Design:
+      return "design";
+    case RatioKind::Family:
+      return "family";
+    case RatioKind::Repeat:
+      return "repeat";
+    case RatioKind::Allocator:
+      return "allocator";
+  }
+  return {};
+}
+
+std::string ratioLabel(const BenchResult& result, const RatioPair& pair) {
+  return result.settings.label(pair.numerator) + " / " + result.settings.label(pair.denominator);
 }
 
 }  // namespace suite

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "suite/run/bench.h"
-#include "suite/stats/bootstrap.h"
 #include "suite/editions/editions.h"
+#include "suite/run/metrics.h"
+#include "suite/stats/bootstrap.h"
 
 namespace suite {
 
@@ -43,6 +43,12 @@ struct RatioEstimate {
   // one is between two editions that take the same time.
   std::optional<double> pValue;
 };
+
+// How a ratio's kind is named in exports and reports: "design", "family", "repeat", "allocator".
+std::string ratioKindName(RatioKind kind);
+
+// "ostra-oop / ostra-plain" and what it compares.
+std::string ratioLabel(const BenchResult& result, const RatioPair& pair);
 
 // "1.06 [1.02, 1.09]", or the median alone without an interval.
 std::string ratioWithInterval(const RatioEstimate& ratio);

@@ -1,7 +1,6 @@
-// The runner's command line: list, press and bench.
+// The runner's command line: list, press, bench, compare and scale.
 #pragma once
 
-#include <filesystem>
 #include <iosfwd>
 
 namespace suite {
@@ -12,8 +11,5 @@ constexpr int kExitUsage = 2;
 
 // Runs the command line; what it prints goes to `out`, errors and progress to `err`.
 int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
-
-// Where the twins are: libexec/vantrel beside the bin/ folder of the running program.
-std::filesystem::path defaultTwinDir();
 
 }  // namespace suite

@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
+
+#include "suite/util/number_text.h"
 
 namespace suite {
 
@@ -23,12 +24,6 @@ bool allDigits(std::string_view text) {
 }
 
 }  // namespace
-
-std::string shortNumber(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", value);
-  return text;
-}
 
 std::variant<std::uint64_t, std::string> parseWhole(std::string_view option, std::string_view text,
                                                     std::uint64_t lowest, std::uint64_t highest) {

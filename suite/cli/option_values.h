@@ -21,7 +21,4 @@ std::variant<double, std::string> parseReal(std::string_view option, std::string
 // Processor numbers as `taskset --cpu-list` takes them, "0,2-3": sorted, each once.
 std::variant<std::vector<unsigned>, std::string> parseCpuList(std::string_view option, std::string_view text);
 
-// The shortest text that reads back as `value`: "0.1", "86400", "1e-05".
-std::string shortNumber(double value);
-
 }  // namespace suite

@@ -2,10 +2,21 @@
 
 #include <algorithm>
 #include <array>
+#include <mutex>
+#include <set>
+#include <string>
 
 namespace suite {
 
 namespace {
+
+// Row names outlive every Edition that views them: each is made once and kept for the program's life.
+std::string_view keptName(std::string name) {
+  static std::mutex guard;
+  static std::set<std::string, std::less<>> names;
+  const std::lock_guard lock(guard);
+  return *names.insert(std::move(name)).first;
+}
 
 // The window's functions that each family's timed phases call.
 constexpr PhaseFunctions kOstraPhases{"TVTForm::FillTree", "TVTForm::FindPath", "TVTForm::ResetRoot"};
@@ -87,6 +98,16 @@ std::optional<Edition> findEdition(std::string_view name) {
     return std::nullopt;
   }
   return *it;
+}
+
+Edition underAllocator(const Edition& edition, Allocator allocator) {
+  Edition row = edition;
+  row.allocator = allocator;
+  row.program = edition.programName();
+  if (allocator != Allocator::System) {
+    row.name = keptName(std::string(edition.programName()) + "+" + std::string(info(allocator).name));
+  }
+  return row;
 }
 
 }  // namespace suite

@@ -70,4 +70,8 @@ std::optional<Edition> findEdition(std::string_view name);
 std::span<const Edition> references();
 const Edition& floorReference();
 
+// `edition` as a bench row under `allocator`: named "EDITION+ALLOCATOR" unless the allocator is the
+// system's, and still running the edition's own twin.
+Edition underAllocator(const Edition& edition, Allocator allocator);
+
 }  // namespace suite

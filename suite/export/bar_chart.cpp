@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "suite/export/bench_json.h"
 #include "suite/analysis/ratios.h"
 #include "suite/export/svg.h"
-#include "suite/util/table.h"
+#include "suite/run/metrics.h"
+#include "suite/util/number_text.h"
 
 namespace suite {
 

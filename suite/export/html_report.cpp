@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "suite/analysis/estimates.h"
-#include "suite/export/bench_json.h"
 #include "suite/analysis/ratios.h"
-#include "suite/util/table.h"
+#include "suite/run/metrics.h"
+#include "suite/util/number_text.h"
 
 namespace suite {
 

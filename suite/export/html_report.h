@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "suite/run/bench.h"
 #include "suite/analysis/comparison.h"
+#include "suite/run/bench.h"
 #include "suite/system/machine.h"
 
 namespace suite {

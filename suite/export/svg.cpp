@@ -1,6 +1,6 @@
 #include "suite/export/svg.h"
 
-#include "suite/util/table.h"
+#include "suite/util/number_text.h"
 
 namespace suite::svg {
 

@@ -1,36 +1,13 @@
 #include "suite/output/instruction_table.h"
 
-#include <algorithm>
-#include <array>
-#include <cassert>
-
+#include "suite/analysis/instructions.h"
 #include "suite/stats/statistics.h"
+#include "suite/util/number_text.h"
 #include "suite/util/table.h"
 
 namespace suite {
 
 namespace {
-
-constexpr std::array<InstructionPhaseInfo, 5> kPhases{{
-    {InstructionPhase::Construction, "construction", "Construction"},
-    {InstructionPhase::Find, "find", "Find"},
-    {InstructionPhase::Destruction, "destruction", "Destruction"},
-    {InstructionPhase::Total, "total", "Total"},
-    {InstructionPhase::MissedSearch, "missed_search", "Missed search"},
-}};
-
-// Per entry of the phase: for the missed search, per entry it visits, one search of one tree.
-std::optional<double> perEntry(const InstructionCounts& counts, InstructionPhase phase,
-                               std::uint64_t entries) {
-  if (phase != InstructionPhase::MissedSearch) {
-    return static_cast<double>(instructions(counts, phase)) / static_cast<double>(entries);
-  }
-  if (counts.missedSearchCalls == 0 || counts.trees == 0) {
-    return std::nullopt;
-  }
-  return static_cast<double>(counts.missedSearch) / static_cast<double>(counts.missedSearchCalls) /
-         (static_cast<double>(entries) / static_cast<double>(counts.trees));
-}
 
 // (max - min) / median: how far apart the runs' figures lie.
 double relativeSpread(const Summary& summary) {
@@ -43,43 +20,6 @@ std::string percent(double share) {
 
 }  // namespace
 
-std::span<const InstructionPhaseInfo> instructionPhases() {
-  return kPhases;
-}
-
-std::uint64_t instructions(const InstructionCounts& counts, InstructionPhase phase) {
-  switch (phase) {
-    case InstructionPhase::Construction:
-      return counts.construction;
-    case InstructionPhase::Find:
-      return counts.find;
-    case InstructionPhase::Destruction:
-      return counts.destruction;
-    case InstructionPhase::Total:
-      return counts.total();
-    case InstructionPhase::MissedSearch:
-      return counts.missedSearch;
-  }
-  return 0;
-}
-
-std::vector<double> instructionsPerEntry(const BenchResult& result, std::size_t row, InstructionPhase phase) {
-  std::vector<double> values;
-  for (const auto& run : result.runs) {
-    if (run.edition != row || run.warmup || !run.ok() || !run.instructions) {
-      continue;
-    }
-    if (const auto value = perEntry(*run.instructions, phase, result.settings.editions[row].benchEntries)) {
-      values.push_back(*value);
-    }
-  }
-  return values;
-}
-
-bool anyCounted(const BenchResult& result) {
-  return std::ranges::any_of(result.runs, [](const RunRecord& run) { return run.instructions.has_value(); });
-}
-
 std::string instructionSummary(const BenchResult& result) {
   const auto& rows = result.settings.editions;
   Table table({"Edition", "Phase", "Runs", "Instructions", "Per entry", "Min", "Max", "Spread"},
@@ -90,7 +30,7 @@ std::string instructionSummary(const BenchResult& result) {
   bool anyAgreementUnknown = false;
   for (std::size_t row = 0; row < rows.size(); ++row) {
     bool first = true;
-    for (const auto& phase : kPhases) {
+    for (const auto& phase : instructionPhases()) {
       const std::string name = first ? std::string(rows[row].name) : std::string();
       first = false;
       const auto perEntry = instructionsPerEntry(result, row, phase.phase);

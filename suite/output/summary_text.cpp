@@ -3,8 +3,9 @@
 #include <cmath>
 
 #include "suite/analysis/estimates.h"
-#include "suite/export/bench_json.h"
 #include "suite/analysis/ratios.h"
+#include "suite/run/metrics.h"
+#include "suite/util/number_text.h"
 #include "suite/util/table.h"
 
 namespace suite {

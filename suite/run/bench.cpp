@@ -1,29 +1,17 @@
 #include "suite/run/bench.h"
 
 #include <algorithm>
-#include <array>
-#include <cassert>
 #include <variant>
 
-#include "suite/analysis/estimates.h"
-#include "suite/system/interrupt.h"
 #include "suite/run/protocol_client.h"
-#include "suite/stats/random.h"
 #include "suite/run/schedule.h"
+#include "suite/stats/random.h"
+#include "suite/system/interrupt.h"
+#include "suite/system/loader_folders.h"
 
 namespace suite {
 
 namespace {
-
-constexpr std::array<MetricInfo, 7> kMetrics{{
-    {Metric::Construction, "construction", "Construction", "ms", true},
-    {Metric::Destruction, "destruction", "Destruction", "ms", true},
-    {Metric::Find, "find", "Find", "ms", true},
-    {Metric::Total, "total", "Total", "ms", true},
-    {Metric::Wall, "wall", "Wall", "ms", true},
-    {Metric::Cpu, "cpu", "CPU", "ms", true},
-    {Metric::PeakResident, "peak_rss", "Peak RSS", "MiB", false},
-}};
 
 // Presses `edition`'s twin once for `run`: with the row's allocator preloaded and, when counting, under
 // callgrind, whose profile then gives the run's instructions.
@@ -82,50 +70,6 @@ bool BenchResult::anyFailed() const {
   return std::ranges::any_of(runs, [](const RunRecord& run) { return !run.ok(); });
 }
 
-std::span<const MetricInfo> metricInfos() {
-  return kMetrics;
-}
-
-const MetricInfo& info(Metric metric) {
-  const auto it = std::ranges::find(kMetrics, metric, &MetricInfo::metric);
-  assert(it != kMetrics.end());
-  return *it;
-}
-
-double value(const RunRecord& run, Metric metric) {
-  switch (metric) {
-    case Metric::Construction:
-      return static_cast<double>(run.phases.construction);
-    case Metric::Destruction:
-      return static_cast<double>(run.phases.destruction);
-    case Metric::Find:
-      return static_cast<double>(run.phases.find);
-    case Metric::Total:
-      return static_cast<double>(run.phases.total);
-    case Metric::Wall:
-      return run.wallSeconds * 1000;
-    case Metric::Cpu:
-      return run.cpuSeconds * 1000;
-    case Metric::PeakResident:
-      return static_cast<double>(run.peakResidentKiB) / 1024;
-  }
-  return 0;
-}
-
-std::vector<double> samples(const BenchResult& result, std::size_t edition, Metric metric) {
-  std::vector<double> values;
-  for (const auto& run : result.runs) {
-    if (run.edition == edition && !run.warmup && run.ok()) {
-      values.push_back(value(run, metric));
-    }
-  }
-  return values;
-}
-
-std::optional<Summary> summary(const BenchResult& result, std::size_t edition, Metric metric) {
-  return summarize(samples(result, edition, metric));
-}
-
 std::optional<std::string> readRun(const Edition& edition, const PressResult& press, RunRecord& run) {
   if (press.messages.size() != 1) {
     return "showed " + std::to_string(press.messages.size()) + " message boxes instead of one report";
@@ -148,7 +92,7 @@ std::optional<std::string> readRun(const Edition& edition, const PressResult& pr
 }
 
 BenchResult runBench(const BenchSettings& settings, const ProgressObserver& onProgress,
-                     const FailureObserver& onFailure) {
+                     const FailureObserver& onFailure, const PrecisionCheck& precise) {
   BenchResult result{settings, {}};
   const std::size_t editionCount = settings.editions.size();
   const std::size_t most = editionCount * (settings.warmup + settings.runs);
@@ -188,8 +132,8 @@ BenchResult runBench(const BenchSettings& settings, const ProgressObserver& onPr
     if (going) {
       result.rounds = round + 1;
     }
-    if (going && settings.targetPrecision && result.rounds >= settings.minRuns &&
-        preciseWithin(result, *settings.targetPrecision)) {
+    if (going && settings.targetPrecision && result.rounds >= settings.minRuns && precise &&
+        precise(result, *settings.targetPrecision)) {
       result.reachedPrecision = true;
       break;
     }

@@ -14,11 +14,10 @@
 #include <vector>
 
 #include "suite/editions/allocators.h"
-#include "suite/stats/bootstrap.h"
 #include "suite/editions/editions.h"
-#include "suite/run/callgrind.h"
 #include "suite/editions/timing_report.h"
-#include "suite/stats/statistics.h"
+#include "suite/run/callgrind.h"
+#include "suite/stats/bootstrap.h"
 
 namespace suite {
 
@@ -78,31 +77,6 @@ struct BenchResult {
   bool anyFailed() const;
 };
 
-// What is measured of each run.
-enum class Metric { Construction, Destruction, Find, Total, Wall, Cpu, PeakResident };
-
-struct MetricInfo {
-  Metric metric;
-  std::string_view key;    // in exports: "construction", "wall", ...
-  std::string_view label;  // for people: "Construction", "Wall", ...
-  std::string_view unit;   // "ms" or "MiB"
-  bool isTime;
-};
-
-std::span<const MetricInfo> metricInfos();
-const MetricInfo& info(Metric metric);
-
-// The metrics that editions are compared by: the phases of their reports and the runner's wall time.
-inline constexpr Metric kComparedMetrics[] = {Metric::Construction, Metric::Destruction, Metric::Find,
-                                              Metric::Total, Metric::Wall};
-
-// The metric of one successful run, in its unit.
-double value(const RunRecord& run, Metric metric);
-
-// The metric over the measured successful runs of one edition, in round order.
-std::vector<double> samples(const BenchResult& result, std::size_t edition, Metric metric);
-std::optional<Summary> summary(const BenchResult& result, std::size_t edition, Metric metric);
-
 // The figures of one run from a press's message boxes; on failure, the cause.
 std::optional<std::string> readRun(const Edition& edition, const PressResult& press, RunRecord& run);
 
@@ -117,10 +91,14 @@ struct BenchProgress {
 using ProgressObserver = std::function<void(const BenchProgress&)>;
 // Told of each failed run as it happens.
 using FailureObserver = std::function<void(const RunRecord&)>;
+// Whether every compared median of `result` is known to within `share` of itself.
+using PrecisionCheck = std::function<bool(const BenchResult& result, double share)>;
 
 // Runs the rounds, each edition once a round in a shuffled order. Failed runs are recorded with their cause
-// and the others go on. A SIGINT or SIGTERM inside an InterruptScope ends the running twin and the bench.
+// and the others go on. With a target precision, `precise` is asked after each measured round from the
+// settings' minRuns on and ends the bench once it holds. A SIGINT or SIGTERM inside an InterruptScope ends
+// the running twin and the bench.
 BenchResult runBench(const BenchSettings& settings, const ProgressObserver& onProgress = {},
-                     const FailureObserver& onFailure = {});
+                     const FailureObserver& onFailure = {}, const PrecisionCheck& precise = {});
 
 }  // namespace suite

@@ -182,24 +182,6 @@ std::variant<InstructionCounts, std::string> readCallgrindProfile(std::istream& 
   return result;
 }
 
-std::optional<std::filesystem::path> findProgram(std::string_view name, std::string_view searchPath) {
-  while (!searchPath.empty()) {
-    const auto end = std::min(searchPath.find(':'), searchPath.size());
-    const std::filesystem::path folder(searchPath.substr(0, end));
-    searchPath.remove_prefix(std::min(end + 1, searchPath.size()));
-    // An empty or relative entry would find programs in whatever folder the runner was started from.
-    if (!folder.is_absolute()) {
-      continue;
-    }
-    auto candidate = folder / name;
-    std::error_code error;
-    if (std::filesystem::is_regular_file(candidate, error) && access(candidate.c_str(), X_OK) == 0) {
-      return candidate;
-    }
-  }
-  return std::nullopt;
-}
-
 std::string missingValgrindText() {
   return "valgrind is not installed (no valgrind on PATH): install the Debian package valgrind";
 }

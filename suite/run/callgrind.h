@@ -44,9 +44,6 @@ std::variant<InstructionCounts, std::string> readCallgrindProfile(std::istream& 
 std::variant<InstructionCounts, std::string> readCallgrindProfile(const std::filesystem::path& profile,
                                                                   const PhaseFunctions& phases);
 
-// `name` as the shell would find it on `searchPath` (a PATH value); none when it is not there.
-std::optional<std::filesystem::path> findProgram(std::string_view name, std::string_view searchPath);
-
 // The line to tell when valgrind is missing: which Debian package to install.
 std::string missingValgrindText();
 

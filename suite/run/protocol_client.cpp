@@ -9,42 +9,14 @@
 #include <nlohmann/json.hpp>
 
 #include "suite/system/process.h"
+#include "suite/util/latin1.h"
+#include "suite/util/line_text.h"
 
 namespace suite {
 
 namespace {
 
 using nlohmann::json;
-
-constexpr std::size_t kQuotedLineLength = 200;
-
-// A line of the twin's output fit to quote in a one-line cause: cut short, control characters escaped.
-std::string excerpt(std::string_view line) {
-  const bool cut = line.size() > kQuotedLineLength;
-  std::string out;
-  for (const char c : line.substr(0, kQuotedLineLength)) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte != 0x7F) {
-      out += c;
-      continue;
-    }
-    char escape[8];
-    std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-    out += escape;
-  }
-  return cut ? out + "..." : out;
-}
-
-// The last non-empty line of what the twin wrote to its error output, to tell why it failed.
-std::string lastErrorLine(const std::string& errors) {
-  auto end = errors.find_last_not_of("\r\n");
-  if (end == std::string::npos) {
-    return {};
-  }
-  const auto begin = errors.rfind('\n', end);
-  const auto start = begin == std::string::npos ? 0 : begin + 1;
-  return excerpt(std::string_view(errors).substr(start, end + 1 - start));
-}
 
 std::string seconds(std::chrono::milliseconds duration) {
   char text[32];
@@ -169,38 +141,6 @@ PressResult converse(Process& process, const PressRequest& request, Clock::time_
 }
 
 }  // namespace
-
-std::string latin1Bytes(std::string_view utf8) {
-  std::string bytes;
-  bytes.reserve(utf8.size());
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    // Code points 0x80..0xFF are two bytes, 110000xx 10xxxxxx; anything else is kept as it came.
-    if ((lead & 0xFE) == 0xC2 && i + 1 < utf8.size()) {
-      const auto trail = static_cast<unsigned char>(utf8[i + 1]);
-      bytes += static_cast<char>(((lead & 0x03) << 6) | (trail & 0x3F));
-      ++i;
-    } else {
-      bytes += static_cast<char>(lead);
-    }
-  }
-  return bytes;
-}
-
-std::string latin1ToUtf8(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x80) {
-      out += c;
-    } else {
-      out += static_cast<char>(0xC0 | (byte >> 6));
-      out += static_cast<char>(0x80 | (byte & 0x3F));
-    }
-  }
-  return out;
-}
 
 std::variant<PressResult, PressFailure> press(const PressRequest& request) {
   const auto deadline = Clock::now() + request.timeout;

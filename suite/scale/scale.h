@@ -13,10 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "suite/editions/editions.h"
-#include "suite/system/machine.h"
 
 namespace suite {
 
@@ -31,6 +28,9 @@ struct ScalePhaseInfo {
 
 std::span<const ScalePhaseInfo> scalePhases();
 const ScalePhaseInfo& info(ScalePhase phase);
+
+// "FillTree/1000": the benchmark of `phase` at `budget`.
+std::string benchmarkName(ScalePhase phase, long budget);
 
 // The budgets every edition's microbenchmark holds.
 inline constexpr std::array<long, 4> kScaleBudgets{1000, 10000, 100000, 1000000};
@@ -70,19 +70,10 @@ struct ScaleResult {
 // smallest budget itself and where either process failed.
 std::optional<double> bytesPerEntry(const ScaleResult& result, std::size_t edition, long budget);
 
-// The figures of benchmark `name` in Google Benchmark's JSON output; on failure, the cause.
-std::optional<std::string> readBenchmarkOutput(std::string_view output, std::string_view name,
-                                               ScalePoint& point);
-
 // Told before each process starts: how many have finished, of how many, and what starts.
 using ScaleObserver = std::function<void(std::size_t done, std::size_t total, const std::string& what)>;
 
 // Every budget, phase and edition, interleaved by edition so that a drifting machine affects all alike.
 ScaleResult runScale(const ScaleSettings& settings, const ScaleObserver& onProgress = {});
-
-// The table of nanoseconds and bytes per entry, and the failures.
-std::string scaleSummary(const ScaleResult& result);
-
-nlohmann::json scaleJson(const ScaleResult& result, const MachineContext& context);
 
 }  // namespace suite

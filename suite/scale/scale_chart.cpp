@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "suite/export/svg.h"
-#include "suite/util/table.h"
+#include "suite/util/number_text.h"
 
 namespace suite {
 

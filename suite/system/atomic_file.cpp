@@ -41,21 +41,21 @@ bool writeAll(int fd, std::string_view content) {
 
 }  // namespace
 
-ExportFile::ExportFile(std::string path, std::filesystem::path temporary)
+AtomicFile::AtomicFile(std::string path, std::filesystem::path temporary)
     : path_(std::move(path)), temporary_(std::move(temporary)) {}
 
-ExportFile::ExportFile(ExportFile&& other) noexcept
+AtomicFile::AtomicFile(AtomicFile&& other) noexcept
     : path_(std::move(other.path_)), temporary_(std::exchange(other.temporary_, {})) {}
 
-ExportFile::~ExportFile() {
+AtomicFile::~AtomicFile() {
   if (!temporary_.empty()) {
     ::unlink(temporary_.c_str());
   }
 }
 
-std::variant<ExportFile, std::string> ExportFile::create(const std::string& path) {
+std::variant<AtomicFile, std::string> AtomicFile::create(const std::string& path) {
   if (path == "-") {
-    return ExportFile(path);
+    return AtomicFile(path);
   }
   const std::filesystem::path target(path);
   if (target.filename().empty()) {
@@ -76,10 +76,10 @@ std::variant<ExportFile, std::string> ExportFile::create(const std::string& path
     return "cannot write " + path + ": " + errnoText();
   }
   ::close(fd);
-  return ExportFile(path, pattern);
+  return AtomicFile(path, pattern);
 }
 
-std::string ExportFile::commit(std::string_view content, std::ostream& standardOutput) {
+std::string AtomicFile::commit(std::string_view content, std::ostream& standardOutput) {
   if (toStandardOutput()) {
     standardOutput << content << std::flush;
     return standardOutput ? std::string() : "cannot write to standard output";

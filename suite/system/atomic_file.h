@@ -1,4 +1,4 @@
-// An export file that is written whole or not at all.
+// A file that is written whole or not at all.
 #pragma once
 
 #include <filesystem>
@@ -13,16 +13,16 @@ namespace suite {
 // The content goes to a temporary file in the named file's folder, which takes the name only on commit;
 // until then an existing file of that name stays as it was. A file dropped uncommitted, as on an error or
 // an interrupt, leaves nothing behind. The name "-" stands for standard output.
-class ExportFile {
+class AtomicFile {
  public:
   // Makes the temporary file now, so that a path that cannot be written is told before the bench.
-  static std::variant<ExportFile, std::string> create(const std::string& path);
+  static std::variant<AtomicFile, std::string> create(const std::string& path);
 
-  ExportFile(ExportFile&& other) noexcept;
-  ExportFile& operator=(ExportFile&&) = delete;
-  ExportFile(const ExportFile&) = delete;
-  ExportFile& operator=(const ExportFile&) = delete;
-  ~ExportFile();
+  AtomicFile(AtomicFile&& other) noexcept;
+  AtomicFile& operator=(AtomicFile&&) = delete;
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+  ~AtomicFile();
 
   const std::string& path() const { return path_; }
   bool toStandardOutput() const { return path_ == "-"; }
@@ -32,7 +32,7 @@ class ExportFile {
   std::string commit(std::string_view content, std::ostream& standardOutput);
 
  private:
-  explicit ExportFile(std::string path, std::filesystem::path temporary = {});
+  explicit AtomicFile(std::string path, std::filesystem::path temporary = {});
 
   std::string path_;
   std::filesystem::path temporary_;  // empty once committed, or for standard output

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <thread>
 
-#include "suite/util/table.h"
+#include "suite/util/number_text.h"
 
 namespace suite {
 

@@ -2,50 +2,9 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cmath>
-#include <cstdio>
 #include <utility>
 
 namespace suite {
-
-std::string fixed(double value, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
-}
-
-std::string measureText(double value) {
-  return fixed(value, 1);
-}
-
-std::string ratioText(double ratio) {
-  return fixed(ratio, 2);
-}
-
-std::string percentText(double share) {
-  if (std::isinf(share)) {
-    return "inf";
-  }
-  return fixed(share * 100, 1) + "%";
-}
-
-std::string signedPercentText(double share) {
-  const std::string text = percentText(share);
-  return share >= 0 && !text.starts_with("-") ? "+" + text : text;
-}
-
-std::string pValueText(double p) {
-  return p < 0.001 ? "<0.001" : fixed(p, 3);
-}
-
-std::string intervalText(double low, double high, std::string (*format)(double)) {
-  std::string out = "[";
-  out += format(low);
-  out += ", ";
-  out += format(high);
-  out += ']';
-  return out;
-}
 
 std::size_t displayWidth(const std::string& text) {
   return static_cast<std::size_t>(

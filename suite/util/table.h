@@ -1,6 +1,7 @@
 // Plain-text tables with aligned columns.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -24,18 +25,6 @@ class Table {
   std::vector<Align> alignment_;
   std::vector<std::vector<std::string>> rows_;
 };
-
-// `value` with `decimals` digits after the point.
-std::string fixed(double value, int decimals);
-
-// The one format of each kind of number, in every table, export and chart people read.
-std::string measureText(double value);        // a time in ms or a memory in MiB: "96.5"
-std::string ratioText(double ratio);          // "1.06"
-std::string percentText(double share);        // 0.017 as "1.7%"; "inf" for an infinite share
-std::string signedPercentText(double share);  // "+1.7%", "-20.5%"
-std::string pValueText(double p);             // "0.031", "<0.001"
-// "[1.02, 1.09]", each bound in `format`.
-std::string intervalText(double low, double high, std::string (*format)(double));
 
 // The width of `text` on a terminal: its code points, so that "±" counts as one.
 std::size_t displayWidth(const std::string& text);

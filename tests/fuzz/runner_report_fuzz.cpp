@@ -7,8 +7,9 @@
 #include <string_view>
 #include <variant>
 
-#include "suite/run/protocol_client.h"
 #include "suite/editions/timing_report.h"
+#include "suite/run/protocol_client.h"
+#include "suite/util/latin1.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -5,8 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "suite/run/protocol_client.h"
 #include "suite/editions/timing_report.h"
+#include "suite/run/protocol_client.h"
+#include "suite/util/latin1.h"
 
 namespace reliability {
 

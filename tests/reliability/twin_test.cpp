@@ -15,6 +15,7 @@
 #include "reliability/twins.h"
 #include "suite/fake_twins.h"
 #include "suite/run/protocol_client.h"
+#include "suite/util/latin1.h"
 
 namespace reliability {
 

@@ -1,4 +1,6 @@
 #include "suite/editions/allocators.h"
+#include "suite/run/allocator_libraries.h"
+#include "suite/system/loader_folders.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,6 @@
 #include "suite/run/bench.h"
+#include "suite/run/allocator_libraries.h"
+#include "suite/system/loader_folders.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "suite/analysis/estimates.h"
 #include "suite/editions/allocators.h"
 #include "suite/fake_twins.h"
+#include "suite/run/metrics.h"
 #include "suite/run/protocol_client.h"
 
 namespace suite {
@@ -159,7 +163,7 @@ TEST(RunBench, StopsOnceEveryIntervalIsWithinTheTargetPrecision) {
   // varies, but not by half.
   settings.targetPrecision = 0.5;
   settings.minRuns = 4;
-  const auto steady = runBench(settings);
+  const auto steady = runBench(settings, {}, {}, preciseWithin);
   EXPECT_TRUE(steady.reachedPrecision);
   EXPECT_EQ(steady.rounds, 4u);
   EXPECT_EQ(steady.runs.size(), 4u);
@@ -167,7 +171,7 @@ TEST(RunBench, StopsOnceEveryIntervalIsWithinTheTargetPrecision) {
   dir.add("merrow-oop", Behaviour::pressDoes("exit 3"));
   settings.editions = {kOstra, kMerrow};
   settings.runs = 6;
-  const auto failing = runBench(settings);
+  const auto failing = runBench(settings, {}, {}, preciseWithin);
   EXPECT_FALSE(failing.reachedPrecision);
   EXPECT_EQ(failing.rounds, 6u);
   const auto merrow = std::ranges::find(failing.runs, std::size_t{1}, &RunRecord::edition);

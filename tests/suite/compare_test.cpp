@@ -1,4 +1,6 @@
 #include "suite/analysis/comparison.h"
+#include "suite/export/bench_json_reader.h"
+#include "suite/output/comparison_text.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +9,7 @@
 
 #include "suite/export/bench_json.h"
 #include "suite/fake_twins.h"
+#include "suite/run/metrics.h"
 
 namespace suite {
 namespace {
@@ -47,10 +50,10 @@ MachineContext machine(std::string compiler = "g++ 12.2.0") {
   return context;
 }
 
-BenchRecord recordOf(const BenchResult& result, const MachineContext& context, const std::string& name) {
-  auto read = readBenchRecord(benchJson(result, context), name);
-  EXPECT_TRUE(std::holds_alternative<BenchRecord>(read)) << std::get<std::string>(read);
-  return std::get<BenchRecord>(read);
+ExportedBench recordOf(const BenchResult& result, const MachineContext& context, const std::string& name) {
+  auto read = readExportedBench(benchJson(result, context), name);
+  EXPECT_TRUE(std::holds_alternative<ExportedBench>(read)) << std::get<std::string>(read);
+  return std::get<ExportedBench>(read);
 }
 
 const Change& find(const Comparison& comparison, const std::string& command, Metric metric) {
@@ -150,7 +153,7 @@ TEST(ReadBenchRecord, RefusesWhatIsNotAnExport) {
        "x.json is not a vantrel bench export: "},
   };
   for (const auto& c : cases) {
-    const auto read = readBenchRecord(c.exported, "x.json");
+    const auto read = readExportedBench(c.exported, "x.json");
     ASSERT_TRUE(std::holds_alternative<std::string>(read)) << c.exported.dump();
     EXPECT_TRUE(std::get<std::string>(read).starts_with(c.cause)) << std::get<std::string>(read);
   }

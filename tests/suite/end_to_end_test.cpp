@@ -14,8 +14,11 @@
 
 #include "suite/editions/allocators.h"
 #include "suite/editions/editions.h"
+#include "suite/run/allocator_libraries.h"
 #include "suite/run/callgrind.h"
+#include "suite/system/loader_folders.h"
 #include "suite/system/machine.h"
+#include "suite/system/program_lookup.h"
 
 namespace suite {
 

@@ -33,9 +33,9 @@ class ExportFileTest : public ::testing::Test {
 TEST_F(ExportFileTest, CommitReplacesTheFileWhole) {
   const auto path = dir_.path() / "bench.json";
   std::ofstream(path) << "old";
-  auto created = ExportFile::create(path.string());
-  ASSERT_TRUE(std::holds_alternative<ExportFile>(created)) << std::get<std::string>(created);
-  auto& file = std::get<ExportFile>(created);
+  auto created = AtomicFile::create(path.string());
+  ASSERT_TRUE(std::holds_alternative<AtomicFile>(created)) << std::get<std::string>(created);
+  auto& file = std::get<AtomicFile>(created);
   EXPECT_EQ(contentOf(path), "old");  // untouched until the commit
   EXPECT_EQ(filesIn(dir_.path()), 2u);
   EXPECT_EQ(file.commit("new", standardOutput_), "");
@@ -51,9 +51,9 @@ TEST_F(ExportFileTest, DroppedUncommittedItLeavesNothingBehind) {
   const auto path = dir_.path() / "bench.csv";
   std::ofstream(path) << "old";
   {
-    auto created = ExportFile::create(path.string());
-    ASSERT_TRUE(std::holds_alternative<ExportFile>(created));
-    auto moved = std::move(std::get<ExportFile>(created));
+    auto created = AtomicFile::create(path.string());
+    ASSERT_TRUE(std::holds_alternative<AtomicFile>(created));
+    auto moved = std::move(std::get<AtomicFile>(created));
     EXPECT_EQ(filesIn(dir_.path()), 2u);
   }
   EXPECT_EQ(contentOf(path), "old");
@@ -61,10 +61,10 @@ TEST_F(ExportFileTest, DroppedUncommittedItLeavesNothingBehind) {
 }
 
 TEST_F(ExportFileTest, DashIsStandardOutput) {
-  auto created = ExportFile::create("-");
-  ASSERT_TRUE(std::holds_alternative<ExportFile>(created));
-  EXPECT_TRUE(std::get<ExportFile>(created).toStandardOutput());
-  EXPECT_EQ(std::get<ExportFile>(created).commit("{}\n", standardOutput_), "");
+  auto created = AtomicFile::create("-");
+  ASSERT_TRUE(std::holds_alternative<AtomicFile>(created));
+  EXPECT_TRUE(std::get<AtomicFile>(created).toStandardOutput());
+  EXPECT_EQ(std::get<AtomicFile>(created).commit("{}\n", standardOutput_), "");
   EXPECT_EQ(standardOutput_.str(), "{}\n");
   EXPECT_EQ(filesIn(dir_.path()), 0u);
 }
@@ -72,7 +72,7 @@ TEST_F(ExportFileTest, DashIsStandardOutput) {
 TEST_F(ExportFileTest, APathThatCannotBeWrittenIsToldAtOnce) {
   for (const auto& path :
        {(dir_.path() / "none" / "x.json").string(), dir_.path().string(), (dir_.path() / "").string()}) {
-    const auto created = ExportFile::create(path);
+    const auto created = AtomicFile::create(path);
     ASSERT_TRUE(std::holds_alternative<std::string>(created)) << path;
     EXPECT_TRUE(std::get<std::string>(created).starts_with("cannot write " + path + ": "))
         << std::get<std::string>(created);

@@ -1,4 +1,7 @@
+#include "suite/export/bench_csv.h"
 #include "suite/export/bench_json.h"
+#include "suite/export/bench_markdown.h"
+#include "suite/export/gbench_json.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "suite/export/html_report.h"
+#include "suite/run/metrics.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "suite/run/callgrind.h"
+#include "suite/system/program_lookup.h"
 
 #include <sys/stat.h>
 

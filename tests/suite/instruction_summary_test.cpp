@@ -1,3 +1,4 @@
+#include "suite/analysis/instructions.h"
 #include "suite/output/instruction_table.h"
 
 #include <gtest/gtest.h>
@@ -41,15 +42,11 @@ TEST(InstructionsPerEntry, OfTheMeasuredSuccessfulCountedRuns) {
   EXPECT_EQ(instructionsPerEntry(result, 0, InstructionPhase::Construction), (std::vector<double>{800, 802}));
   EXPECT_EQ(instructionsPerEntry(result, 0, InstructionPhase::Find), (std::vector<double>{700, 700.7}));
   EXPECT_EQ(instructionsPerEntry(result, 0, InstructionPhase::Total), (std::vector<double>{1900, 1902.7}));
-  EXPECT_TRUE(anyCounted(result));
   // Ten trees of 100 entries; 200 searches of 3000 instructions each: 30 per entry visited.
   InstructionCounts withMisses{800000, 700000, 400000, 600000, 200, 10};
   EXPECT_EQ(instructionsPerEntry(counted({withMisses, std::nullopt}), 0, InstructionPhase::MissedSearch),
             std::vector<double>{30});
   EXPECT_TRUE(instructionsPerEntry(result, 0, InstructionPhase::MissedSearch).empty());
-  BenchResult uncounted;
-  uncounted.runs.resize(2);
-  EXPECT_FALSE(anyCounted(uncounted));
 }
 
 struct AgreementCase {

@@ -1,4 +1,5 @@
 #include "suite/run/protocol_client.h"
+#include "suite/util/latin1.h"
 
 #include <gtest/gtest.h>
 

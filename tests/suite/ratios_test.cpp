@@ -1,4 +1,5 @@
 #include "suite/analysis/ratios.h"
+#include "suite/run/metrics.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,7 @@
 #include "suite/scale/scale.h"
+#include "suite/scale/benchmark_output.h"
+#include "suite/scale/scale_json.h"
+#include "suite/scale/scale_summary.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "suite/output/summary_text.h"
+#include "suite/run/metrics.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,307 @@
+#include "suite/cli/bench_command.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <ostream>
+
+#include <CLI/CLI.hpp>
+
+#include "suite/analysis/estimates.h"
+#include "suite/cli/command_line.h"
+#include "suite/cli/export_targets.h"
+#include "suite/cli/option_values.h"
+#include "suite/cli/terminal_feedback.h"
+#include "suite/export/bench_exports.h"
+#include "suite/export/bench_json.h"
+#include "suite/export/bench_json_reader.h"
+#include "suite/output/comparison_text.h"
+#include "suite/output/instruction_table.h"
+#include "suite/output/summary_text.h"
+#include "suite/run/allocator_libraries.h"
+#include "suite/stats/random.h"
+#include "suite/system/interrupt.h"
+#include "suite/system/loader_folders.h"
+#include "suite/system/processors.h"
+#include "suite/system/program_lookup.h"
+
+namespace suite {
+
+namespace {
+
+constexpr std::uint64_t kMostRuns = 100000;
+// The most measured rounds when a precision is asked for and --runs is not given.
+constexpr std::size_t kRunsForPrecision = 100;
+
+const char* const kBenchFooter =
+    "Phase times come from each edition's own report. The Ostra report shows minutes, seconds and\n"
+    "milliseconds only, so a phase of an hour or more is read without its hours; the Wall time, measured\n"
+    "by the runner from the press to the report, always covers the whole run.\n"
+    "An export named - goes to standard output, and the summary then to standard error.\n"
+    "Exit status: 0 when every run succeeded, 1 when one failed (or, with --fail-on-regression, a\n"
+    "metric regressed), 2 for bad input, 128 + the signal when interrupted.";
+
+// "system, mimalloc, jemalloc".
+std::string knownAllocators() {
+  std::string names;
+  for (const auto& allocator : allocatorInfos()) {
+    names += (names.empty() ? "" : ", ") + std::string(allocator.name);
+  }
+  return names;
+}
+
+// One row per edition and allocator, the allocators of an edition side by side; each allocator's library
+// found before any run.
+void chooseAllocators(const std::vector<std::string>& names, BenchSettings& settings) {
+  std::vector<Allocator> allocators;
+  for (const auto& name : names) {
+    const auto allocator = findAllocator(name);
+    if (!allocator) {
+      throw UsageError{"unknown allocator \"" + name + "\" (known: " + knownAllocators() + ")"};
+    }
+    if (std::ranges::find(allocators, *allocator) == allocators.end()) {
+      allocators.push_back(*allocator);
+    }
+  }
+  if (allocators.empty()) {
+    return;
+  }
+  auto libraries = locateAllocators(allocators, systemLoaderFolders());
+  if (const auto* missing = std::get_if<std::string>(&libraries)) {
+    throw UsageError{*missing};
+  }
+  settings.allocatorLibraries = std::get<0>(std::move(libraries));
+  std::vector<Edition> rows;
+  for (const auto& edition : settings.editions) {
+    for (const auto allocator : allocators) {
+      rows.push_back(underAllocator(edition, allocator));
+    }
+  }
+  settings.editions = std::move(rows);
+  settings.allocators = std::move(allocators);
+}
+
+// Every run under valgrind's callgrind, which counts the instructions of its phases.
+void countWithCallgrind(BenchSettings& settings) {
+  const char* path = std::getenv("PATH");
+  const auto valgrind = findProgram("valgrind", path == nullptr ? "/usr/bin:/bin" : path);
+  if (!valgrind) {
+    throw UsageError{missingValgrindText()};
+  }
+  for (const auto& edition : settings.editions) {
+    if (!edition.phaseFunctions.known()) {
+      throw UsageError{"the edition table names no phase functions of " + std::string(edition.name) +
+                       ", so its instructions cannot be counted"};
+    }
+  }
+  settings.valgrind = *valgrind;
+}
+
+}  // namespace
+
+BenchCommandLine addBenchCommand(CLI::App& app, BenchOptions& options) {
+  auto* command = app.add_subcommand(
+      "bench", "Bench the editions (all, or those named) side by side, in rounds of a shuffled order");
+  command->footer(kBenchFooter);
+  command->add_option("EDITION", options.editions,
+                      "Editions to bench (default: all); one named twice runs twice, as two rows");
+  auto* runs = command
+                   ->add_option("--runs", options.runs,
+                                "Measured runs per edition; with --target-precision the most (default " +
+                                    std::to_string(kRunsForPrecision) + " then)")
+                   ->type_name("N")
+                   ->check(notAnOption())
+                   ->capture_default_str();
+  auto* warmup = command->add_option("--warmup", options.warmup, "Unmeasured runs per edition first")
+                     ->type_name("N")
+                     ->check(notAnOption())
+                     ->capture_default_str();
+  command
+      ->add_option("--target-precision", options.targetPrecision,
+                   "Run until every compared median's 95% interval is within +-PCT percent of it")
+      ->type_name("PCT")
+      ->check(notAnOption());
+  command->add_option("--min-runs", options.minRuns, "With --target-precision, the fewest runs")
+      ->type_name("N")
+      ->check(notAnOption())
+      ->capture_default_str();
+  command->add_option("--timeout", options.timeout, "Seconds one run may take")
+      ->type_name("S")
+      ->check(notAnOption())
+      ->capture_default_str();
+  command->add_option("--seed", options.seed, "Seed of the order within each round (default: a fresh one)")
+      ->type_name("N")
+      ->check(notAnOption());
+  command->add_option("--pin", options.pin, "Run every twin on these processors, e.g. 2 or 2-3,6")
+      ->type_name("CPUS")
+      ->check(notAnOption());
+  command
+      ->add_option("--baseline", options.baseline,
+                   "Compare with this earlier --export-json file, as vantrel compare does")
+      ->type_name("OLD.json")
+      ->check(notAnOption());
+  addVerdictOptions(*command, options.verdicts);
+  command->add_flag("--quiet,-q", options.quiet, "No progress or warnings on standard error");
+  command->add_flag("--references", options.references,
+                    "Also run the reference programs (reference-oop, reference-plain, reference-floor)");
+  command->add_flag("--floor", options.floor,
+                    "Also run the floor (reference-floor): one arena, names inline, index links");
+  // The options hold on to each path: the list must not grow after it.
+  options.exports.reserve(benchExports().size());
+  for (const auto& format : benchExports()) {
+    auto& [option, path] = options.exports.emplace_back(std::string(format.option), "");
+    command->add_option(option, path, std::string(format.help))->type_name("FILE")->check(notAnOption());
+  }
+
+  command
+      ->add_option(
+          "--allocator", options.allocators,
+          "Run the twins with this allocator (" + knownAllocators() +
+              "); given more than once (or a comma-separated list), each edition runs once per allocator, as "
+              "rows EDITION+ALLOCATOR")
+      ->allow_extra_args(false)
+      ->delimiter(',');
+  command
+      ->add_option("--count", options.count,
+                   "instructions: run each twin under valgrind's callgrind and count the instructions of "
+                   "each phase (a press takes some 25 times as long; --warmup then defaults to 0)")
+      ->check(CLI::IsMember({"instructions"}));
+  return {command, runs, warmup};
+}
+
+BenchSettings benchSettings(const BenchOptions& options, const std::filesystem::path& twinDir) {
+  BenchSettings settings;
+  for (const auto& name : options.editions) {
+    settings.editions.push_back(requireEdition(name));
+  }
+  if (options.editions.empty()) {
+    settings.editions.assign(editions().begin(), editions().end());
+  }
+  // After the editions, so that each edition's ratio to its design's reference is edition / reference.
+  const auto addReference = [&](const Edition& reference) {
+    if (std::ranges::find(settings.editions, reference.name, &Edition::name) == settings.editions.end()) {
+      settings.editions.push_back(reference);
+    }
+  };
+  if (options.references) {
+    std::ranges::for_each(references(), addReference);
+  }
+  if (options.floor) {
+    addReference(floorReference());
+  }
+  settings.warmup = take(parseWhole("--warmup", options.warmup, 0, kMostRuns));
+  settings.timeout = parseTimeout(options.timeout);
+  settings.twinDir = twinDir;
+  chooseAllocators(options.allocators, settings);
+  if (options.count == "instructions") {
+    countWithCallgrind(settings);
+    // Instruction counts need no warming up; a warm-up under callgrind would only cost its minute.
+    if (!options.warmupGiven) {
+      settings.warmup = 0;
+    }
+  }
+
+  settings.seed =
+      options.seed.empty() ? freshSeed() : take(parseWhole("--seed", options.seed, 0, UINT64_MAX));
+  if (!options.targetPrecision.empty()) {
+    settings.targetPrecision =
+        take(parseReal("--target-precision", options.targetPrecision, 0.01, 100, "%")) / 100;
+  }
+  settings.runs = settings.targetPrecision && !options.runsGiven
+                      ? kRunsForPrecision
+                      : take(parseWhole("--runs", options.runs, 1, kMostRuns));
+  settings.minRuns = take(parseWhole("--min-runs", options.minRuns, 1, kMostRuns));
+  if (settings.targetPrecision && settings.minRuns > settings.runs) {
+    throw UsageError{"--min-runs " + options.minRuns + " is more than --runs " +
+                     std::to_string(settings.runs)};
+  }
+  if (!options.pin.empty()) {
+    settings.cpus = take(parseCpuList("--pin", options.pin));
+    const auto allowed = allowedCpus();
+    for (const auto cpu : settings.cpus) {
+      if (!std::ranges::binary_search(allowed, cpu)) {
+        throw UsageError{"--pin: processor " + std::to_string(cpu) + " is not one this runner may use"};
+      }
+    }
+  }
+  return settings;
+}
+
+int benchCommand(const BenchOptions& options, const std::filesystem::path& twinDir, std::ostream& out,
+                 std::ostream& err) {
+  const auto settings = benchSettings(options, twinDir);
+  const auto verdicts = options.verdicts.settings();
+  std::optional<ExportedBench> baseline;
+  if (!options.baseline.empty()) {
+    baseline = requireExportedBench(options.baseline);
+  }
+  ExportTargets exports(options.exports);
+  // With an export on standard output, the summary must not mix with it.
+  std::ostream& summary = exports.toStandardOutput() ? err : out;
+
+  auto context = machineContext();
+  context.warnings = machineWarnings(context);
+  warnAboutMachine(context, options.quiet, err);
+  const auto bar = progressBar(options.quiet, err, settings.runs, settings.warmup);
+  const auto onProgress = [&](const BenchProgress& progress) {
+    if (bar) {
+      bar->update(progress);
+    }
+  };
+  const auto onFailure = [&](const RunRecord& run) {
+    if (bar) {
+      bar->note("vantrel: " + runName(settings, run) + ": " + *run.error);
+    }
+  };
+  // Held until the exports are written, so that an interrupt leaves either every file as it was or
+  // every file whole.
+  InterruptScope interrupts;
+  const auto interrupted = [&] {
+    takePendingInterrupt();
+    if (interruptSignal() == 0) {
+      return false;
+    }
+    if (bar) {
+      bar->update({});
+    }
+    err << "vantrel: interrupted by SIG" << sigabbrev_np(interruptSignal()) << "; no export was written\n";
+    return true;
+  };
+  const auto result = runBench(settings, onProgress, onFailure, preciseWithin);
+  if (interrupted()) {
+    return 128 + interruptSignal();
+  }
+
+  const auto after = machineContext();
+  for (const auto& warning : changeWarnings(context, after)) {
+    context.warnings.push_back(warning);
+    if (!options.quiet) {
+      warn(warning, err);
+    }
+  }
+  summary << benchSummary(result);
+  if (settings.valgrind) {
+    summary << instructionSummary(result);
+  }
+  std::optional<Comparison> comparison;
+  if (baseline) {
+    auto record = std::get<ExportedBench>(readExportedBench(benchJson(result, context), "this bench"));
+    comparison = compare(*baseline, record, verdicts);
+    summary << "\n" << comparisonText(*comparison, *baseline, record, verdicts);
+  }
+
+  if (interrupted()) {
+    return 128 + interruptSignal();
+  }
+  const ExportInput input{result, context, comparison};
+  for (const auto& format : benchExports()) {
+    exports.write(
+        std::string(format.option), [&] { return format.content(input); }, out, err);
+  }
+  const bool regressed = options.verdicts.failOnRegression && comparison && comparison->anyRegression();
+  return result.anyFailed() || !exports.allWritten() || regressed ? kExitFailure : 0;
+}
+
+}  // namespace suite

@@ -1,0 +1,59 @@
+// `vantrel bench [EDITION...]`: the editions side by side, in rounds of a shuffled order; the summary,
+// the exports and, with a baseline, the comparison.
+#pragma once
+
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "suite/cli/usage.h"
+#include "suite/cli/verdict_options.h"
+#include "suite/run/bench.h"
+
+namespace CLI {
+class App;
+class Option;
+}  // namespace CLI
+
+namespace suite {
+
+struct BenchOptions {
+  std::vector<std::string> editions;
+  std::string runs = "5";
+  std::string warmup = "1";
+  std::string minRuns = "5";
+  std::string targetPrecision;
+  std::string timeout = kDefaultTimeout;
+  std::string seed;
+  std::string pin;
+  std::string baseline;
+  VerdictOptions verdicts;
+  bool quiet = false;
+  bool references = false;
+  bool floor = false;
+  bool runsGiven = false;
+  // Each export's option and its file, in the order of benchExports().
+  std::vector<std::pair<std::string, std::string>> exports;
+  std::vector<std::string> allocators;
+  std::string count;
+  bool warmupGiven = false;
+};
+
+// The command on `app`, its options read into `options`, and the two options whose defaults depend on
+// whether the user gave them.
+struct BenchCommandLine {
+  CLI::App* command;
+  CLI::Option* runs;
+  CLI::Option* warmup;
+};
+BenchCommandLine addBenchCommand(CLI::App& app, BenchOptions& options);
+
+// The settings the options ask for; bad input is a UsageError.
+BenchSettings benchSettings(const BenchOptions& options, const std::filesystem::path& twinDir);
+
+int benchCommand(const BenchOptions& options, const std::filesystem::path& twinDir, std::ostream& out,
+                 std::ostream& err);
+
+}  // namespace suite

@@ -1,0 +1,41 @@
+#include "suite/cli/export_targets.h"
+
+#include <ostream>
+
+#include "suite/cli/usage.h"
+
+namespace suite {
+
+ExportTargets::ExportTargets(const std::vector<std::pair<std::string, std::string>>& optionsAndPaths) {
+  std::vector<std::pair<std::string, std::string>> named;
+  for (const auto& [option, path] : optionsAndPaths) {
+    if (!path.empty()) {
+      named.emplace_back(option, path);
+    }
+  }
+  if (const auto shared = sharedExportPath(named); !shared.empty()) {
+    throw UsageError{shared};
+  }
+  for (const auto& [option, path] : named) {
+    auto file = AtomicFile::create(path);
+    if (auto* cause = std::get_if<std::string>(&file)) {
+      throw UsageError{*cause};
+    }
+    toStandardOutput_ = toStandardOutput_ || path == "-";
+    files_.emplace(option, std::get<AtomicFile>(std::move(file)));
+  }
+}
+
+void ExportTargets::write(const std::string& option, const std::function<std::string()>& content,
+                          std::ostream& out, std::ostream& err) {
+  const auto it = files_.find(option);
+  if (it == files_.end()) {
+    return;
+  }
+  if (const auto cause = it->second.commit(content(), out); !cause.empty()) {
+    err << "vantrel: " << cause << "\n";
+    allWritten_ = false;
+  }
+}
+
+}  // namespace suite

@@ -1,0 +1,38 @@
+// The export files a command was asked for, each made before the command runs, so that a path that cannot
+// be written is told first; each file is written whole at the end or not at all.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "suite/system/atomic_file.h"
+
+namespace suite {
+
+class ExportTargets {
+ public:
+  // Options with an empty path are not asked for. Two options that would write one file, or a file that
+  // cannot be made, are a UsageError.
+  explicit ExportTargets(const std::vector<std::pair<std::string, std::string>>& optionsAndPaths);
+
+  // An export goes to standard output: the summary must go elsewhere, so as not to mix with it.
+  bool toStandardOutput() const { return toStandardOutput_; }
+
+  // Writes `option`'s file, when it was asked for, with what `content` makes; a failure is told on `err`.
+  void write(const std::string& option, const std::function<std::string()>& content, std::ostream& out,
+             std::ostream& err);
+
+  // Every export written so far was written whole.
+  bool allWritten() const { return allWritten_; }
+
+ private:
+  std::map<std::string, AtomicFile> files_;
+  bool toStandardOutput_ = false;
+  bool allWritten_ = true;
+};
+
+}  // namespace suite

@@ -1,0 +1,88 @@
+#include "suite/cli/scale_command.h"
+
+#include <algorithm>
+#include <ostream>
+
+#include <CLI/CLI.hpp>
+
+#include "suite/cli/command_line.h"
+#include "suite/cli/export_targets.h"
+#include "suite/cli/terminal_feedback.h"
+#include "suite/scale/scale.h"
+#include "suite/scale/scale_chart.h"
+#include "suite/scale/scale_json.h"
+#include "suite/scale/scale_summary.h"
+
+namespace suite {
+
+CLI::App* addScaleCommand(CLI::App& app, ScaleOptions& options) {
+  auto* command = app.add_subcommand(
+      "scale", "Cost per entry of construction, a missed search and destruction against the tree's budget");
+  command->add_option("EDITION", options.editions, "Editions to measure (default: all)");
+  command->add_option("--bench-dir", options.benchDir,
+                      "Folder of the EDITION-bench programs (default: bench/ in the twins' folder)");
+  command->add_option("--min-time", options.minTime,
+                      "Seconds each benchmark runs at least (Google Benchmark's own default if not "
+                      "given)");
+  command
+      ->add_option("--repetitions", options.repetitions,
+                   "Repeat each benchmark in its process so often and take the median (steadier on a busy "
+                   "machine)")
+      ->check(CLI::Range(1, 1000))
+      ->capture_default_str();
+  command->add_option("--timeout", options.timeout, "Seconds one benchmark process may take")
+      ->type_name("S")
+      ->check(notAnOption())
+      ->capture_default_str();
+  command->add_flag("--quiet,-q", options.quiet, "No progress on standard error");
+  command->add_option("--export-json", options.json, "Write the figures as JSON")
+      ->type_name("FILE")
+      ->check(notAnOption());
+  command
+      ->add_option("--chart", options.chart,
+                   "Write the lines of cost and memory per entry against the budget as SVG")
+      ->type_name("FILE")
+      ->check(notAnOption());
+  return command;
+}
+
+int scaleCommand(const ScaleOptions& options, const std::filesystem::path& twinDir, std::ostream& out,
+                 std::ostream& err) {
+  ScaleSettings settings;
+  if (options.editions.empty()) {
+    settings.editions.assign(editions().begin(), editions().end());
+  }
+  for (const auto& name : options.editions) {
+    const auto edition = requireEdition(name);
+    if (std::ranges::find(settings.editions, edition.name, &Edition::name) == settings.editions.end()) {
+      settings.editions.push_back(edition);
+    }
+  }
+  settings.benchDir = options.benchDir.empty() ? twinDir / "bench" : std::filesystem::path(options.benchDir);
+  settings.timeout = parseTimeout(options.timeout);
+  settings.minTime = options.minTime;
+  settings.repetitions = options.repetitions;
+
+  ExportTargets exports({{"--export-json", options.json}, {"--chart", options.chart}});
+  // With an export on standard output, the summary must not mix with it.
+  std::ostream& summary = exports.toStandardOutput() ? err : out;
+
+  auto context = machineContext();
+  context.warnings = machineWarnings(context);
+  warnAboutMachine(context, options.quiet, err);
+  const auto bar = progressBar(options.quiet, err, 1, 0);
+  const auto result = runScale(settings, [&](std::size_t done, std::size_t total, const std::string& what) {
+    if (bar) {
+      bar->update({done, total, what, 0, false});
+    }
+  });
+
+  summary << scaleSummary(result);
+  exports.write(
+      "--export-json", [&] { return scaleJson(result, context).dump(2) + "\n"; }, out, err);
+  exports.write(
+      "--chart", [&] { return scaleChartSvg(result); }, out, err);
+  return result.anyFailed() || !exports.allWritten() ? kExitFailure : 0;
+}
+
+}  // namespace suite

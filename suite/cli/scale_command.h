@@ -1,0 +1,35 @@
+// `vantrel scale [EDITION...]`: the cost per entry against the tree's budget, from each edition's
+// microbenchmark program.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "suite/cli/usage.h"
+
+namespace CLI {
+class App;
+}
+
+namespace suite {
+
+struct ScaleOptions {
+  std::vector<std::string> editions;
+  std::string benchDir;
+  std::string minTime;
+  std::size_t repetitions = 1;
+  std::string timeout = kDefaultTimeout;
+  bool quiet = false;
+  std::string json;
+  std::string chart;
+};
+
+CLI::App* addScaleCommand(CLI::App& app, ScaleOptions& options);
+
+int scaleCommand(const ScaleOptions& options, const std::filesystem::path& twinDir, std::ostream& out,
+                 std::ostream& err);
+
+}  // namespace suite

@@ -1,0 +1,42 @@
+// What every command shares in reading its options: the error that ends it with the usage status, and
+// the checks that turn a value into what the command runs with.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <variant>
+
+#include "suite/editions/editions.h"
+
+namespace CLI {
+class Validator;
+}
+
+namespace suite {
+
+// Bad input: the command stops before it runs anything, with this message and kExitUsage.
+struct UsageError {
+  std::string message;
+};
+
+// The value, or the message as a UsageError.
+template <typename T>
+T take(std::variant<T, std::string> parsed) {
+  if (auto* message = std::get_if<std::string>(&parsed)) {
+    throw UsageError{*message};
+  }
+  return std::get<T>(parsed);
+}
+
+inline constexpr const char* kDefaultTimeout = "300";
+
+// --timeout's seconds.
+std::chrono::milliseconds parseTimeout(const std::string& text);
+
+// The edition of that name; an unknown one is a UsageError naming the known ones.
+Edition requireEdition(const std::string& name);
+
+// A value that looks like an option is one the user forgot, and the option took the next flag instead.
+const CLI::Validator& notAnOption();
+
+}  // namespace suite

@@ -1,0 +1,36 @@
+#include "suite/export/bench_exports.h"
+
+#include <array>
+
+#include "suite/export/bar_chart.h"
+#include "suite/export/bench_csv.h"
+#include "suite/export/bench_json.h"
+#include "suite/export/bench_markdown.h"
+#include "suite/export/gbench_json.h"
+#include "suite/export/html_report.h"
+
+namespace suite {
+
+namespace {
+
+const std::array<BenchExport, 6> kExports{{
+    {"--export-json", "Write every run and the summaries as JSON (vantrel-bench.schema.json)",
+     [](const ExportInput& in) { return benchJson(in.result, in.context).dump(2) + "\n"; }},
+    {"--export-gbench", "Write Google Benchmark JSON, for its compare.py",
+     [](const ExportInput& in) { return gbenchJson(in.result, in.context).dump(2) + "\n"; }},
+    {"--export-csv", "Write one CSV row per run", [](const ExportInput& in) { return benchCsv(in.result); }},
+    {"--export-markdown", "Write Markdown tables",
+     [](const ExportInput& in) { return benchMarkdown(in.result); }},
+    {"--export-html", "Write a report as one self-contained HTML page",
+     [](const ExportInput& in) { return htmlReport(in.result, in.context, in.comparison); }},
+    {"--chart", "Write a bar chart of the phases and the ratios as SVG",
+     [](const ExportInput& in) { return barChartSvg(in.result); }},
+}};
+
+}  // namespace
+
+std::span<const BenchExport> benchExports() {
+  return kExports;
+}
+
+}  // namespace suite

@@ -1,0 +1,104 @@
+#include "suite/export/bench_markdown.h"
+
+#include <cmath>
+#include <limits>
+
+#include "suite/analysis/estimates.h"
+#include "suite/analysis/ratios.h"
+#include "suite/run/metrics.h"
+#include "suite/util/number_text.h"
+
+namespace suite {
+
+std::string benchMarkdown(const BenchResult& result) {
+  const auto editionCount = result.settings.editions.size();
+  std::vector<std::optional<Summary>> walls;
+  double fastest = std::numeric_limits<double>::infinity();
+  const Summary* fastestSummary = nullptr;
+  for (std::size_t e = 0; e < editionCount; ++e) {
+    walls.push_back(summary(result, e, Metric::Wall));
+  }
+  for (const auto& wall : walls) {
+    if (wall && wall->mean < fastest) {
+      fastest = wall->mean;
+      fastestSummary = &*wall;
+    }
+  }
+  std::string out = "| Command | Mean [ms] | Min [ms] | Max [ms] | Relative |\n|:---|---:|---:|---:|---:|\n";
+  for (std::size_t e = 0; e < editionCount; ++e) {
+    out += "| `" + result.settings.label(e) + "` | ";
+    const auto& wall = walls[e];
+    if (!wall) {
+      out += "no successful run | | | |\n";
+      continue;
+    }
+    out += measureText(wall->mean) + " ± " + measureText(wall->stddev) + " | " + measureText(wall->min) +
+           " | " + measureText(wall->max) + " | ";
+    if (&*wall == fastestSummary) {
+      out += "1.00 |\n";
+      continue;
+    }
+    // The relative error of a quotient, as hyperfine propagates it.
+    const double relative = wall->mean / fastest;
+    const double spread =
+        relative * std::hypot(wall->stddev / wall->mean, fastestSummary->stddev / fastestSummary->mean);
+    out += ratioText(relative) + " ± " + ratioText(spread) + " |\n";
+  }
+
+  out += "\n| Edition | Allocator |";
+  std::string rule = "|:---|:---|";
+  for (const auto metric : kComparedMetrics) {
+    out += ' ';
+    out += info(metric).label;
+    out += " [ms] |";
+    rule += "---:|";
+  }
+  out += " Peak RSS [MiB] |\n" + rule + "---:|\n";
+  const auto withInterval = [](const std::optional<Estimate>& found) {
+    if (!found) {
+      return std::string("–");
+    }
+    const auto& interval = found->interval;
+    std::string text = measureText(found->summary.median);
+    if (interval) {
+      text += ' ';
+      text += intervalText(interval->low, interval->high, measureText);
+    }
+    return text;
+  };
+  for (std::size_t e = 0; e < editionCount; ++e) {
+    out += "| `" + result.settings.label(e) + "` | " +
+           std::string(info(result.settings.editions[e].allocator).name) + " |";
+    for (const auto metric : kComparedMetrics) {
+      out += ' ';
+      out += withInterval(estimate(result, e, metric));
+      out += " |";
+    }
+    out += ' ';
+    out += withInterval(estimate(result, e, Metric::PeakResident));
+    out += " |\n";
+  }
+
+  const auto pairs = ratioPairs(result.settings.editions);
+  if (!pairs.empty()) {
+    out +=
+        "\n| Ratio (median of the per-round ratios) | Compares | Metric | Ratio [95% CI] | p |\n"
+        "|:---|:---|:---|:---|---:|\n";
+    for (const auto& pair : pairs) {
+      for (const auto metric : kComparedMetrics) {
+        out += "| " + ratioLabel(result, pair) + " | " + ratioKindName(pair.kind) + " | " +
+               std::string(info(metric).label) + " | ";
+        const auto ratio = ratioEstimate(result, pair, metric);
+        if (!ratio) {
+          out += "– | – |\n";
+          continue;
+        }
+        out +=
+            ratioWithInterval(*ratio) + " | " + (ratio->pValue ? pValueText(*ratio->pValue) : "–") + " |\n";
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace suite

@@ -1,0 +1,77 @@
+#include "suite/export/gbench_json.h"
+
+#include <cmath>
+
+#include "suite/run/metrics.h"
+
+namespace suite {
+
+using nlohmann::json;
+
+json gbenchJson(const BenchResult& result, const MachineContext& context) {
+  json benchmarks = json::array();
+  std::size_t family = 0;
+  for (std::size_t e = 0; e < result.settings.editions.size(); ++e) {
+    for (const auto metric : kComparedMetrics) {
+      const std::string name = result.settings.label(e) + "/" + std::string(info(metric).key);
+      std::vector<double> real;
+      std::vector<double> cpu;
+      for (const auto& run : result.runs) {
+        if (run.edition == e && !run.warmup && run.ok()) {
+          real.push_back(value(run, metric));
+          // The editions run on one thread; only the whole press has a CPU time of its own.
+          cpu.push_back(metric == Metric::Wall ? value(run, Metric::Cpu) : real.back());
+        }
+      }
+      const auto base = [&](const std::string& entryName, std::string_view runType) {
+        return json{{"name", entryName},
+                    {"family_index", family},
+                    {"per_family_instance_index", 0},
+                    {"run_name", name},
+                    {"run_type", runType},
+                    {"repetitions", real.size()},
+                    {"threads", 1},
+                    {"time_unit", "ms"},
+                    {"label", "allocator: " + std::string(info(result.settings.editions[e].allocator).name)}};
+      };
+      for (std::size_t i = 0; i < real.size(); ++i) {
+        json entry = base(name, "iteration");
+        entry["repetition_index"] = i;
+        entry["iterations"] = 1;
+        entry["real_time"] = real[i];
+        entry["cpu_time"] = cpu[i];
+        benchmarks.push_back(entry);
+      }
+      const auto realStats = summarize(real);
+      const auto cpuStats = summarize(cpu);
+      if (realStats && cpuStats) {
+        const std::pair<const char*, double Summary::*> aggregates[] = {
+            {"mean", &Summary::mean}, {"median", &Summary::median}, {"stddev", &Summary::stddev}};
+        for (const auto& [aggregate, field] : aggregates) {
+          json entry = base(name + "_" + aggregate, "aggregate");
+          entry["aggregate_name"] = aggregate;
+          entry["aggregate_unit"] = "time";
+          entry["iterations"] = real.size();
+          entry["real_time"] = (*realStats).*field;
+          entry["cpu_time"] = (*cpuStats).*field;
+          benchmarks.push_back(entry);
+        }
+      }
+      ++family;
+    }
+  }
+  return {
+      {"context",
+       {{"date", context.date},
+        {"host_name", context.hostName},
+        {"executable", "vantrel"},
+        {"num_cpus", context.logicalCpus},
+        {"mhz_per_cpu", static_cast<long>(std::lround(context.cpuMhz))},
+        {"cpu_scaling_enabled", !context.scalingGovernor.empty() && context.scalingGovernor != "performance"},
+        {"caches", json::array()},
+        {"load_avg", context.loadAverage},
+        {"library_build_type", context.buildType == "Debug" ? "debug" : "release"}}},
+      {"benchmarks", benchmarks}};
+}
+
+}  // namespace suite

@@ -1,0 +1,14 @@
+// The editions write Latin-1 bytes; JSON carries UTF-8. The two ways between them.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace suite {
+
+// Texts arrive as UTF-8 JSON strings whose code points are the edition's bytes; back to those bytes.
+std::string latin1Bytes(std::string_view utf8);
+// The way back, for JSON written from those bytes: each byte as the code point of its value, in UTF-8.
+std::string latin1ToUtf8(std::string_view bytes);
+
+}  // namespace suite
