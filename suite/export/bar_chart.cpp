@@ -15,9 +15,12 @@ namespace suite {
 
 namespace {
 
+using svg::begin;
+using svg::colour;
 using svg::escaped;
 using svg::line;
 using svg::number;
+using svg::rotatedText;
 using svg::text;
 
 constexpr double kWidth = 960;
@@ -30,10 +33,6 @@ constexpr double kRatioHeight = 330;
 // The pairs' own colours, apart from the editions' so that a ratio is not read as an edition.
 constexpr std::array<std::string_view, 6> kPairColours{"#333333", "#D55E00", "#0072B2",
                                                        "#009E73", "#CC79A7", "#E69F00"};
-
-// Okabe and Ito's palette: told apart also by readers with colour-blindness.
-constexpr std::array<std::string_view, 7> kColours{"#0072B2", "#E69F00", "#009E73", "#CC79A7",
-                                                   "#56B4E9", "#D55E00", "#F0E442"};
 
 // A tick label: no decimals unless the step needs them.
 std::string tickLabel(double value, double step) {
@@ -89,8 +88,7 @@ std::string ratioPanel(const BenchResult& result, const std::vector<RatioPair>& 
   }
   svg += line(kLeft, y(1), kLeft + plotWidth, y(1), "stroke=\"#333333\" stroke-dasharray=\"4 3\"");
   svg += line(kLeft, panelTop, kLeft, panelTop + plotHeight, "stroke=\"#333333\"");
-  svg += "<text transform=\"translate(28 " + number(panelTop + plotHeight / 2) +
-         ") rotate(-90)\" text-anchor=\"middle\" font-size=\"14\">Ratio</text>\n";
+  svg += rotatedText(28, panelTop + plotHeight / 2, "Ratio", "text-anchor=\"middle\" font-size=\"14\"");
   const double groupWidth = plotWidth / std::size(kComparedMetrics);
   const double slot = groupWidth * 0.8 / static_cast<double>(pairs.size());
   for (std::size_t m = 0; m < std::size(kComparedMetrics); ++m) {
@@ -153,11 +151,7 @@ std::string barChartSvg(const BenchResult& result) {
   const auto pairs = ratioPairs(editions);
   const double height = kHeight + (pairs.empty() ? 0 : kRatioHeight);
 
-  std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + number(kWidth) + "\" height=\"" +
-         number(height) + "\" viewBox=\"0 0 " + number(kWidth) + " " + number(height) +
-         "\" font-family=\"DejaVu Sans, Verdana, sans-serif\" font-size=\"13\">\n";
-  svg += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
+  std::string svg = begin(kWidth, height);
   const std::size_t runs = result.rounds;
   svg += text(kLeft, 30,
               "vantrel bench: median of " + std::to_string(runs) + (runs == 1 ? " run" : " runs") +
@@ -175,16 +169,14 @@ std::string barChartSvg(const BenchResult& result) {
     svg += text(kLeft - 8, y(tick) + 4, tickLabel(tick, step), "text-anchor=\"end\"");
   }
   svg += line(kLeft, kTop, kLeft, baseline, "stroke=\"#333333\"");
-  svg += "<text transform=\"translate(28 " + number(kTop + plotHeight / 2) +
-         ") rotate(-90)\" text-anchor=\"middle\" font-size=\"14\">Time [ms]</text>\n";
+  svg += rotatedText(28, kTop + plotHeight / 2, "Time [ms]", "text-anchor=\"middle\" font-size=\"14\"");
   svg += text(kLeft + plotWidth / 2, kHeight - 22, "Phase", "text-anchor=\"middle\" font-size=\"14\"");
 
   // Bars: each group leaves a fifth of its width as a gap.
   const double groupWidth = plotWidth / std::size(kComparedMetrics);
   const double barWidth = groupWidth * 0.8 / static_cast<double>(editionCount);
   const auto upright = [](double x, double bottom, const std::string& content, std::string_view attributes) {
-    return "<text transform=\"translate(" + number(x + 3.5) + " " + number(bottom) + ") rotate(-90)\" " +
-           std::string(attributes) + ">" + escaped(content) + "</text>\n";
+    return rotatedText(x + 3.5, bottom, content, attributes);
   };
   for (std::size_t g = 0; g < std::size(kComparedMetrics); ++g) {
     const double groupLeft = kLeft + g * groupWidth + groupWidth * 0.1;
@@ -198,11 +190,11 @@ std::string barChartSvg(const BenchResult& result) {
         svg += upright(centre, baseline - 4, "no data", "font-size=\"10\" fill=\"#777777\"");
         continue;
       }
-      const auto colour = kColours[e % kColours.size()];
+      const auto fill = colour(e);
       const double barTop = y(stats->median);
       svg += "<rect x=\"" + number(x + 1) + "\" y=\"" + number(barTop) + "\" width=\"" +
-             number(barWidth - 2) + "\" height=\"" + number(baseline - barTop) + "\" fill=\"" +
-             std::string(colour) + "\"><title>" + escaped(result.settings.label(e)) + " " +
+             number(barWidth - 2) + "\" height=\"" + number(baseline - barTop) + "\" fill=\"" + fill +
+             "\"><title>" + escaped(result.settings.label(e)) + " " +
              escaped(info(kComparedMetrics[g]).label) + ": median " + number(stats->median) + " ms, min " +
              number(stats->min) + ", max " + number(stats->max) + "</title></rect>\n";
       const double cap = std::min(barWidth / 4, 8.0);
@@ -220,7 +212,7 @@ std::string barChartSvg(const BenchResult& result) {
   for (std::size_t e = 0; e < editions.size(); ++e) {
     const double rowTop = kTop + 18 + e * 24;
     svg += "<rect x=\"" + number(legendLeft) + "\" y=\"" + number(rowTop) +
-           "\" width=\"14\" height=\"14\" fill=\"" + std::string(kColours[e % kColours.size()]) + "\"/>\n";
+           "\" width=\"14\" height=\"14\" fill=\"" + colour(e) + "\"/>\n";
     svg += text(legendLeft + 22, rowTop + 12, result.settings.label(e));
   }
   if (!pairs.empty()) {

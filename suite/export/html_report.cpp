@@ -8,6 +8,7 @@
 
 #include "suite/analysis/estimates.h"
 #include "suite/analysis/ratios.h"
+#include "suite/export/svg.h"
 #include "suite/run/metrics.h"
 #include "suite/util/number_text.h"
 
@@ -15,40 +16,9 @@ namespace suite {
 
 namespace {
 
-// Okabe and Ito's palette, as the chart's.
-constexpr std::array<std::string_view, 7> kColours{"#0072B2", "#E69F00", "#009E73", "#CC79A7",
-                                                   "#56B4E9", "#D55E00", "#F0E442"};
-
-std::string escaped(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
-std::string colour(std::size_t edition) {
-  return std::string(kColours[edition % kColours.size()]);
-}
-
-std::string number(double value) {
-  return fixed(value, 1);
-}
+using svg::colour;
+using svg::escaped;
+using svg::number;
 
 std::string optionalInterval(const std::optional<Interval>& interval, std::string (*format)(double)) {
   return interval ? intervalText(interval->low, interval->high, format) : "–";
@@ -134,10 +104,8 @@ std::string ratioSection(const BenchResult& result) {
   for (const auto& pair : pairs) {
     for (const auto metric : kComparedMetrics) {
       const auto ratio = ratioEstimate(result, pair, metric);
-      const char* kind = pair.kind == RatioKind::Design   ? "design"
-                         : pair.kind == RatioKind::Family ? "family"
-                                                          : "repeat";
-      out += "<tr>" + cell(ratioLabel(result, pair)) + cell(kind) + cell(std::string(info(metric).label));
+      out += "<tr>" + cell(ratioLabel(result, pair)) + cell(ratioKindName(pair.kind)) +
+             cell(std::string(info(metric).label));
       if (!ratio) {
         out += "<td colspan=\"3\" class=\"none\">no data</td></tr>";
         continue;

@@ -1,8 +1,17 @@
 #include "suite/export/svg.h"
 
+#include <array>
+
 #include "suite/util/number_text.h"
 
 namespace suite::svg {
+
+namespace {
+
+constexpr std::array<std::string_view, 7> kColours{"#0072B2", "#E69F00", "#009E73", "#CC79A7",
+                                                   "#56B4E9", "#D55E00", "#F0E442"};
+
+}  // namespace
 
 std::string number(double value) {
   return fixed(value, 1);
@@ -46,6 +55,15 @@ std::string text(double x, double y, std::string_view content, std::string_view 
 std::string line(double x1, double y1, double x2, double y2, std::string_view attributes) {
   return "<line x1=\"" + number(x1) + "\" y1=\"" + number(y1) + "\" x2=\"" + number(x2) + "\" y2=\"" +
          number(y2) + "\" " + std::string(attributes) + "/>\n";
+}
+
+std::string rotatedText(double x, double y, std::string_view content, std::string_view attributes) {
+  return "<text transform=\"translate(" + number(x) + " " + number(y) + ") rotate(-90)\" " +
+         std::string(attributes) + ">" + escaped(content) + "</text>\n";
+}
+
+std::string colour(std::size_t index) {
+  return std::string(kColours[index % kColours.size()]);
 }
 
 std::string begin(double width, double height) {

@@ -16,20 +16,6 @@ std::string plural(std::size_t count, const std::string& one, const std::string&
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-std::string ratioKindText(RatioKind kind) {
-  switch (kind) {
-    case RatioKind::Design:
-      return " (design)";
-    case RatioKind::Family:
-      return " (family)";
-    case RatioKind::Repeat:
-      return " (repeat)";
-    case RatioKind::Allocator:
-      return " (allocator)";
-  }
-  return {};
-}
-
 std::string header(const BenchResult& result) {
   const auto& settings = result.settings;
   std::string out = "vantrel bench: " + plural(result.rounds, "run", "runs") + " of each edition";
@@ -114,7 +100,8 @@ std::string benchSummary(const BenchResult& result) {
     for (const auto& pair : pairs) {
       bool first = true;
       for (const auto metric : kComparedMetrics) {
-        const std::string name = first ? ratioLabel(result, pair) + ratioKindText(pair.kind) : std::string();
+        const std::string name =
+            first ? ratioLabel(result, pair) + " (" + ratioKindName(pair.kind) + ")" : std::string();
         first = false;
         const auto ratio = ratioEstimate(result, pair, metric);
         if (!ratio) {

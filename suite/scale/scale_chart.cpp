@@ -13,6 +13,7 @@ namespace suite {
 
 namespace {
 
+using svg::colour;
 using svg::line;
 using svg::number;
 using svg::text;
@@ -27,15 +28,8 @@ constexpr double kMemoryLeft = kCostLeft + kCostWidth + 90;
 constexpr double kMemoryWidth = 250;
 constexpr double kLegendLeft = kMemoryLeft + kMemoryWidth + 30;
 
-// Okabe and Ito's palette, as the bench chart uses it.
-constexpr std::array<std::string_view, 7> kColours{"#0072B2", "#E69F00", "#009E73", "#CC79A7",
-                                                   "#56B4E9", "#D55E00", "#F0E442"};
 // Per phase, in the order of scalePhases(): a dash pattern (empty: solid).
 constexpr std::array<std::string_view, 3> kDashes{"", "7 4", "2 3"};
-
-std::string colour(std::size_t edition) {
-  return std::string(kColours[edition % kColours.size()]);
-}
 
 // "1 000 000": the budget with its thousands apart.
 std::string budgetLabel(long budget) {
@@ -164,8 +158,8 @@ std::string scaleChartSvg(const ScaleResult& result) {
   }
   out += line(kCostLeft, kTop, kCostLeft, baseline, "stroke=\"#333333\"");
   out += line(kCostLeft, baseline, kCostLeft + kCostWidth, baseline, "stroke=\"#333333\"");
-  out += "<text transform=\"translate(30 " + number(kTop + plotHeight / 2) +
-         ") rotate(-90)\" text-anchor=\"middle\" font-size=\"14\">Time per entry [ns] (log)</text>\n";
+  out += svg::rotatedText(30, kTop + plotHeight / 2, "Time per entry [ns] (log)",
+                          "text-anchor=\"middle\" font-size=\"14\"");
   out += text(kCostLeft + kCostWidth / 2, kHeight - 30, "Budget [entries] (log)",
               "text-anchor=\"middle\" font-size=\"14\"");
 
@@ -211,8 +205,8 @@ std::string scaleChartSvg(const ScaleResult& result) {
     out += text(x, baseline + 20, powerLabel(budget), "text-anchor=\"middle\"");
   }
   out += line(kMemoryLeft, kTop, kMemoryLeft, baseline, "stroke=\"#333333\"");
-  out += "<text transform=\"translate(" + number(kMemoryLeft - 55) + " " + number(kTop + plotHeight / 2) +
-         ") rotate(-90)\" text-anchor=\"middle\" font-size=\"14\">Memory per entry [bytes]</text>\n";
+  out += svg::rotatedText(kMemoryLeft - 55, kTop + plotHeight / 2, "Memory per entry [bytes]",
+                          "text-anchor=\"middle\" font-size=\"14\"");
   out += text(kMemoryLeft + kMemoryWidth / 2, kHeight - 30, "Budget (log)",
               "text-anchor=\"middle\" font-size=\"14\"");
   for (std::size_t e = 0; e < editions.size(); ++e) {

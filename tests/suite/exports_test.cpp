@@ -2,6 +2,8 @@
 #include "suite/export/bench_json.h"
 #include "suite/export/bench_markdown.h"
 #include "suite/export/gbench_json.h"
+#include "suite/export/html_report.h"
+#include "suite/output/summary_text.h"
 
 #include <gtest/gtest.h>
 
@@ -258,6 +260,23 @@ BenchResult allocatorRun() {
     run.instructions = InstructionCounts{8000000, 7000000, 4000000 + run.round};
   }
   return result;
+}
+
+// The kind of a ratio comes from one place; each output that lists ratios names an allocator's as such.
+TEST(Exports, AnAllocatorRatioIsLabelledAsSuchInEveryOutput) {
+  const auto result = allocatorRun();
+  const std::string label = "ostra-oop+jemalloc / ostra-oop";
+  const auto exported = benchJson(result, someMachine());
+  const auto ratio = std::ranges::find_if(exported["ratios"], [](const json& r) {
+    return r["numerator"] == "ostra-oop+jemalloc" && r["denominator"] == "ostra-oop";
+  });
+  ASSERT_NE(ratio, exported["ratios"].end());
+  EXPECT_EQ((*ratio)["kind"], "allocator");
+  EXPECT_NE(benchMarkdown(result).find("| " + label + " | allocator |"), std::string::npos);
+  EXPECT_NE(benchSummary(result).find(label + " (allocator)"), std::string::npos);
+  const std::optional<Comparison> none;
+  EXPECT_NE(htmlReport(result, someMachine(), none).find("<td>" + label + "</td><td>allocator</td>"),
+            std::string::npos);
 }
 
 TEST(Exports, NameTheAllocatorOfEveryRowAndTheInstructionsCounted) {
