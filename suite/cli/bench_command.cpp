@@ -26,6 +26,7 @@
 #include "suite/system/loader_folders.h"
 #include "suite/system/processors.h"
 #include "suite/system/program_lookup.h"
+#include "suite/util/number_text.h"
 
 namespace suite {
 
@@ -120,7 +121,8 @@ BenchCommandLine addBenchCommand(CLI::App& app, BenchOptions& options) {
                      ->capture_default_str();
   command
       ->add_option("--target-precision", options.targetPrecision,
-                   "Run until every compared median's 95% interval is within +-PCT percent of it")
+                   "Run until every compared median's " + confidenceText(BootstrapSettings{}.confidence) +
+                       " interval is within +-PCT percent of it")
       ->type_name("PCT")
       ->check(notAnOption());
   command->add_option("--min-runs", options.minRuns, "With --target-precision, the fewest runs")

@@ -51,7 +51,7 @@ double niceStep(double top) {
   return 10 * power;
 }
 
-// Below the bars: per compared metric, each ratio's median as a point with its 95% interval, around a line
+// Below the bars: per compared metric, each ratio's median as a point with its interval, around a line
 // at 1 (as fast as each other).
 std::string ratioPanel(const BenchResult& result, const std::vector<RatioPair>& pairs, double top) {
   struct Point {
@@ -79,7 +79,9 @@ std::string ratioPanel(const BenchResult& result, const std::vector<RatioPair>& 
   const double plotHeight = kRatioHeight - 90;
   const double plotWidth = kWidth - kLeft - kRight;
   const auto y = [&](double v) { return panelTop + (high - v) / (high - low) * plotHeight; };
-  std::string svg = text(kLeft, top + 18, "Ratios: median of the per-round ratios with its 95% interval",
+  std::string svg = text(kLeft, top + 18,
+                         "Ratios: median of the per-round ratios with its " +
+                             confidenceText(result.settings.bootstrap.confidence) + " interval",
                          "font-size=\"15\" font-weight=\"bold\"");
   const double step = niceStep(high - low);
   for (double tick = std::ceil(low / step) * step; tick <= high; tick += step) {

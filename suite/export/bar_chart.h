@@ -7,9 +7,9 @@
 
 namespace suite {
 
-// One group per phase (and the wall time), one bar per edition at its median labelled above it, a whisker
-// from min to max, "no data" for an edition without a successful run, a labelled time axis and a legend;
-// below, when editions are compared, a panel of the ratios with their intervals.
+// One group per phase (and the wall time), one bar per edition at its median with a whisker from min to
+// max and the median written above it, "no data" for an edition without a successful run, a labelled time
+// axis and a legend; below, when editions are compared, a panel of the ratios with their intervals.
 std::string barChartSvg(const BenchResult& result);
 
 }  // namespace suite

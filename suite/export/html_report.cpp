@@ -65,9 +65,11 @@ std::string contextSection(const BenchResult& result, const MachineContext& cont
 }
 
 std::string summarySection(const BenchResult& result) {
+  const std::string confidence = confidenceText(result.settings.bootstrap.confidence);
+  const std::string wide = "±" + percentText(kWideInterval);
   std::string out =
-      "<section><h2>Summary</h2><table><tr><th>Edition</th><th>Metric</th><th>Runs</th><th>Median</th>"
-      "<th>95% CI</th><th>±</th><th>MAD</th><th>Outliers</th></tr>";
+      "<section><h2>Summary</h2><table><tr><th>Edition</th><th>Metric</th><th>Runs</th><th>Median</th><th>" +
+      confidence + " CI</th><th>±</th><th>MAD</th><th>Outliers</th></tr>";
   for (std::size_t e = 0; e < result.settings.editions.size(); ++e) {
     for (const auto& metric : metricInfos()) {
       const auto found = estimate(result, e, metric.metric);
@@ -83,14 +85,15 @@ std::string summarySection(const BenchResult& result) {
              cell(measureText(found->summary.median), "class=\"n\"") +
              cell(optionalInterval(found->interval, measureText)) +
              cell(found->interval ? percentText(found->reach()) : "–",
-                  found->isWide() ? "class=\"n wide\" title=\"wider than ±5%\"" : "class=\"n\"") +
+                  found->isWide() ? "class=\"n wide\" title=\"wider than " + wide + "\"" : "class=\"n\"") +
              cell(measureText(found->summary.mad), "class=\"n\"") + cell(describeOutliers(found->outliers)) +
              "</tr>";
     }
   }
-  return out +
-         "</table><p class=\"note\">95% CI: the bootstrap interval of the median; ±: how far it reaches "
-         "from the median, marked when beyond ±5%.</p></section>\n";
+  return out + "</table><p class=\"note\">" + confidence +
+         " CI: the bootstrap interval of the median; ±: how far it reaches from the median, marked when "
+         "beyond " +
+         wide + ".</p></section>\n";
 }
 
 std::string ratioSection(const BenchResult& result) {
@@ -99,8 +102,8 @@ std::string ratioSection(const BenchResult& result) {
     return {};
   }
   std::string out =
-      "<section><h2>Ratios</h2><table><tr><th>Ratio</th><th>Compares</th><th>Metric</th><th>Median</th>"
-      "<th>95% CI</th><th>p</th></tr>";
+      "<section><h2>Ratios</h2><table><tr><th>Ratio</th><th>Compares</th><th>Metric</th><th>Median</th><th>" +
+      confidenceText(result.settings.bootstrap.confidence) + " CI</th><th>p</th></tr>";
   for (const auto& pair : pairs) {
     for (const auto metric : kComparedMetrics) {
       const auto ratio = ratioEstimate(result, pair, metric);
@@ -257,8 +260,9 @@ std::string legend(const BenchResult& result) {
 std::string plotsSection(const BenchResult& result) {
   std::string out =
       "<section><h2>Every run</h2><p class=\"note\">Each point one measured run; the bar the "
-      "median, the band its 95% interval.</p>" +
-      legend(result) + "<div class=\"plots\">";
+      "median, the band its " +
+      confidenceText(result.settings.bootstrap.confidence) + " interval.</p>" + legend(result) +
+      "<div class=\"plots\">";
   for (const auto metric : kComparedMetrics) {
     out += "<figure>" + stripPlot(result, metric) + "</figure>";
   }
@@ -310,8 +314,7 @@ std::string failuresSection(const BenchResult& result) {
   std::string items;
   for (const auto& run : result.runs) {
     if (!run.ok()) {
-      items += "<li>" + escaped(result.settings.label(run.edition)) + (run.warmup ? " warm-up " : " run ") +
-               std::to_string(run.round + 1) + ": " + escaped(*run.error) + "</li>";
+      items += "<li>" + escaped(runName(result.settings, run)) + ": " + escaped(*run.error) + "</li>";
     }
   }
   return items.empty() ? std::string() : "<section><h2>Failed runs</h2><ul>" + items + "</ul></section>\n";

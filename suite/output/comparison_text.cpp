@@ -21,7 +21,8 @@ std::string comparisonText(const Comparison& comparison, const ExportedBench& be
     out += "\n";
   }
   out += "vantrel compare: " + dated(before) + " to " + dated(after) + "\n\n";
-  Table table({"Edition", "Metric", "Old", "New", "Change", "95% CI", "p", "Verdict"},
+  Table table({"Edition", "Metric", "Old", "New", "Change",
+               confidenceText(settings.bootstrap.confidence) + " CI", "p", "Verdict"},
               {Align::Left, Align::Left, Align::Right, Align::Right, Align::Right, Align::Left, Align::Right,
                Align::Left});
   std::string last;

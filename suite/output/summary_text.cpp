@@ -42,15 +42,12 @@ std::string header(const BenchResult& result) {
 
 }  // namespace
 
-std::string runName(const BenchSettings& settings, const RunRecord& run) {
-  return settings.label(run.edition) + (run.warmup ? " warm-up " : " run ") + std::to_string(run.round + 1);
-}
-
 std::string benchSummary(const BenchResult& result) {
   const auto& settings = result.settings;
   std::string out = header(result) + "\n";
 
-  Table table({"Edition", "Metric", "Runs", "Median", "95% CI", "±", "", "MAD", "Outliers"},
+  const std::string confidence = confidenceText(settings.bootstrap.confidence);
+  Table table({"Edition", "Metric", "Runs", "Median", confidence + " CI", "±", "", "MAD", "Outliers"},
               {Align::Left, Align::Left, Align::Right, Align::Right, Align::Left, Align::Right, Align::Left,
                Align::Right, Align::Left});
   bool anyWide = false;
@@ -79,9 +76,9 @@ std::string benchSummary(const BenchResult& result) {
     }
   }
   out += table.render();
-  out +=
-      "\n95% CI: the bootstrap interval of the median; ±: how far it reaches from the median.\n"
-      "MAD: the median absolute deviation.\n";
+  out += "\n" + confidence +
+         " CI: the bootstrap interval of the median; ±: how far it reaches from the median.\n"
+         "MAD: the median absolute deviation.\n";
   if (anyWide) {
     out += "!: an interval reaching further than ±" + percentText(kWideInterval) +
            "; more --runs narrow it, and --target-precision " + fixed(kWideInterval * 100, 0) +
@@ -95,7 +92,7 @@ std::string benchSummary(const BenchResult& result) {
 
   const auto pairs = ratioPairs(settings.editions);
   if (!pairs.empty()) {
-    Table ratios({"Ratio (median of the per-round ratios)", "Metric", "Ratio [95% CI]", "p"},
+    Table ratios({"Ratio (median of the per-round ratios)", "Metric", "Ratio [" + confidence + " CI]", "p"},
                  {Align::Left, Align::Left, Align::Left, Align::Right});
     for (const auto& pair : pairs) {
       bool first = true;

@@ -7,11 +7,9 @@
 
 namespace suite {
 
-// Per edition and metric the median, min, max and spread, wide spreads marked; then the ratios; then
-// every failed run with its cause.
+// Per edition and metric the median with its interval, how far that reaches, the MAD and the outliers,
+// wide intervals marked; then the ratios with their intervals and p-values; then every failed run with its
+// cause.
 std::string benchSummary(const BenchResult& result);
-
-// "ostra-oop run 2" or "ostra-oop warm-up 1".
-std::string runName(const BenchSettings& settings, const RunRecord& run);
 
 }  // namespace suite

@@ -66,6 +66,10 @@ std::string BenchSettings::label(std::size_t edition) const {
   return out;
 }
 
+std::string runName(const BenchSettings& settings, const RunRecord& run) {
+  return settings.label(run.edition) + (run.warmup ? " warm-up " : " run ") + std::to_string(run.round + 1);
+}
+
 bool BenchResult::anyFailed() const {
   return std::ranges::any_of(runs, [](const RunRecord& run) { return !run.ok(); });
 }

@@ -67,6 +67,9 @@ struct RunRecord {
   bool ok() const { return !error; }
 };
 
+// "ostra-oop run 2" or "ostra-oop warm-up 1".
+std::string runName(const BenchSettings& settings, const RunRecord& run);
+
 struct BenchResult {
   BenchSettings settings;
   std::vector<RunRecord> runs;  // in the order they ran

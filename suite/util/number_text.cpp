@@ -31,6 +31,10 @@ std::string signedPercentText(double share) {
   return share >= 0 && !text.starts_with("-") ? "+" + text : text;
 }
 
+std::string confidenceText(double confidence) {
+  return shortNumber(confidence * 100) + "%";
+}
+
 std::string pValueText(double p) {
   return p < 0.001 ? "<0.001" : fixed(p, 3);
 }

@@ -8,11 +8,12 @@ namespace suite {
 // `value` with `decimals` digits after the point.
 std::string fixed(double value, int decimals);
 
-std::string measureText(double value);        // a time in ms or a memory in MiB: "96.5"
-std::string ratioText(double ratio);          // "1.06"
-std::string percentText(double share);        // 0.017 as "1.7%"; "inf" for an infinite share
-std::string signedPercentText(double share);  // "+1.7%", "-20.5%"
-std::string pValueText(double p);             // "0.031", "<0.001"
+std::string measureText(double value);          // a time in ms or a memory in MiB: "96.5"
+std::string ratioText(double ratio);            // "1.06"
+std::string percentText(double share);          // 0.017 as "1.7%"; "inf" for an infinite share
+std::string signedPercentText(double share);    // "+1.7%", "-20.5%"
+std::string pValueText(double p);               // "0.031", "<0.001"
+std::string confidenceText(double confidence);  // 0.95 as "95%"
 // "[1.02, 1.09]", each bound in `format`.
 std::string intervalText(double low, double high, std::string (*format)(double));
 
