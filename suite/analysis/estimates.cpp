@@ -5,8 +5,8 @@
 
 namespace suite {
 
-double Estimate::reach() const {
-  return interval ? halfWidthShare(summary.median, *interval) : std::numeric_limits<double>::infinity();
+double Estimate::halfWidthShare() const {
+  return interval ? suite::halfWidthShare(summary.median, *interval) : std::numeric_limits<double>::infinity();
 }
 
 std::optional<Estimate> estimate(const BenchResult& result, std::size_t edition, Metric metric) {
@@ -22,7 +22,7 @@ bool preciseWithin(const BenchResult& result, double share) {
   for (std::size_t e = 0; e < result.settings.editions.size(); ++e) {
     for (const auto metric : kComparedMetrics) {
       const auto found = estimate(result, e, metric);
-      if (!found || found->reach() > share) {
+      if (!found || found->halfWidthShare() > share) {
         return false;
       }
     }

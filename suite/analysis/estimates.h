@@ -19,9 +19,10 @@ struct Estimate {
   std::optional<Interval> interval;  // of the median; none for a single run
   Outliers outliers;
 
-  // How far the interval reaches from the median, as a share of it; infinite without an interval.
-  double reach() const;
-  bool isWide() const { return interval && reach() > kWideInterval; }
+  // How far the interval reaches from the median, as a share of it (the "±" column); infinite without an
+  // interval.
+  double halfWidthShare() const;
+  bool isWide() const { return interval && halfWidthShare() > kWideInterval; }
 };
 
 // Over the measured successful runs of one edition; none when it has none.

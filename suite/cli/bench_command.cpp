@@ -97,7 +97,7 @@ void countWithCallgrind(BenchSettings& settings) {
                        ", so its instructions cannot be counted"};
     }
   }
-  settings.valgrind = *valgrind;
+  settings.instructionCounter = *valgrind;
 }
 
 }  // namespace
@@ -284,7 +284,7 @@ int benchCommand(const BenchOptions& options, const std::filesystem::path& twinD
     }
   }
   summary << benchSummary(result);
-  if (settings.valgrind) {
+  if (settings.countsInstructions()) {
     summary << instructionSummary(result);
   }
   std::optional<Comparison> comparison;

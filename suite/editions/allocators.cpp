@@ -20,7 +20,7 @@ std::span<const AllocatorInfo> allocatorInfos() {
   return kAllocators;
 }
 
-const AllocatorInfo& info(Allocator allocator) {
+const AllocatorInfo& allocatorInfo(Allocator allocator) {
   const auto it = std::ranges::find(kAllocators, allocator, &AllocatorInfo::allocator);
   assert(it != kAllocators.end());
   return *it;

@@ -18,7 +18,7 @@ struct AllocatorInfo {
 };
 
 std::span<const AllocatorInfo> allocatorInfos();
-const AllocatorInfo& info(Allocator allocator);
+const AllocatorInfo& allocatorInfo(Allocator allocator);
 std::optional<Allocator> findAllocator(std::string_view name);
 
 }  // namespace suite

@@ -105,7 +105,8 @@ Edition underAllocator(const Edition& edition, Allocator allocator) {
   row.allocator = allocator;
   row.program = edition.programName();
   if (allocator != Allocator::System) {
-    row.name = keptName(std::string(edition.programName()) + "+" + std::string(info(allocator).name));
+    row.name =
+        keptName(std::string(edition.programName()) + "+" + std::string(allocatorInfo(allocator).name));
   }
   return row;
 }

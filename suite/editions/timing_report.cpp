@@ -140,11 +140,11 @@ std::string quoted(std::string_view text) {
   return out + "\"";
 }
 
-std::variant<PhaseTimes, ReportError> parseOstra(std::string_view text) {
+std::variant<PhaseTimes, TimingReportError> parseMinutesSecondsReport(std::string_view text) {
   // Every line ends with "\r\n", the last one included.
   auto lines = split(text, "\r\n");
   if (lines.size() != kOstraLines.size() + 1 || !lines.back().empty()) {
-    return ReportError{"expected four lines each ending with \\r\\n in report " + quoted(text)};
+    return TimingReportError{"expected four lines each ending with \\r\\n in report " + quoted(text)};
   }
   PhaseTimes times;
   for (std::size_t i = 0; i < kOstraLines.size(); ++i) {
@@ -156,33 +156,34 @@ std::variant<PhaseTimes, ReportError> parseOstra(std::string_view text) {
                           padded.size() == std::max(kOstraLabelWidth, expected.label.size()) &&
                           padded.find_first_not_of(' ', expected.label.size()) == std::string_view::npos;
     if (!labelled) {
-      return ReportError{"expected the line " + quoted(expected.label) + " padded to 25, got " +
-                         quoted(line)};
+      return TimingReportError{"expected the line " + quoted(expected.label) + " padded to 25, got " +
+                               quoted(line)};
     }
     const auto value = parseMinutesSeconds(line.substr(tab + 1));
     if (!value) {
-      return ReportError{"expected a time nn:ss:zzz in " + quoted(line)};
+      return TimingReportError{"expected a time nn:ss:zzz in " + quoted(line)};
     }
     times.*expected.field = *value;
   }
   return times;
 }
 
-std::variant<PhaseTimes, ReportError> parseMillis(std::string_view text) {
+std::variant<PhaseTimes, TimingReportError> parseHoursMillisReport(std::string_view text) {
   const auto lines = split(text, "\n");
   if (lines.size() != kMillisLines.size()) {
-    return ReportError{"expected four lines in report " + quoted(text)};
+    return TimingReportError{"expected four lines in report " + quoted(text)};
   }
   PhaseTimes times;
   for (std::size_t i = 0; i < kMillisLines.size(); ++i) {
     const auto line = lines[i];
     const auto& expected = kMillisLines[i];
     if (!line.starts_with(expected.label)) {
-      return ReportError{"expected the line to begin " + quoted(expected.label) + ", got " + quoted(line)};
+      return TimingReportError{"expected the line to begin " + quoted(expected.label) + ", got " +
+                               quoted(line)};
     }
     const auto value = parseHoursMillis(line.substr(expected.label.size()));
     if (!value) {
-      return ReportError{"expected a time HH:MM:SS.mmm in " + quoted(line)};
+      return TimingReportError{"expected a time HH:MM:SS.mmm in " + quoted(line)};
     }
     times.*expected.field = *value;
   }
@@ -191,14 +192,14 @@ std::variant<PhaseTimes, ReportError> parseMillis(std::string_view text) {
 
 }  // namespace
 
-std::variant<PhaseTimes, ReportError> parseReport(std::string_view text, ReportFormat format) {
+std::variant<PhaseTimes, TimingReportError> parseTimingReport(std::string_view text, ReportFormat format) {
   switch (format) {
     case ReportFormat::MinutesSeconds:
-      return parseOstra(text);
+      return parseMinutesSecondsReport(text);
     case ReportFormat::HoursMillis:
-      return parseMillis(text);
+      return parseHoursMillisReport(text);
   }
-  return ReportError{"unknown report format"};
+  return TimingReportError{"unknown report format"};
 }
 
 }  // namespace suite

@@ -20,12 +20,12 @@ struct PhaseTimes {
   friend bool operator==(const PhaseTimes&, const PhaseTimes&) = default;
 };
 
-struct ReportError {
+struct TimingReportError {
   std::string cause;
 };
 
 // Parses `text` written in `format`. The Ostra format carries no hours: a span of an hour or more is read
 // as its minutes within the hour, and only the runner's own wall time shows the whole span.
-std::variant<PhaseTimes, ReportError> parseReport(std::string_view text, ReportFormat format);
+std::variant<PhaseTimes, TimingReportError> parseTimingReport(std::string_view text, ReportFormat format);
 
 }  // namespace suite

@@ -94,8 +94,8 @@ std::string ratioPanel(const BenchResult& result, const std::vector<RatioPair>& 
   const double groupWidth = plotWidth / std::size(kComparedMetrics);
   const double slot = groupWidth * 0.8 / static_cast<double>(pairs.size());
   for (std::size_t m = 0; m < std::size(kComparedMetrics); ++m) {
-    svg += text(kLeft + (m + 0.5) * groupWidth, panelTop + plotHeight + 20, info(kComparedMetrics[m]).label,
-                "text-anchor=\"middle\" font-size=\"14\"");
+    svg += text(kLeft + (m + 0.5) * groupWidth, panelTop + plotHeight + 20,
+                metricInfo(kComparedMetrics[m]).label, "text-anchor=\"middle\" font-size=\"14\"");
   }
   for (const auto& point : points) {
     const double x = kLeft + point.metric * groupWidth + groupWidth * 0.1 + (point.pair + 0.5) * slot;
@@ -108,7 +108,7 @@ std::string ratioPanel(const BenchResult& result, const std::vector<RatioPair>& 
       svg += line(x - 4, y(ratio.interval->high), x + 4, y(ratio.interval->high), stroke);
     }
     std::string title = ratioLabel(result, pairs[point.pair]) + " " +
-                        std::string(info(kComparedMetrics[point.metric]).label) + ": " +
+                        std::string(metricInfo(kComparedMetrics[point.metric]).label) + ": " +
                         ratioText(ratio.median);
     if (ratio.interval) {
       title += ' ';
@@ -182,7 +182,7 @@ std::string barChartSvg(const BenchResult& result) {
   };
   for (std::size_t g = 0; g < std::size(kComparedMetrics); ++g) {
     const double groupLeft = kLeft + g * groupWidth + groupWidth * 0.1;
-    svg += text(kLeft + (g + 0.5) * groupWidth, baseline + 22, info(kComparedMetrics[g]).label,
+    svg += text(kLeft + (g + 0.5) * groupWidth, baseline + 22, metricInfo(kComparedMetrics[g]).label,
                 "text-anchor=\"middle\" font-size=\"14\"");
     for (std::size_t e = 0; e < editions.size(); ++e) {
       const auto& stats = summaries[e][g];
@@ -197,8 +197,8 @@ std::string barChartSvg(const BenchResult& result) {
       svg += "<rect x=\"" + number(x + 1) + "\" y=\"" + number(barTop) + "\" width=\"" +
              number(barWidth - 2) + "\" height=\"" + number(baseline - barTop) + "\" fill=\"" + fill +
              "\"><title>" + escaped(result.settings.label(e)) + " " +
-             escaped(info(kComparedMetrics[g]).label) + ": median " + number(stats->median) + " ms, min " +
-             number(stats->min) + ", max " + number(stats->max) + "</title></rect>\n";
+             escaped(metricInfo(kComparedMetrics[g]).label) + ": median " + number(stats->median) +
+             " ms, min " + number(stats->min) + ", max " + number(stats->max) + "</title></rect>\n";
       const double cap = std::min(barWidth / 4, 8.0);
       const char* whisker = "stroke=\"#222222\" stroke-width=\"1.5\"";
       svg += line(centre, y(stats->min), centre, y(stats->max), whisker);

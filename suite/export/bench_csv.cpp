@@ -48,7 +48,7 @@ std::string benchCsv(const BenchResult& result) {
     }
     fields.push_back(run.exitCode ? std::to_string(*run.exitCode) : std::string());
     fields.push_back(fixed(run.startSeconds, 3));
-    fields.push_back(std::string(info(edition.allocator).name));
+    fields.push_back(std::string(allocatorInfo(edition.allocator).name));
     for (const auto phase :
          {InstructionPhase::Construction, InstructionPhase::Find, InstructionPhase::Destruction}) {
       fields.push_back(run.instructions ? std::to_string(instructions(*run.instructions, phase))

@@ -75,7 +75,7 @@ json contextJson(const BenchResult& result, const MachineContext& context) {
   const auto& settings = result.settings;
   json allocators = json::array();
   for (const auto allocator : result.settings.allocators) {
-    allocators.push_back(info(allocator).name);
+    allocators.push_back(allocatorInfo(allocator).name);
   }
   return {
       {"date", context.date},
@@ -97,7 +97,7 @@ json contextJson(const BenchResult& result, const MachineContext& context) {
           {"seed", settings.bootstrap.seed}}},
         {"editions", editions},
         {"allocators", allocators},
-        {"count", settings.valgrind ? json("instructions") : json(nullptr)}}},
+        {"count", settings.countsInstructions() ? json("instructions") : json(nullptr)}}},
       {"warnings", context.warnings},
   };
 }
@@ -106,7 +106,7 @@ json runJson(const BenchResult& result, const RunRecord& run) {
   json out = {
       {"command", result.settings.label(run.edition)},
       {"edition", result.settings.editions[run.edition].programName()},
-      {"allocator", info(result.settings.editions[run.edition].allocator).name},
+      {"allocator", allocatorInfo(result.settings.editions[run.edition].allocator).name},
       {"run", run.round + 1},
       {"warmup", run.warmup},
       {"ok", run.ok()},
@@ -174,15 +174,15 @@ json benchJson(const BenchResult& result, const MachineContext& context) {
     entry["edition"] = edition.programName();
     entry["family"] = edition.family;
     entry["design"] = edition.design;
-    entry["allocator"] = info(edition.allocator).name;
+    entry["allocator"] = allocatorInfo(edition.allocator).name;
     entry["failed_runs"] = failed;
     json phases = json::object();
     for (const auto metric : kTimeMetrics) {
-      phases[std::string(info(metric).key)] = summaryJson(result, e, metric, 1e-3);
+      phases[std::string(metricInfo(metric).key)] = summaryJson(result, e, metric, 1e-3);
     }
     entry["phases"] = phases;
     entry["peak_rss_kib"] = summaryJson(result, e, Metric::PeakResident, 1024, "values");
-    if (result.settings.valgrind) {
+    if (result.settings.countsInstructions()) {
       json perEntry = json::object();
       for (const auto& phase : instructionPhases()) {
         perEntry[std::string(phase.key)] = valuesJson(instructionsPerEntry(result, e, phase.phase));
@@ -203,7 +203,7 @@ json benchJson(const BenchResult& result, const MachineContext& context) {
     json pValues = json::object();
     json rounds = json::object();
     for (const auto metric : kComparedMetrics) {
-      const std::string key(info(metric).key);
+      const std::string key(metricInfo(metric).key);
       const auto ratio = ratioEstimate(result, pair, metric);
       medians[key] = ratio ? json(ratio->median) : json(nullptr);
       intervals[key] = intervalJson(ratio ? ratio->interval : std::nullopt);

@@ -49,7 +49,7 @@ std::string benchMarkdown(const BenchResult& result) {
   std::string rule = "|:---|:---|";
   for (const auto metric : kComparedMetrics) {
     out += ' ';
-    out += info(metric).label;
+    out += metricInfo(metric).label;
     out += " [ms] |";
     rule += "---:|";
   }
@@ -68,7 +68,7 @@ std::string benchMarkdown(const BenchResult& result) {
   };
   for (std::size_t e = 0; e < editionCount; ++e) {
     out += "| `" + result.settings.label(e) + "` | " +
-           std::string(info(result.settings.editions[e].allocator).name) + " |";
+           std::string(allocatorInfo(result.settings.editions[e].allocator).name) + " |";
     for (const auto metric : kComparedMetrics) {
       out += ' ';
       out += withInterval(estimate(result, e, metric));
@@ -87,7 +87,7 @@ std::string benchMarkdown(const BenchResult& result) {
     for (const auto& pair : pairs) {
       for (const auto metric : kComparedMetrics) {
         out += "| " + ratioLabel(result, pair) + " | " + ratioKindName(pair.kind) + " | " +
-               std::string(info(metric).label) + " | ";
+               std::string(metricInfo(metric).label) + " | ";
         const auto ratio = ratioEstimate(result, pair, metric);
         if (!ratio) {
           out += "– | – |\n";

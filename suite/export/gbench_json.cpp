@@ -13,7 +13,7 @@ json gbenchJson(const BenchResult& result, const MachineContext& context) {
   std::size_t family = 0;
   for (std::size_t e = 0; e < result.settings.editions.size(); ++e) {
     for (const auto metric : kComparedMetrics) {
-      const std::string name = result.settings.label(e) + "/" + std::string(info(metric).key);
+      const std::string name = result.settings.label(e) + "/" + std::string(metricInfo(metric).key);
       std::vector<double> real;
       std::vector<double> cpu;
       for (const auto& run : result.runs) {
@@ -32,7 +32,8 @@ json gbenchJson(const BenchResult& result, const MachineContext& context) {
                     {"repetitions", real.size()},
                     {"threads", 1},
                     {"time_unit", "ms"},
-                    {"label", "allocator: " + std::string(info(result.settings.editions[e].allocator).name)}};
+                    {"label",
+                     "allocator: " + std::string(allocatorInfo(result.settings.editions[e].allocator).name)}};
       };
       for (std::size_t i = 0; i < real.size(); ++i) {
         json entry = base(name, "iteration");

@@ -84,7 +84,7 @@ std::string summarySection(const BenchResult& result) {
       out += cell(std::to_string(found->summary.count), "class=\"n\"") +
              cell(measureText(found->summary.median), "class=\"n\"") +
              cell(optionalInterval(found->interval, measureText)) +
-             cell(found->interval ? percentText(found->reach()) : "–",
+             cell(found->interval ? percentText(found->halfWidthShare()) : "–",
                   found->isWide() ? "class=\"n wide\" title=\"wider than " + wide + "\"" : "class=\"n\"") +
              cell(measureText(found->summary.mad), "class=\"n\"") + cell(describeOutliers(found->outliers)) +
              "</tr>";
@@ -108,7 +108,7 @@ std::string ratioSection(const BenchResult& result) {
     for (const auto metric : kComparedMetrics) {
       const auto ratio = ratioEstimate(result, pair, metric);
       out += "<tr>" + cell(ratioLabel(result, pair)) + cell(ratioKindName(pair.kind)) +
-             cell(std::string(info(metric).label));
+             cell(std::string(metricInfo(metric).label));
       if (!ratio) {
         out += "<td colspan=\"3\" class=\"none\">no data</td></tr>";
         continue;
@@ -142,8 +142,8 @@ std::string stripPlot(const BenchResult& result, Metric metric) {
   }
   std::string svg = "<svg width=\"" + number(kWidth) + "\" height=\"" + number(height) + "\" viewBox=\"0 0 " +
                     number(kWidth) + " " + number(height) + "\" role=\"img\">";
-  svg += "<text x=\"" + number(kLeft) + "\" y=\"15\" class=\"title\">" + escaped(info(metric).label) + " [" +
-         escaped(info(metric).unit) + "]</text>";
+  svg += "<text x=\"" + number(kLeft) + "\" y=\"15\" class=\"title\">" + escaped(metricInfo(metric).label) +
+         " [" + escaped(metricInfo(metric).unit) + "]</text>";
   if (!std::isfinite(low)) {
     return svg + "<text x=\"" + number(kLeft) + "\" y=\"" + number(kTop + 20) + "\">no data</text></svg>";
   }
@@ -223,7 +223,7 @@ std::string orderPlot(const BenchResult& result, Metric metric) {
   reach *= 1.1;
   std::string svg = "<svg width=\"" + number(kWidth) + "\" height=\"" + number(kHeight) +
                     "\" viewBox=\"0 0 " + number(kWidth) + " " + number(kHeight) + "\" role=\"img\">";
-  svg += "<text x=\"" + number(kLeft) + "\" y=\"15\" class=\"title\">" + escaped(info(metric).label) +
+  svg += "<text x=\"" + number(kLeft) + "\" y=\"15\" class=\"title\">" + escaped(metricInfo(metric).label) +
          " against each edition's median, by start</text>";
   const double plotWidth = kWidth - kLeft - kRight;
   const double plotHeight = kHeight - kTop - kBottom;
@@ -285,7 +285,7 @@ std::string changesSection(const Comparison& comparison) {
       "<table><tr><th>Edition</th><th>Metric</th><th>Old</th><th>New</th><th>Change</th><th>95% CI</th>"
       "<th>p</th><th>Verdict</th></tr>";
   for (const auto& change : comparison.changes) {
-    const auto& metric = info(change.metric);
+    const auto& metric = metricInfo(change.metric);
     const auto optional = [](const std::optional<double>& v, std::string (*format)(double)) {
       return v ? format(*v) : std::string("–");
     };

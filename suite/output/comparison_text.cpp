@@ -28,7 +28,7 @@ std::string comparisonText(const Comparison& comparison, const ExportedBench& be
   std::string last;
   std::map<Verdict, std::size_t> counts;
   for (const auto& change : comparison.changes) {
-    const auto& metric = info(change.metric);
+    const auto& metric = metricInfo(change.metric);
     const auto optional = [](const std::optional<double>& value, auto format) {
       return value ? format(*value) : std::string("–");
     };

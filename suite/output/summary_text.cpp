@@ -71,7 +71,7 @@ std::string benchSummary(const BenchResult& result) {
       const auto& interval = found->interval;
       table.addRow({edition, label, std::to_string(found->summary.count), measureText(found->summary.median),
                     interval ? intervalText(interval->low, interval->high, measureText) : "–",
-                    interval ? percentText(found->reach()) : "–", wide ? "!" : "",
+                    interval ? percentText(found->halfWidthShare()) : "–", wide ? "!" : "",
                     measureText(found->summary.mad), describeOutliers(found->outliers)});
     }
   }
@@ -102,10 +102,10 @@ std::string benchSummary(const BenchResult& result) {
         first = false;
         const auto ratio = ratioEstimate(result, pair, metric);
         if (!ratio) {
-          ratios.addRow({name, std::string(info(metric).label), "–", "–"});
+          ratios.addRow({name, std::string(metricInfo(metric).label), "–", "–"});
           continue;
         }
-        ratios.addRow({name, std::string(info(metric).label), ratioWithInterval(*ratio),
+        ratios.addRow({name, std::string(metricInfo(metric).label), ratioWithInterval(*ratio),
                        ratio->pValue ? pValueText(*ratio->pValue) : "–"});
       }
     }

@@ -11,7 +11,7 @@ std::variant<std::map<Allocator, std::filesystem::path>, std::string> locateAllo
     if (allocator == Allocator::System) {
       continue;
     }
-    const auto& wanted = info(allocator);
+    const auto& wanted = allocatorInfo(allocator);
     auto library = findLibrary(wanted.library, folders);
     if (!library) {
       return std::string(wanted.name) + " is not installed (no " + std::string(wanted.library) +

@@ -15,7 +15,7 @@ namespace {
 
 // Presses `edition`'s twin once for `run`: with the row's allocator preloaded and, when counting, under
 // callgrind, whose profile then gives the run's instructions.
-void measure(const BenchSettings& settings, const Edition& edition, RunRecord& run) {
+void pressOnce(const BenchSettings& settings, const Edition& edition, RunRecord& run) {
   PressRequest request{settings.twinDir / edition.programName(), edition.benchButton, edition.listBox,
                        settings.timeout, settings.cpus};
   if (const auto library = settings.allocatorLibraries.find(edition.allocator);
@@ -23,13 +23,13 @@ void measure(const BenchSettings& settings, const Edition& edition, RunRecord& r
     request.environment.push_back(preloadEntry(library->second));
   }
   std::optional<ProfileFile> profile;
-  if (settings.valgrind) {
+  if (settings.instructionCounter) {
     profile.emplace();
     if (profile->error()) {
       run.error = profile->error();
       return;
     }
-    request.launcher.push_back(settings.valgrind->string());
+    request.launcher.push_back(settings.instructionCounter->string());
     for (auto& argument : callgrindArguments(edition.phaseFunctions, profile->path())) {
       request.launcher.push_back(std::move(argument));
     }
@@ -82,8 +82,8 @@ std::optional<std::string> readRun(const Edition& edition, const PressResult& pr
   if (message.kind != "information") {
     return "showed an error: " + message.text;
   }
-  auto parsed = parseReport(message.text, edition.format);
-  if (const auto* error = std::get_if<ReportError>(&parsed)) {
+  auto parsed = parseTimingReport(message.text, edition.format);
+  if (const auto* error = std::get_if<TimingReportError>(&parsed)) {
     return "printed a report that cannot be read: " + error->cause;
   }
   run.phases = std::get<PhaseTimes>(parsed);
@@ -115,7 +115,7 @@ BenchResult runBench(const BenchSettings& settings, const ProgressObserver& onPr
       run.round = round;
       run.warmup = warmup;
       run.startSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-      measure(settings, edition, run);
+      pressOnce(settings, edition, run);
       if (interruptSignal() != 0) {
         result.interruptedBy = interruptSignal();
         return false;

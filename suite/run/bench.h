@@ -42,8 +42,9 @@ struct BenchSettings {
   std::vector<Allocator> allocators = {Allocator::System};
   // The library preloaded for each allocator but the system's.
   std::map<Allocator, std::filesystem::path> allocatorLibraries = {};
-  // Set: every run goes under this valgrind's callgrind and counts its phases' instructions.
-  std::optional<std::filesystem::path> valgrind = {};
+  // The valgrind whose callgrind counts each run's phase instructions; none: the runs are timed only.
+  std::optional<std::filesystem::path> instructionCounter = {};
+  bool countsInstructions() const { return instructionCounter.has_value(); }
   // The row's name: the edition's, with "#2", "#3" ... for its repeats.
   std::string label(std::size_t edition) const;
 };

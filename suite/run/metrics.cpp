@@ -24,7 +24,7 @@ std::span<const MetricInfo> metricInfos() {
   return kMetrics;
 }
 
-const MetricInfo& info(Metric metric) {
+const MetricInfo& metricInfo(Metric metric) {
   const auto it = std::ranges::find(kMetrics, metric, &MetricInfo::metric);
   assert(it != kMetrics.end());
   return *it;

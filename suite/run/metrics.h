@@ -23,7 +23,7 @@ struct MetricInfo {
 };
 
 std::span<const MetricInfo> metricInfos();
-const MetricInfo& info(Metric metric);
+const MetricInfo& metricInfo(Metric metric);
 
 // The metrics that editions are compared by: the phases of their reports and the runner's wall time.
 inline constexpr Metric kComparedMetrics[] = {Metric::Construction, Metric::Destruction, Metric::Find,

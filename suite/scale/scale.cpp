@@ -19,7 +19,8 @@ constexpr std::array<ScalePhaseInfo, 3> kPhases{{
 }};
 
 // Runs one benchmark of `program` in a process of its own.
-void measure(const ScaleSettings& settings, const std::filesystem::path& program, ScalePoint& point) {
+void runBenchmarkProcess(const ScaleSettings& settings, const std::filesystem::path& program,
+                         ScalePoint& point) {
   const auto name = benchmarkName(point.phase, point.budget);
   std::vector<std::string> arguments{"--benchmark_filter=^" + name + "$", "--benchmark_format=json"};
   if (!settings.minTime.empty()) {
@@ -73,14 +74,14 @@ void measure(const ScaleSettings& settings, const std::filesystem::path& program
 }  // namespace
 
 std::string benchmarkName(ScalePhase phase, long budget) {
-  return std::string(info(phase).benchmark) + "/" + std::to_string(budget);
+  return std::string(scalePhaseInfo(phase).benchmark) + "/" + std::to_string(budget);
 }
 
 std::span<const ScalePhaseInfo> scalePhases() {
   return kPhases;
 }
 
-const ScalePhaseInfo& info(ScalePhase phase) {
+const ScalePhaseInfo& scalePhaseInfo(ScalePhase phase) {
   const auto it = std::ranges::find(kPhases, phase, &ScalePhaseInfo::phase);
   assert(it != kPhases.end());
   return *it;
@@ -130,7 +131,7 @@ ScaleResult runScale(const ScaleSettings& settings, const ScaleObserver& onProgr
         if (!std::filesystem::exists(program, error)) {
           point.error = "no microbenchmark program " + program.string();
         } else {
-          measure(settings, program, point);
+          runBenchmarkProcess(settings, program, point);
         }
         result.points.push_back(std::move(point));
       }

@@ -27,7 +27,7 @@ struct ScalePhaseInfo {
 };
 
 std::span<const ScalePhaseInfo> scalePhases();
-const ScalePhaseInfo& info(ScalePhase phase);
+const ScalePhaseInfo& scalePhaseInfo(ScalePhase phase);
 
 // "FillTree/1000": the benchmark of `phase` at `budget`.
 std::string benchmarkName(ScalePhase phase, long budget);

@@ -15,11 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   for (const suite::ReportFormat format :
        {suite::ReportFormat::MinutesSeconds, suite::ReportFormat::HoursMillis}) {
-    const auto report = suite::parseReport(text, format);
+    const auto report = suite::parseTimingReport(text, format);
     if (const auto* times = std::get_if<suite::PhaseTimes>(&report)) {
       // The parts of a read report add up to no more than the time read for all.
       static_cast<void>(times->total + times->construction + times->destruction + times->find);
-    } else if (std::get<suite::ReportError>(report).cause.empty()) {
+    } else if (std::get<suite::TimingReportError>(report).cause.empty()) {
       std::abort();
     }
   }

@@ -104,8 +104,8 @@ std::string ReportProblem(const std::vector<MessageBox>& messages, suite::Report
   if (messages[0].kind != "information") {
     return "a box of kind " + messages[0].kind + ": " + messages[0].text;
   }
-  const auto report = suite::parseReport(messages[0].text, format);
-  if (const auto* error = std::get_if<suite::ReportError>(&report)) {
+  const auto report = suite::parseTimingReport(messages[0].text, format);
+  if (const auto* error = std::get_if<suite::TimingReportError>(&report)) {
     return "the report does not read: " + error->cause + ": " + messages[0].text;
   }
   return {};

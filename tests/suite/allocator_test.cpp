@@ -23,8 +23,8 @@ TEST(Allocators, ByName) {
   EXPECT_EQ(findAllocator("jemalloc"), Allocator::Jemalloc);
   EXPECT_EQ(findAllocator("tcmalloc"), std::nullopt);
   EXPECT_EQ(findAllocator("Mimalloc"), std::nullopt);
-  EXPECT_EQ(info(Allocator::Mimalloc).package, "libmimalloc2.0");
-  EXPECT_EQ(info(Allocator::Jemalloc).library, "libjemalloc.so.2");
+  EXPECT_EQ(allocatorInfo(Allocator::Mimalloc).package, "libmimalloc2.0");
+  EXPECT_EQ(allocatorInfo(Allocator::Jemalloc).library, "libjemalloc.so.2");
 }
 
 TEST(LoaderFolders, ConfiguredFoldersInNameOrderThenTheDebianDefaultsEachOnce) {

@@ -239,7 +239,7 @@ TEST(RunBench, CountedRunsGoUnderCallgrindAndReadItsProfile) {
   Edition counted = kOstra;
   counted.phaseFunctions = kOstraPhases;
   auto settings = settingsFor({counted}, 2, 0, dir.path());
-  settings.valgrind = dir.path() / "valgrind";
+  settings.instructionCounter = dir.path() / "valgrind";
   const auto result = runBench(settings);
   ASSERT_EQ(result.runs.size(), 2u);
   for (const auto& run : result.runs) {

@@ -70,7 +70,7 @@ TEST(Compare, AFileWithItselfIsNoChangeEverywhere) {
   EXPECT_TRUE(comparison.contextWarnings.empty());
   ASSERT_EQ(comparison.changes.size(), 2 * metricInfos().size());
   for (const auto& change : comparison.changes) {
-    EXPECT_EQ(change.verdict, Verdict::NoChange) << change.command << " " << info(change.metric).key;
+    EXPECT_EQ(change.verdict, Verdict::NoChange) << change.command << " " << metricInfo(change.metric).key;
     EXPECT_EQ(change.change, 0);
   }
   EXPECT_FALSE(comparison.anyRegression());

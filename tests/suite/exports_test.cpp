@@ -250,7 +250,7 @@ BenchResult allocatorRun() {
   auto result = smallRun();
   result.settings.editions.push_back(underAllocator(result.settings.editions[0], Allocator::Jemalloc));
   result.settings.allocators = {Allocator::System, Allocator::Jemalloc};
-  result.settings.valgrind = "valgrind";
+  result.settings.instructionCounter = "valgrind";
   for (std::size_t round = 0; round < 2; ++round) {
     RunRecord run = result.runs[2 + round * 2];
     run.edition = 2;

@@ -33,8 +33,8 @@ void PrintTo(const ParseCase& c, std::ostream* out) {
 class ParsesReport : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParsesReport, ReadsTheTotalAndTheThreePhases) {
-  const auto parsed = parseReport(GetParam().text, GetParam().format);
-  ASSERT_TRUE(std::holds_alternative<PhaseTimes>(parsed)) << std::get<ReportError>(parsed).cause;
+  const auto parsed = parseTimingReport(GetParam().text, GetParam().format);
+  ASSERT_TRUE(std::holds_alternative<PhaseTimes>(parsed)) << std::get<TimingReportError>(parsed).cause;
   EXPECT_EQ(std::get<PhaseTimes>(parsed), GetParam().expected);
 }
 
@@ -93,9 +93,9 @@ void PrintTo(const MalformedCase& c, std::ostream* out) {
 class RejectsReport : public ::testing::TestWithParam<MalformedCase> {};
 
 TEST_P(RejectsReport, WithACause) {
-  const auto parsed = parseReport(GetParam().text, GetParam().format);
-  ASSERT_TRUE(std::holds_alternative<ReportError>(parsed));
-  EXPECT_FALSE(std::get<ReportError>(parsed).cause.empty());
+  const auto parsed = parseTimingReport(GetParam().text, GetParam().format);
+  ASSERT_TRUE(std::holds_alternative<TimingReportError>(parsed));
+  EXPECT_FALSE(std::get<TimingReportError>(parsed).cause.empty());
 }
 
 const std::string kOstra = ostraReport("00:01:000", "00:00:500", "00:00:100", "00:00:200");
