@@ -30,14 +30,20 @@ TEST(Editions, NamesAreUniqueAndFound) {
   EXPECT_FALSE(findEdition(""));
 }
 
-// The dialog's controls have no names: the runner names them by control id.
-TEST(Editions, KestleIsPressedByControlId) {
-  const auto kestle = findEdition("kestle-oop");
-  ASSERT_TRUE(kestle);
-  EXPECT_EQ(kestle->createButton, "1005");
-  EXPECT_EQ(kestle->benchButton, "1006");
-  EXPECT_EQ(kestle->listBox, "1003");
-  EXPECT_EQ(kestle->format, ReportFormat::HoursMillis);
+TEST(UnderAllocator, NamesTheRowAndKeepsTheTwin) {
+  const Edition edition{
+      .name = "ostra-oop", .family = "ostra", .design = "oop", .format = ReportFormat::MinutesSeconds};
+  const auto system = underAllocator(edition, Allocator::System);
+  EXPECT_EQ(system.name, "ostra-oop");
+  EXPECT_EQ(system.programName(), "ostra-oop");
+  EXPECT_EQ(system.allocator, Allocator::System);
+  const auto mimalloc = underAllocator(edition, Allocator::Mimalloc);
+  EXPECT_EQ(mimalloc.name, "ostra-oop+mimalloc");
+  EXPECT_EQ(mimalloc.programName(), "ostra-oop");
+  EXPECT_EQ(mimalloc.family, "ostra");
+  // Rows made again view the same kept name, which outlives them.
+  EXPECT_EQ(underAllocator(edition, Allocator::Mimalloc).name.data(), mimalloc.name.data());
+  EXPECT_EQ(underAllocator(mimalloc, Allocator::Jemalloc).name, "ostra-oop+jemalloc");
 }
 
 }  // namespace

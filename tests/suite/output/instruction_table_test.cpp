@@ -1,5 +1,5 @@
-#include "suite/analysis/instructions.h"
 #include "suite/output/instruction_table.h"
+#include "suite/analysis/instructions.h"
 
 #include <gtest/gtest.h>
 

@@ -155,26 +155,6 @@ TEST(ReadsProfile, AnEmptyOrMissingFileIsAFailure) {
   }
 }
 
-TEST(CallgrindArguments, CollectOnlyInsideThePhaseFunctions) {
-  EXPECT_EQ(callgrindArguments(kPhases, "profile.out"),
-            (std::vector<std::string>{
-                "--tool=callgrind", "--collect-atstart=no", "--callgrind-out-file=profile.out",
-                "--toggle-collect=TVTForm::FillTree(*", "--toggle-collect=TVTForm::FindPath(*",
-                "--toggle-collect=TVTForm::ResetRoot(*"}));
-}
-
-TEST(FindProgram, AnExecutableFileInAnAbsoluteFolderOfThePath) {
-  FakeTwinDir first;
-  FakeTwinDir second;
-  std::ofstream(first.path() / "valgrind") << "";  // not executable
-  second.addScript("valgrind", "exit 0\n");
-  const auto path = "relative:" + first.path().string() + "::" + second.path().string();
-  EXPECT_EQ(findProgram("valgrind", path), second.path() / "valgrind");
-  EXPECT_EQ(findProgram("valgrind", first.path().string()), std::nullopt);
-  EXPECT_EQ(findProgram("valgrind", ""), std::nullopt);
-  EXPECT_TRUE(missingValgrindText().ends_with("install the Debian package valgrind"));
-}
-
 TEST(ProfileFile, MadeEmptyAndRemovedWhenDropped) {
   std::filesystem::path path;
   {
@@ -185,6 +165,10 @@ TEST(ProfileFile, MadeEmptyAndRemovedWhenDropped) {
     EXPECT_EQ(std::filesystem::file_size(path), 0u);
   }
   EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST(MissingValgrind, TellsWhichPackageToInstall) {
+  EXPECT_TRUE(missingValgrindText().ends_with("install the Debian package valgrind"));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-#include "suite/export/bench_csv.h"
 #include "suite/export/bench_json.h"
+#include "suite/export/bench_csv.h"
 #include "suite/export/bench_markdown.h"
 #include "suite/export/gbench_json.h"
 #include "suite/export/html_report.h"
