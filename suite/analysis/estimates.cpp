@@ -6,7 +6,8 @@
 namespace suite {
 
 double Estimate::halfWidthShare() const {
-  return interval ? suite::halfWidthShare(summary.median, *interval) : std::numeric_limits<double>::infinity();
+  return interval ? suite::halfWidthShare(summary.median, *interval)
+                  : std::numeric_limits<double>::infinity();
 }
 
 std::optional<Estimate> estimate(const BenchResult& result, std::size_t edition, Metric metric) {
