@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "allocation_failure.h"
+#include "support/allocation_failure.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 
-#include "allocation_failure.h"
 #include "components/exceptions.h"
+#include "support/allocation_failure.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "components/allocation_failure.h"
-#include "display/fixed_output.h"
 #include "display/headless/headless_display.h"
 #include "framework/application.h"
 #include "framework/controls.h"
 #include "framework/exceptions.h"
+#include "support/allocation_failure.h"
+#include "support/fixed_output.h"
 #include "system/display_connection.h"
 #include "system/messages.h"
 #include "test_application.h"

@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "dialog_session.h"
 #include "display/qt/qt_display.h"
-#include "display/qt_widgets.h"
+#include "support/dialog_session.h"
+#include "support/qt_widgets.h"
 #include "system/messages.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "kestle/resources.h"
+#include "support/command_output.h"
 #include "system/dialog_template.h"
 #include "system/icons.h"
 #include "system/resources.h"
@@ -88,14 +89,7 @@ TEST(KestleResources, ProgramCarriesItsVersionInAnElfNote) {
     GTEST_SKIP() << "VANTREL_BUILD_DIR is not set";
   }
   const std::string command = "readelf -n '" + std::string(buildDir) + "/libexec/vantrel/kestle-oop' 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string output;
-  char buffer[4096];
-  for (std::size_t read; (read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-    output.append(buffer, read);
-  }
-  pclose(pipe);
+  const std::string output = support::RunCommand(command).text;
   for (const char* part :
        {"Packaging Metadata:", "\"fileVersion\":\"1.0.0.1\"", "\"productVersion\":\"1.0.0.1\"",
         "\"language\":\"0407\"", "\"languageName\":\"German (Germany)\"", "\"codePage\":1252"}) {

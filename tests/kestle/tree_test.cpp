@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "dialog_peer.h"
-#include "dialog_session.h"
-#include "frozen_calendar.h"
+#include "kestle/dialog_peer.h"
+#include "support/dialog_session.h"
+#include "support/frozen_calendar.h"
 #include "system/messages.h"
 #include "tree_model.h"
 

@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "components/allocation_failure.h"
 #include "oop_tree_shapes.h"
-#include "ostra/tree_shape.h"
+#include "support/allocation_failure.h"
+#include "support/tree_shape.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <variant>
 #include <vector>
 
-#include "reliability/edition_driver.h"
-#include "reliability/twins.h"
-#include "suite/fake_twins.h"
+#include "edition_driver.h"
 #include "suite/protocol_client.h"
+#include "support/fake_twins.h"
+#include "twins.h"
 
 namespace reliability {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "suite/allocator.h"
-#include "suite/fake_twins.h"
 #include "suite/protocol_client.h"
+#include "support/fake_twins.h"
 
 namespace suite {
 namespace {

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "suite/allocator.h"
-#include "suite/fake_twins.h"
+#include "support/fake_twins.h"
 
 namespace suite {
 namespace {

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "suite/exports.h"
-#include "suite/fake_twins.h"
+#include "support/fake_twins.h"
 
 namespace suite {
 namespace {

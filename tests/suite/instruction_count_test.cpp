@@ -10,7 +10,7 @@
 #include <string>
 #include <variant>
 
-#include "suite/fake_twins.h"
+#include "support/fake_twins.h"
 
 namespace suite {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <variant>
 
-#include "suite/fake_twins.h"
+#include "support/fake_twins.h"
 
 namespace suite {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "suite/fake_twins.h"
 #include "suite/scale_chart.h"
+#include "support/fake_twins.h"
 
 namespace suite {
 namespace {
