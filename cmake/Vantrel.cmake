@@ -10,9 +10,10 @@ endfunction()
 
 # vantrel_add_library(name STATIC|SHARED|OBJECT SOURCES ... [LIBS ...]): LIBS as target_link_libraries
 # takes them, led by PUBLIC, PRIVATE or INTERFACE. An OBJECT library's objects go into every target that
-# links it, whether anything there names them or not: that is how static registrations and replacements
-# of the C library's or the global operator new's definitions are always linked in. Its LIBS and public
-# include folders reach those targets as a static library's do.
+# links it directly, whether anything there names them or not: that is how static registrations and
+# replacements of the C library's or the global operator new's definitions are always linked in; so each
+# program names its object libraries itself. Their LIBS and public include folders reach it as a static
+# library's do.
 function(vantrel_add_library name kind)
   if(NOT kind MATCHES "^(STATIC|SHARED|OBJECT)$")
     message(FATAL_ERROR "vantrel_add_library(${name}): STATIC, SHARED or OBJECT, not ${kind}")
@@ -151,4 +152,11 @@ function(vantrel_add_edition_bench edition)
     LIBS ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main
     OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/${VANTREL_TWIN_DIR}/bench"
     INSTALL_DESTINATION "${VANTREL_TWIN_DIR}/bench")
+endfunction()
+
+# vantrel_add_fuzzer(name SOURCES ... [LIBS ...]): one libFuzzer target in fuzz/ (the fuzz preset, clang).
+function(vantrel_add_fuzzer name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  vantrel_add_program(${name} SOURCES ${ARG_SOURCES} LIBS ${ARG_LIBS} OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/fuzz")
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
 endfunction()

@@ -1,10 +1,8 @@
 // The dialog through the headless display: its layout from template 102, its icon, the minimised
 // painting, the routing of its messages, the release of a tree left behind, the program's start-up, and
 // allocations that fail in the middle of a press.
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>

@@ -1,7 +1,6 @@
 // The resources carried inside the program: dialog template 102, the icon file of group 128, and the
 // version note of the built program.
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <string>
