@@ -103,8 +103,8 @@ endfunction()
 
 # vantrel_add_test(name SOURCES ... [LIBS ...] [FORMS ...] [PREFIX text] [ENVIRONMENT VAR=value ...]):
 # one GoogleTest program in tests/, its cases discovered by CTest, their names led by PREFIX when given,
-# each run with VANTREL_BUILD_DIR (this build's folder) and the ENVIRONMENT variables set. Test support
-# from tests/support is on the include path as "support/...".
+# each run with VANTREL_BUILD_DIR (this build's folder) and the ENVIRONMENT variables set. It links the
+# test support (tests/support).
 function(vantrel_add_test name)
   cmake_parse_arguments(ARG "" "PREFIX" "SOURCES;LIBS;FORMS;ENVIRONMENT" ${ARGN})
   vantrel_add_program(${name}

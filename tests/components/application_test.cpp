@@ -12,8 +12,8 @@
 
 #include "components/exceptions.h"
 #include "components/form_description.h"
-#include "support/form_session.h"
 #include "test_form.h"
+#include "tests/support/form_session.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "components/application.h"
 #include "components/exceptions.h"
 #include "components/form_description.h"
-#include "support/allocation_failure.h"
-#include "support/form_session.h"
 #include "test_form.h"
+#include "tests/support/allocation_failure.h"
+#include "tests/support/form_session.h"
 
 namespace {
 

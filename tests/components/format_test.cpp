@@ -6,7 +6,7 @@
 #include <string>
 
 #include "components/exceptions.h"
-#include "support/allocation_failure.h"
+#include "tests/support/allocation_failure.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "components/exceptions.h"
 #include "components/list.h"
 #include "components/text.h"
-#include "support/allocation_failure.h"
+#include "tests/support/allocation_failure.h"
 
 namespace {
 

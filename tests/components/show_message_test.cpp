@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "components/application.h"
-#include "support/form_session.h"
 #include "test_form.h"
+#include "tests/support/form_session.h"
 
 namespace {
 

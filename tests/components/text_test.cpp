@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "components/exceptions.h"
-#include "support/allocation_failure.h"
+#include "tests/support/allocation_failure.h"
 
 namespace {
 

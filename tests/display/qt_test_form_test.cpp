@@ -12,7 +12,7 @@
 #include "components/application.h"
 #include "display/qt/message_box.h"
 #include "display/qt/qt_display.h"
-#include "support/qt_widgets.h"
+#include "tests/support/qt_widgets.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 #include "framework/application.h"
 #include "framework/controls.h"
 #include "framework/exceptions.h"
-#include "support/allocation_failure.h"
-#include "support/fixed_output.h"
 #include "system/display_connection.h"
 #include "system/messages.h"
 #include "test_application.h"
+#include "tests/support/allocation_failure.h"
+#include "tests/support/fixed_output.h"
 
 namespace framework {
 namespace {

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/exceptions.h"
-#include "support/allocation_failure.h"
+#include "tests/support/allocation_failure.h"
 
 namespace framework {
 namespace {

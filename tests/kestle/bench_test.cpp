@@ -7,10 +7,10 @@
 
 #include "framework/application.h"
 #include "kestle/dialog_peer.h"
-#include "support/dialog_session.h"
-#include "support/frozen_calendar.h"
-#include "support/protocol_lines.h"
 #include "system/timer.h"
+#include "tests/support/dialog_session.h"
+#include "tests/support/frozen_calendar.h"
+#include "tests/support/protocol_lines.h"
 #include "tree_model.h"
 
 namespace {

@@ -12,8 +12,8 @@
 
 #include "framework/exceptions.h"
 #include "kestle/dialog_peer.h"
-#include "support/allocation_failure.h"
-#include "support/dialog_session.h"
+#include "tests/support/allocation_failure.h"
+#include "tests/support/dialog_session.h"
 
 namespace {
 

@@ -18,10 +18,10 @@
 #include <gtest/gtest.h>
 
 #include "kestle/dialog_peer.h"
-#include "support/allocation_failure.h"
-#include "support/allocation_tally.h"
-#include "support/dialog_session.h"
-#include "support/frozen_calendar.h"
+#include "tests/support/allocation_failure.h"
+#include "tests/support/allocation_tally.h"
+#include "tests/support/dialog_session.h"
+#include "tests/support/frozen_calendar.h"
 #include "tree_model.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "display/qt/qt_display.h"
-#include "support/dialog_session.h"
-#include "support/qt_widgets.h"
 #include "system/messages.h"
+#include "tests/support/dialog_session.h"
+#include "tests/support/qt_widgets.h"
 
 namespace {
 

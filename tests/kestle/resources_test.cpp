@@ -9,10 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "kestle/resources.h"
-#include "support/command_output.h"
 #include "system/dialog_template.h"
 #include "system/icons.h"
 #include "system/resources.h"
+#include "tests/support/command_output.h"
 
 namespace {
 

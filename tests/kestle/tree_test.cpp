@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "kestle/dialog_peer.h"
-#include "support/dialog_session.h"
-#include "support/frozen_calendar.h"
 #include "system/messages.h"
+#include "tests/support/dialog_session.h"
+#include "tests/support/frozen_calendar.h"
 #include "tree_model.h"
 
 namespace {

@@ -8,11 +8,11 @@
 #include <gtest/gtest.h>
 
 #include "seeded_fill.h"
-#include "support/allocation_failure.h"
-#include "support/form_session.h"
-#include "support/merrow/expected_edition.h"
-#include "support/merrow/expected_fill.h"
-#include "support/tree_shape.h"
+#include "tests/support/allocation_failure.h"
+#include "tests/support/form_session.h"
+#include "tests/support/merrow/expected_edition.h"
+#include "tests/support/merrow/expected_fill.h"
+#include "tests/support/tree_shape.h"
 #include "tree_shapes.h"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include "oop_tree_shapes.h"
 #include "seeded_fill.h"
-#include "support/form_session.h"
-#include "support/tree_shape.h"
+#include "tests/support/form_session.h"
+#include "tests/support/tree_shape.h"
 
 namespace {
 

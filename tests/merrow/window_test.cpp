@@ -15,13 +15,13 @@
 #include "components/application.h"
 #include "merrow/program_entry.h"
 #include "merrow/window_peer.h"
-#include "support/allocation_failure.h"
-#include "support/command_output.h"
-#include "support/form_session.h"
-#include "support/merrow/expected_edition.h"
-#include "support/merrow/expected_fill.h"
-#include "support/twin_run.h"
 #include "system/timer.h"
+#include "tests/support/allocation_failure.h"
+#include "tests/support/command_output.h"
+#include "tests/support/form_session.h"
+#include "tests/support/merrow/expected_edition.h"
+#include "tests/support/merrow/expected_fill.h"
+#include "tests/support/twin_run.h"
 
 namespace {
 

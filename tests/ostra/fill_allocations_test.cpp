@@ -16,10 +16,10 @@
 
 #include "generated_tree.h"
 #include "ostra/window_peer.h"
-#include "support/allocation_failure.h"
-#include "support/allocation_tally.h"
-#include "support/form_session.h"
-#include "support/ostra/expected_edition.h"
+#include "tests/support/allocation_failure.h"
+#include "tests/support/allocation_tally.h"
+#include "tests/support/form_session.h"
+#include "tests/support/ostra/expected_edition.h"
 
 namespace {
 

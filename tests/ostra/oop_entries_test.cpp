@@ -10,8 +10,8 @@
 #include "components/exceptions.h"
 #include "oop_tree_shapes.h"
 #include "ostra/owned.h"
-#include "support/allocation_failure.h"
-#include "support/tree_shape.h"
+#include "tests/support/allocation_failure.h"
+#include "tests/support/tree_shape.h"
 
 namespace {
 

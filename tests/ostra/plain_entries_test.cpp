@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "plain_tree_shapes.h"
-#include "support/allocation_failure.h"
-#include "support/tree_shape.h"
+#include "tests/support/allocation_failure.h"
+#include "tests/support/tree_shape.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "generated_tree.h"
 #include "ostra/window_peer.h"
 #include "plain_tree_shapes.h"
-#include "support/allocation_failure.h"
-#include "support/form_session.h"
-#include "support/tree_shape.h"
+#include "tests/support/allocation_failure.h"
+#include "tests/support/form_session.h"
+#include "tests/support/tree_shape.h"
 
 namespace {
 

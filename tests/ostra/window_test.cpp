@@ -14,10 +14,10 @@
 #include "components/random.h"
 #include "components/time_text.h"
 #include "ostra/window_peer.h"
-#include "support/allocation_failure.h"
-#include "support/form_session.h"
-#include "support/ostra/expected_edition.h"
-#include "support/twin_run.h"
+#include "tests/support/allocation_failure.h"
+#include "tests/support/form_session.h"
+#include "tests/support/ostra/expected_edition.h"
+#include "tests/support/twin_run.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "edition_driver.h"
-#include "support/allocation_failure.h"
+#include "tests/support/allocation_failure.h"
 
 namespace reliability {
 namespace {

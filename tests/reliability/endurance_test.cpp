@@ -13,7 +13,7 @@
 #include <string>
 
 #include "edition_driver.h"
-#include "support/allocation_failure.h"
+#include "tests/support/allocation_failure.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer allocator's own count; g++ ships no header that declares it.

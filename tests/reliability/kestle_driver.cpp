@@ -4,9 +4,9 @@
 
 #include "display/headless/headless_display.h"
 #include "edition_driver.h"
-#include "support/dialog_session.h"
-#include "support/frozen_calendar.h"
-#include "support/recording_display.h"
+#include "tests/support/dialog_session.h"
+#include "tests/support/frozen_calendar.h"
+#include "tests/support/recording_display.h"
 
 namespace reliability {
 namespace {

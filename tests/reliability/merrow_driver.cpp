@@ -4,9 +4,9 @@
 
 #include "edition_driver.h"
 #include "merrow/window.h"
-#include "support/form_session.h"
-#include "support/frozen_calendar.h"
-#include "support/merrow/expected_edition.h"
+#include "tests/support/form_session.h"
+#include "tests/support/frozen_calendar.h"
+#include "tests/support/merrow/expected_edition.h"
 
 namespace reliability {
 namespace {

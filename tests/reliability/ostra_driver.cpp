@@ -4,8 +4,8 @@
 #include "components/random.h"
 #include "edition_driver.h"
 #include "ostra/window.h"
-#include "support/form_session.h"
-#include "support/ostra/expected_edition.h"
+#include "tests/support/form_session.h"
+#include "tests/support/ostra/expected_edition.h"
 
 namespace reliability {
 namespace {

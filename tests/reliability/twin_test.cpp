@@ -13,7 +13,7 @@
 
 #include "edition_driver.h"
 #include "suite/protocol_client.h"
-#include "support/fake_twins.h"
+#include "tests/support/fake_twins.h"
 #include "twins.h"
 
 namespace reliability {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "suite/editions.h"
-#include "support/fake_twins.h"
+#include "tests/support/fake_twins.h"
 
 namespace suite {
 namespace {

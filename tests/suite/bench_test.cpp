@@ -10,7 +10,7 @@
 
 #include "suite/allocator.h"
 #include "suite/protocol_client.h"
-#include "support/fake_twins.h"
+#include "tests/support/fake_twins.h"
 
 namespace suite {
 namespace {

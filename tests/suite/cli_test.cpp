@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "suite/allocator.h"
-#include "support/fake_twins.h"
+#include "tests/support/fake_twins.h"
 
 namespace suite {
 namespace {

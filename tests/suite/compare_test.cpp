@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "suite/exports.h"
-#include "support/fake_twins.h"
+#include "tests/support/fake_twins.h"
 
 namespace suite {
 namespace {

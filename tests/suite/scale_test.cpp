@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "suite/scale_chart.h"
-#include "support/fake_twins.h"
+#include "tests/support/fake_twins.h"
 
 namespace suite {
 namespace {

@@ -1,10 +1,10 @@
 // The allocations a design prescribes for a fill, counted as the fill-allocation tests compare them
-// with what support/allocation_failure.h counts.
+// with what tests/support/allocation_failure.h counts.
 #pragma once
 
 #include <cstddef>
 
-#include "support/tree_shape.h"
+#include "tests/support/tree_shape.h"
 
 namespace support {
 

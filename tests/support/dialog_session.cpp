@@ -1,4 +1,4 @@
-#include "support/dialog_session.h"
+#include "tests/support/dialog_session.h"
 
 #include <stdexcept>
 #include <utility>

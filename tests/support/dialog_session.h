@@ -11,7 +11,7 @@
 
 #include "display/display.h"
 #include "kestle/dialog.h"
-#include "support/session_streams.h"
+#include "tests/support/session_streams.h"
 
 class DialogSession : public support::SessionStreams {
  public:

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "support/protocol_lines.h"
+#include "tests/support/protocol_lines.h"
 
 class FixedOutput : public std::streambuf {
  public:

@@ -14,8 +14,8 @@
 
 #include "components/application.h"
 #include "display/headless/headless_display.h"
-#include "support/protocol_lines.h"
-#include "support/session_streams.h"
+#include "tests/support/protocol_lines.h"
+#include "tests/support/session_streams.h"
 
 namespace support {
 

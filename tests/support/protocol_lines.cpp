@@ -1,4 +1,4 @@
-#include "support/protocol_lines.h"
+#include "tests/support/protocol_lines.h"
 
 #include <sstream>
 #include <utility>

@@ -1,6 +1,6 @@
-#include "support/session_streams.h"
+#include "tests/support/session_streams.h"
 
-#include "support/protocol_lines.h"
+#include "tests/support/protocol_lines.h"
 
 namespace support {
 

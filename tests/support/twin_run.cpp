@@ -1,12 +1,12 @@
-#include "support/twin_run.h"
+#include "tests/support/twin_run.h"
 
 #include <cstdio>
 #include <fstream>
 
 #include <gtest/gtest.h>
 
-#include "support/command_output.h"
-#include "support/protocol_lines.h"
+#include "tests/support/command_output.h"
+#include "tests/support/protocol_lines.h"
 
 namespace support {
 
