@@ -1,6 +1,6 @@
 // The allocation hook itself: every route by which code gets memory is counted and can be made to fail,
 // once or from then on.
-#include "allocation_failure.h"
+#include "tests/support/allocation_failure.h"
 
 #include <gtest/gtest.h>
 

@@ -12,13 +12,13 @@
 
 #include "components/exceptions.h"
 #include "components/form_description.h"
-#include "headless_session.h"
 #include "test_form.h"
+#include "tests/support/form_session.h"
 
 namespace {
 
 using nlohmann::json;
-using testing_support::RunSession;
+using support::RunSession;
 
 class ApplicationTest : public ::testing::Test {
  protected:

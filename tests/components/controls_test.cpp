@@ -64,19 +64,4 @@ TEST(Component, AFailingBeforeDestructionIsShownAndDestructionGoesOn) {
             (std::vector<std::string>{"destroy owner", "before b", "destroy b", "before a", "destroy a"}));
 }
 
-TEST(Controls, DefaultSizes) {
-  TButton* const button = new TButton(nullptr);
-  TListBox* const listBox = new TListBox(nullptr);
-  EXPECT_EQ(button->Width, 75);
-  EXPECT_EQ(button->Height, 25);
-  EXPECT_EQ(listBox->Width, 121);
-  EXPECT_EQ(listBox->Height, 97);
-  EXPECT_EQ(listBox->ItemHeight, 16);
-  EXPECT_EQ(listBox->Items.Count(), 0);
-  EXPECT_EQ(button->Font.Name, "MS Sans Serif");
-  EXPECT_EQ(button->Font.Charset, DEFAULT_CHARSET);
-  Free(button);
-  Free(listBox);
-}
-
 }  // namespace

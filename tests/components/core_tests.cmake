@@ -1,16 +1,5 @@
 # The component library's core: texts, objects, lists, the generator, the clock and the formats.
 
-# The allocation hook, for any test program that counts allocations or makes them fail. An object
-# library, so that its replacement of the global operator new is always linked in; the program's own
-# calls of the malloc family are wrapped at the link and reach it too. It needs only the library's
-# headers: each test program links the static or the shared component library itself.
-vantrel_add_library(vantrel_test_allocation OBJECT
-  SOURCES allocation_failure.cpp
-  LIBS PUBLIC vantrel_components_usage GTest::gtest)
-target_include_directories(vantrel_test_allocation PUBLIC "${PROJECT_SOURCE_DIR}/tests")
-target_link_options(vantrel_test_allocation INTERFACE
-  "LINKER:--wrap=malloc,--wrap=calloc,--wrap=realloc,--wrap=aligned_alloc,--wrap=posix_memalign,--wrap=free")
-
 set(VANTREL_CORE_TEST_LIBS vantrel_test_allocation vantrel_components vantrel_display_headless)
 
 vantrel_add_test(components_allocation_failure_test SOURCES allocation_failure_test.cpp

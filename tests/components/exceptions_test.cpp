@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "allocation_failure.h"
+#include "tests/support/allocation_failure.h"
 
 namespace {
 

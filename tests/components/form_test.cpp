@@ -6,17 +6,17 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "allocation_failure.h"
 #include "components/application.h"
 #include "components/exceptions.h"
 #include "components/form_description.h"
-#include "headless_session.h"
 #include "test_form.h"
+#include "tests/support/allocation_failure.h"
+#include "tests/support/form_session.h"
 
 namespace {
 
 using nlohmann::json;
-using testing_support::RunSession;
+using support::RunSession;
 
 // A form class whose description each test registers under its own class name.
 class TProbeForm : public TForm {

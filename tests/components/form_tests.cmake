@@ -6,5 +6,5 @@ vantrel_add_test(components_form_test
     form_test.cpp
     show_message_test.cpp
     test_form.cpp
+  FORMS test_form.form
   LIBS vantrel_test_allocation vantrel_components vantrel_display_headless nlohmann_json::nlohmann_json)
-vantrel_embed_forms(components_form_test test_form.form)

@@ -5,8 +5,8 @@
 #include <initializer_list>
 #include <string>
 
-#include "allocation_failure.h"
 #include "components/exceptions.h"
+#include "tests/support/allocation_failure.h"
 
 namespace {
 

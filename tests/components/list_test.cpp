@@ -5,8 +5,8 @@
 #include <climits>
 #include <vector>
 
-#include "allocation_failure.h"
 #include "components/exceptions.h"
+#include "tests/support/allocation_failure.h"
 
 namespace {
 

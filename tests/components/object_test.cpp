@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "allocation_failure.h"
 #include "components/exceptions.h"
 #include "components/list.h"
 #include "components/text.h"
+#include "tests/support/allocation_failure.h"
 
 namespace {
 

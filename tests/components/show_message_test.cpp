@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "components/application.h"
-#include "headless_session.h"
 #include "test_form.h"
+#include "tests/support/form_session.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ TEST(ShowMessage, ShowsItsExactTextTitledWithTheApplicationsTitle) {
   Application->Title = "Ostra \xA7 title";
   TTestForm::Message = "Time:\t\t00:00:01.000\r\nfor Find:\t\xB5s\r\n";
   TTestForm* form = nullptr;
-  const std::vector<json> out = testing_support::RunSession("press bShow\nread ListBox1\ndismiss\n", form);
+  const std::vector<json> out = support::RunSession("press bShow\nread ListBox1\ndismiss\n", form);
   Application->Title = savedTitle;
   ASSERT_EQ(out.size(), 5U);
   EXPECT_EQ(out[1], (json{{"event", "message"},

@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 
-#include "allocation_failure.h"
 #include "components/exceptions.h"
+#include "tests/support/allocation_failure.h"
 
 namespace {
 

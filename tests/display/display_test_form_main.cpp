@@ -1,6 +1,6 @@
 // display_test_form: the test form on the Qt display, for looking at and photographing by hand.
 #include "components/application.h"
-#include "display/qt_test_form.h"
+#include "qt_test_form.h"
 
 namespace {
 TQtTestForm* QtTestForm = nullptr;

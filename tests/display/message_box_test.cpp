@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "display/qt/qt_display.h"
-#include "display/qt_widgets.h"
+#include "tests/support/qt_widgets.h"
 
 namespace display::detail {
 namespace {

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "display/qt/message_box.h"
-#include "display/qt_widgets.h"
+#include "tests/support/qt_widgets.h"
 
 namespace display {
 namespace {

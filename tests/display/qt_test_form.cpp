@@ -1,4 +1,4 @@
-#include "display/qt_test_form.h"
+#include "qt_test_form.h"
 
 #include <string>
 

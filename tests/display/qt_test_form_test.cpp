@@ -1,5 +1,5 @@
 // A form built from its description, driven through the Qt display as a user would drive it.
-#include "display/qt_test_form.h"
+#include "qt_test_form.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "components/application.h"
 #include "display/qt/message_box.h"
 #include "display/qt/qt_display.h"
-#include "display/qt_widgets.h"
+#include "tests/support/qt_widgets.h"
 
 namespace {
 

@@ -17,13 +17,12 @@ vantrel_add_test(qt_widgets_test
 # A form from its description on the Qt display.
 vantrel_add_test(qt_test_form_test
   SOURCES qt_test_form_test.cpp qt_test_form.cpp
+  FORMS qt_test_form.form
   LIBS vantrel_components vantrel_display_qt Qt6::Test)
-vantrel_embed_forms(qt_test_form_test qt_test_form.form)
 
 # The same form as a desktop program, to look at and photograph (tools/screenshots.sh); not a test.
-add_executable(display_test_form display_test_form_main.cpp qt_test_form.cpp)
-vantrel_warnings(display_test_form)
-target_include_directories(display_test_form PRIVATE "${PROJECT_SOURCE_DIR}/tests")
-target_link_libraries(display_test_form PRIVATE vantrel_components vantrel_display_qt)
-vantrel_embed_forms(display_test_form qt_test_form.form)
-set_target_properties(display_test_form PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/tests")
+vantrel_add_program(display_test_form
+  SOURCES display_test_form_main.cpp qt_test_form.cpp
+  FORMS qt_test_form.form
+  LIBS vantrel_components vantrel_display_qt
+  OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/tests")

@@ -1,5 +1,5 @@
 // The test helpers' own guard: a wait that never ends fails the test and returns instead of hanging.
-#include "display/qt_widgets.h"
+#include "tests/support/qt_widgets.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>

@@ -11,8 +11,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "components/allocation_failure.h"
-#include "display/fixed_output.h"
 #include "display/headless/headless_display.h"
 #include "framework/application.h"
 #include "framework/controls.h"
@@ -20,6 +18,8 @@
 #include "system/display_connection.h"
 #include "system/messages.h"
 #include "test_application.h"
+#include "tests/support/allocation_failure.h"
+#include "tests/support/fixed_output.h"
 
 namespace framework {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "components/allocation_failure.h"
 #include "framework/exceptions.h"
+#include "tests/support/allocation_failure.h"
 
 namespace framework {
 namespace {

@@ -5,11 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include "dialog_peer.h"
-#include "dialog_session.h"
 #include "framework/application.h"
-#include "frozen_calendar.h"
+#include "kestle/dialog_peer.h"
 #include "system/timer.h"
+#include "tests/support/dialog_session.h"
+#include "tests/support/frozen_calendar.h"
+#include "tests/support/protocol_lines.h"
 #include "tree_model.h"
 
 namespace {
@@ -113,7 +114,7 @@ TEST(KestleBench, BenchCreateWritesFortySearchLinesAndReportsFourTimes) {
 
   const std::vector<nlohmann::json> reads = session.Replies("read");
   ASSERT_EQ(reads.size(), 1u);
-  EXPECT_EQ(ReadLines(reads[0]), expected);
+  EXPECT_EQ(support::ReadLines(reads[0]), expected);
   const std::vector<nlohmann::json> messages = session.Events("message");
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].at("kind"), "information");
@@ -161,9 +162,9 @@ TEST(KestleBench, CreateTreeListsAFreshTreeEachTime) {
   const std::vector<nlohmann::json> reads = session.Replies("read");
   ASSERT_EQ(reads.size(), 2u);
   const std::vector<std::string> expected = FillModel(1700003000u, 100).listing;
-  EXPECT_EQ(ReadLines(reads[0]), expected);
-  EXPECT_EQ(ReadLines(reads[1]), expected);
-  EXPECT_EQ(ReadLines(reads[0]).front(), "C: (LIST)");
+  EXPECT_EQ(support::ReadLines(reads[0]), expected);
+  EXPECT_EQ(support::ReadLines(reads[1]), expected);
+  EXPECT_EQ(support::ReadLines(reads[0]).front(), "C: (LIST)");
 }
 
 TEST(KestleBench, CreateTreeLeavesNoTree) {

@@ -1,10 +1,8 @@
 // The dialog through the headless display: its layout from template 102, its icon, the minimised
 // painting, the routing of its messages, the release of a tree left behind, the program's start-up, and
 // allocations that fail in the middle of a press.
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -12,17 +10,19 @@
 
 #include <gtest/gtest.h>
 
-#include "components/allocation_failure.h"
-#include "dialog_peer.h"
-#include "dialog_session.h"
-#include "display/fixed_output.h"
 #include "display/headless/headless_display.h"
 #include "framework/application.h"
 #include "framework/exceptions.h"
-#include "frozen_calendar.h"
 #include "kestle/application.h"
-#include "recording_display.h"
+#include "kestle/dialog_peer.h"
 #include "system/messages.h"
+#include "tests/support/allocation_failure.h"
+#include "tests/support/dialog_session.h"
+#include "tests/support/fixed_output.h"
+#include "tests/support/frozen_calendar.h"
+#include "tests/support/protocol_lines.h"
+#include "tests/support/recording_display.h"
+#include "tests/support/twin_run.h"
 #include "tree_model.h"
 
 namespace {
@@ -214,7 +214,7 @@ TEST(KestleDialog, StartUpRunsTheDialogModallyAndEndsWhenItCloses) {
   ASSERT_EQ(lines.size(), 4u) << out.str();
   EXPECT_EQ(lines[0].at("event"), "ready");
   EXPECT_EQ(lines[1].at("reply"), "press");
-  EXPECT_EQ(ReadLines(lines[2]).at(0), "C: (LIST)");
+  EXPECT_EQ(support::ReadLines(lines[2]).at(0), "C: (LIST)");
   EXPECT_EQ(lines[3].at("reply"), "close");
 }
 
@@ -282,27 +282,12 @@ TEST(KestleDialog, HeadlessTwinListsATreeAndEndsWhenClosed) {
   if (buildDir == nullptr) {
     GTEST_SKIP() << "VANTREL_BUILD_DIR is not set";
   }
-  const std::string twin = std::string(buildDir) + "/libexec/vantrel/kestle-oop";
-  const std::string script = testing::TempDir() + "kestle_oop_script.txt";
-  std::ofstream(script) << "press 1005\nread 1003\nclose\n";
-  FILE* pipe = popen(("'" + twin + "' < '" + script + "'").c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string output;
-  char buffer[4096];
-  for (std::size_t read; (read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-    output.append(buffer, read);
-  }
-  const int status = pclose(pipe);
-  std::remove(script.c_str());
-  EXPECT_EQ(status, 0) << output;
-  std::vector<nlohmann::json> lines;
-  std::istringstream text(output);
-  for (std::string line; std::getline(text, line);) {
-    lines.push_back(nlohmann::json::parse(line));
-  }
-  ASSERT_EQ(lines.size(), 4u) << output;
+  const support::TwinRun run = support::RunTwin(buildDir, "kestle-oop", "press 1005\nread 1003\nclose\n");
+  EXPECT_EQ(run.status, 0) << run.output;
+  const std::vector<nlohmann::json>& lines = run.lines;
+  ASSERT_EQ(lines.size(), 4u) << run.output;
   EXPECT_EQ(lines[0].at("caption"), "Kestle: Vantrel_OOP");
-  const std::vector<std::string> listing = ReadLines(lines[2]);
+  const std::vector<std::string> listing = support::ReadLines(lines[2]);
   ASSERT_GE(listing.size(), 101u);
   EXPECT_EQ(listing[0], "C: (LIST)");
 }

@@ -10,10 +10,10 @@
 
 #include <gtest/gtest.h>
 
-#include "components/allocation_failure.h"
-#include "dialog_peer.h"
-#include "dialog_session.h"
 #include "framework/exceptions.h"
+#include "kestle/dialog_peer.h"
+#include "tests/support/allocation_failure.h"
+#include "tests/support/dialog_session.h"
 
 namespace {
 

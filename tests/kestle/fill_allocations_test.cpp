@@ -17,32 +17,19 @@
 
 #include <gtest/gtest.h>
 
-#include "components/allocation_failure.h"
-#include "dialog_peer.h"
-#include "dialog_session.h"
-#include "frozen_calendar.h"
+#include "kestle/dialog_peer.h"
+#include "tests/support/allocation_failure.h"
+#include "tests/support/allocation_tally.h"
+#include "tests/support/dialog_session.h"
+#include "tests/support/frozen_calendar.h"
 #include "tree_model.h"
 
 namespace {
 
 constexpr std::string_view kListSuffix = " (LIST)";
 
-// The allocations of an array's storage until it holds `children`: 4, then doubling.
-long StorageSteps(std::size_t children) {
-  long steps = 0;
-  for (std::size_t capacity = 0; capacity < children; capacity = capacity == 0 ? 4 : 2 * capacity) {
-    ++steps;
-  }
-  return steps;
-}
-
-struct Tally {
-  long entries = 0;
-  long allocations = 0;
-};
-
 // From the listing, root first, two blanks of indent per level.
-Tally Prescribed(const std::vector<std::string>& listing) {
+support::AllocationTally Prescribed(const std::vector<std::string>& listing) {
   struct Line {
     std::size_t depth;
     std::size_t nameLength;
@@ -54,7 +41,7 @@ Tally Prescribed(const std::vector<std::string>& listing) {
     const bool list = text.ends_with(kListSuffix);
     lines.push_back({indent / 2, text.size() - indent - (list ? kListSuffix.size() : 0), list});
   }
-  Tally tally{0, 2};
+  support::AllocationTally tally{0, 2};
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (i > 0) {
       ++tally.entries;
@@ -65,7 +52,7 @@ Tally Prescribed(const std::vector<std::string>& listing) {
       for (std::size_t j = i + 1; j < lines.size() && lines[j].depth > lines[i].depth; ++j) {
         children += lines[j].depth == lines[i].depth + 1 ? 1 : 0;
       }
-      tally.allocations += StorageSteps(children);
+      tally.allocations += support::StorageSteps(children);
     }
   }
   return tally;
@@ -77,7 +64,8 @@ TEST_P(KestleFillAllocations, AreThoseTheDesignPrescribesAndAllAreReleased) {
   const int budget = GetParam();
   constexpr std::time_t kSecond = 1700000007;
   const calendar::Freeze frozen(kSecond);
-  const Tally prescribed = Prescribed(FillModel(static_cast<unsigned>(kSecond), budget).listing);
+  const support::AllocationTally prescribed =
+      Prescribed(FillModel(static_cast<unsigned>(kSecond), budget).listing);
 
   DialogSession session;
   CVantrelDlgPeer peer(session.Dialog());

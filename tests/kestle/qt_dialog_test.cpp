@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "dialog_session.h"
 #include "display/qt/qt_display.h"
-#include "display/qt_widgets.h"
 #include "system/messages.h"
+#include "tests/support/dialog_session.h"
+#include "tests/support/qt_widgets.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
 // The resources carried inside the program: dialog template 102, the icon file of group 128, and the
 // version note of the built program.
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -13,6 +12,7 @@
 #include "system/dialog_template.h"
 #include "system/icons.h"
 #include "system/resources.h"
+#include "tests/support/command_output.h"
 
 namespace {
 
@@ -88,14 +88,7 @@ TEST(KestleResources, ProgramCarriesItsVersionInAnElfNote) {
     GTEST_SKIP() << "VANTREL_BUILD_DIR is not set";
   }
   const std::string command = "readelf -n '" + std::string(buildDir) + "/libexec/vantrel/kestle-oop' 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string output;
-  char buffer[4096];
-  for (std::size_t read; (read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-    output.append(buffer, read);
-  }
-  pclose(pipe);
+  const std::string output = support::RunCommand(command).text;
   for (const char* part :
        {"Packaging Metadata:", "\"fileVersion\":\"1.0.0.1\"", "\"productVersion\":\"1.0.0.1\"",
         "\"language\":\"0407\"", "\"languageName\":\"German (Germany)\"", "\"codePage\":1252"}) {

@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "dialog_peer.h"
-#include "dialog_session.h"
-#include "frozen_calendar.h"
+#include "kestle/dialog_peer.h"
 #include "system/messages.h"
+#include "tests/support/dialog_session.h"
+#include "tests/support/frozen_calendar.h"
 #include "tree_model.h"
 
 namespace {

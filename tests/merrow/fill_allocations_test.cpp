@@ -14,38 +14,14 @@
 
 #include <gtest/gtest.h>
 
-#include "components/allocation_failure.h"
-#include "expected_edition.h"
-#include "expected_fill.h"
 #include "seeded_fill.h"
-#include "window_session.h"
+#include "tests/support/allocation_failure.h"
+#include "tests/support/allocation_tally.h"
+#include "tests/support/form_session.h"
+#include "tests/support/merrow/expected_edition.h"
+#include "tests/support/merrow/expected_fill.h"
 
 namespace {
-
-// The allocations of a list's item storage until it holds `children`: 4, then doubling.
-long StorageSteps(std::size_t children) {
-  long steps = 0;
-  for (std::size_t capacity = 0; capacity < children; capacity = capacity == 0 ? 4 : 2 * capacity) {
-    ++steps;
-  }
-  return steps;
-}
-
-struct Tally {
-  long entries = 0;
-  long allocations = 0;
-};
-
-void Prescribed(const TreeShape& list, Tally& tally) {
-  tally.allocations += StorageSteps(list.children.size());
-  for (const TreeShape& child : list.children) {
-    ++tally.entries;
-    tally.allocations += child.isList ? 3 : 2;
-    if (child.isList) {
-      Prescribed(child, tally);
-    }
-  }
-}
 
 struct FillCase {
   unsigned seed;
@@ -56,10 +32,10 @@ class FillAllocations : public testing::TestWithParam<FillCase> {};
 
 TEST_P(FillAllocations, AreThoseTheDesignPrescribesAndAllAreReleased) {
   const auto [seed, budget] = GetParam();
-  Tally prescribed;
-  Prescribed(ExpectedFillFrom(seed, budget, Edition().stopRule).tree, prescribed);
+  support::AllocationTally prescribed;
+  support::AddPrescribed(ExpectedFillFrom(seed, budget, Edition().stopRule).tree, prescribed);
 
-  WindowSession session;
+  support::FormSession session(Form1);
   TForm1Peer peer(session.Form());
   // An empty fill makes the root where the design makes it there, so that only the growth is counted.
   peer.ResetRoot();

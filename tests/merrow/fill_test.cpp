@@ -7,13 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include "components/allocation_failure.h"
-#include "expected_edition.h"
-#include "expected_fill.h"
-#include "ostra/tree_shape.h"
 #include "seeded_fill.h"
+#include "tests/support/allocation_failure.h"
+#include "tests/support/form_session.h"
+#include "tests/support/merrow/expected_edition.h"
+#include "tests/support/merrow/expected_fill.h"
+#include "tests/support/tree_shape.h"
 #include "tree_shapes.h"
-#include "window_session.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ class MerrowFill : public testing::TestWithParam<ExpectedEdition> {
  protected:
   std::string TreeText() { return TreeShapeText(ShapeOf(peer.Root())); }
 
-  WindowSession session;
+  support::FormSession<TForm1> session{Form1};
   TForm1Peer peer{session.Form()};
 };
 

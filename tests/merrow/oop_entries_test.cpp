@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "components/allocation_failure.h"
 #include "oop_tree_shapes.h"
-#include "ostra/tree_shape.h"
+#include "tests/support/allocation_failure.h"
+#include "tests/support/tree_shape.h"
 
 namespace {
 

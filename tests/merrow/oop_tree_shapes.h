@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "merrow/oop_entries.h"
-#include "ostra/tree_shape.h"
+#include "tests/support/tree_shape.h"
 
 // A new root with `shape`'s name and every entry below it, made through AddEntry and AddNode.
 std::unique_ptr<BListEntry> BuildTree(const TreeShape& shape);

@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "oop_tree_shapes.h"
-#include "ostra/tree_shape.h"
 #include "seeded_fill.h"
-#include "window_session.h"
+#include "tests/support/form_session.h"
+#include "tests/support/tree_shape.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ class MerrowOopTree : public testing::Test {
 
   std::string Path(const char* name) { return std::string(peer.FindPath(peer.Root(), name).View()); }
 
-  WindowSession session;
+  support::FormSession<TForm1> session{Form1};
   TForm1Peer peer{session.Form()};
 };
 

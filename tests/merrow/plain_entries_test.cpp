@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "components/allocation_failure.h"
-#include "ostra/tree_shape.h"
 #include "plain_tree_shapes.h"
+#include "tests/support/allocation_failure.h"
+#include "tests/support/tree_shape.h"
 
 namespace {
 

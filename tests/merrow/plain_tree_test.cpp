@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "ostra/tree_shape.h"
 #include "plain_tree_shapes.h"
 #include "seeded_fill.h"
-#include "window_session.h"
+#include "tests/support/form_session.h"
+#include "tests/support/tree_shape.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ class MerrowPlainTree : public testing::Test {
   }
   std::string Path(const char* name) { return Path(peer.Root(), name); }
 
-  WindowSession session;
+  support::FormSession<TForm1> session{Form1};
   TForm1Peer peer{session.Form()};
 };
 

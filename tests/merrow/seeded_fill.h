@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "window_peer.h"
+#include "merrow/window_peer.h"
 
 // A fresh root (made by ResetRoot, or by FillTree(0) where ResetRoot leaves none), grown as FillTree
 // grows it, after srand(seed).

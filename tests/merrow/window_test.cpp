@@ -3,26 +3,25 @@
 #include "merrow/window.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
 #include <limits>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "components/allocation_failure.h"
 #include "components/application.h"
-#include "expected_edition.h"
-#include "expected_fill.h"
 #include "merrow/program_entry.h"
+#include "merrow/window_peer.h"
 #include "system/timer.h"
-#include "window_peer.h"
-#include "window_session.h"
+#include "tests/support/allocation_failure.h"
+#include "tests/support/command_output.h"
+#include "tests/support/form_session.h"
+#include "tests/support/merrow/expected_edition.h"
+#include "tests/support/merrow/expected_fill.h"
+#include "tests/support/twin_run.h"
 
 namespace {
 
@@ -53,7 +52,7 @@ struct ControlCase {
 };
 
 TEST_P(MerrowWindow, LayoutFollowsTheFormDescription) {
-  WindowSession session("controls\nclose\n");
+  support::FormSession session(Form1, "controls\nclose\n");
   session.Run();
   const std::vector<nlohmann::json> replies = session.Replies("controls");
   ASSERT_EQ(replies.size(), 1u);
@@ -87,7 +86,7 @@ TEST_P(MerrowWindow, LayoutFollowsTheFormDescription) {
 }
 
 TEST_P(MerrowWindow, FormPropertiesFollowTheFormDescription) {
-  WindowSession session;
+  support::FormSession session(Form1);
   const TForm1& form = session.Form();
   EXPECT_EQ(form.Color, clBtnFace);
   EXPECT_EQ(form.PixelsPerInch, 96);
@@ -116,7 +115,7 @@ void ExpectResetRoot(TForm1Peer& peer) {
 
 // Presses bCreateTree and, when the press began and ended in one calendar second, expects the listing
 // of the tree that second's seed grows; else (or when the press failed) only a listing's shape.
-void PressCreateAndExpectTheListing(WindowSession& session) {
+void PressCreateAndExpectTheListing(support::FormSession<TForm1>& session) {
   const std::time_t before = std::time(nullptr);
   session.Form().bCreateTree->Click();
   const bool known = std::time(nullptr) == before;
@@ -130,7 +129,7 @@ void PressCreateAndExpectTheListing(WindowSession& session) {
 }
 
 TEST_P(MerrowWindow, CreateTreeListsTheTreeOfTheSecondAndReleasesIt) {
-  WindowSession session;
+  support::FormSession session(Form1);
   TForm1Peer peer(session.Form());
   EXPECT_EQ(peer.Root(), nullptr) << "a new window holds no tree";
   PressCreateAndExpectTheListing(session);
@@ -143,7 +142,7 @@ TEST_P(MerrowWindow, CreateTreeListsTheTreeOfTheSecondAndReleasesIt) {
 // Through the protocol, as the runner presses it.
 TEST_P(MerrowWindow, CreateTreeThroughTheDisplay) {
   for (;;) {
-    WindowSession session("press bCreateTree\nread ListBox1\nclose\n");
+    support::FormSession session(Form1, "press bCreateTree\nread ListBox1\nclose\n");
     const std::time_t before = std::time(nullptr);
     session.Run();
     if (std::time(nullptr) != before) {
@@ -152,7 +151,7 @@ TEST_P(MerrowWindow, CreateTreeThroughTheDisplay) {
     const std::vector<nlohmann::json> reads = session.Replies("read");
     ASSERT_EQ(reads.size(), 1u);
     const ExpectedFill fill = ExpectedFillFrom(static_cast<unsigned>(before), 100, GetParam().stopRule);
-    EXPECT_EQ(ReadLines(reads[0]), ListingOf(fill.tree, GetParam().listSuffix));
+    EXPECT_EQ(support::ReadLines(reads[0]), ListingOf(fill.tree, GetParam().listSuffix));
     EXPECT_TRUE(session.Events("message").empty());
     return;
   }
@@ -205,7 +204,7 @@ std::optional<DWORD> ReadTime(const std::string& text, std::size_t& at) {
 // The clock is set to wrap 200 milliseconds after the message loop starts, which is inside the ten
 // passes of the press: every difference is still the true one.
 TEST_P(MerrowWindow, BenchCreateWritesFortySearchLinesAndReportsFourSumsAcrossAClockWrap) {
-  WindowSession session("press bBenchCreate\ndismiss\nread ListBox1\nclose\n");
+  support::FormSession session(Form1, "press bBenchCreate\ndismiss\nread ListBox1\nclose\n");
   {
     const ShiftedTimer shifted(0);
     const DWORD now = timeGetTime();
@@ -216,7 +215,7 @@ TEST_P(MerrowWindow, BenchCreateWritesFortySearchLinesAndReportsFourSumsAcrossAC
 
   const std::vector<nlohmann::json> reads = session.Replies("read");
   ASSERT_EQ(reads.size(), 1u);
-  const std::vector<std::string> lines = ReadLines(reads[0]);
+  const std::vector<std::string> lines = support::ReadLines(reads[0]);
   ASSERT_EQ(lines.size(), 40u);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string label = kSearchLabels[i % 4];
@@ -256,7 +255,7 @@ TEST_P(MerrowWindow, BenchCreateWritesFortySearchLinesAndReportsFourSumsAcrossAC
 }
 
 TEST_P(MerrowWindow, BenchCreateEmptiesTheListFirstAndLeavesNoTree) {
-  WindowSession session("dismiss\n");
+  support::FormSession session(Form1, "dismiss\n");
   TForm1Peer peer(session.Form());
   peer.AddLine("left over");
   session.Form().bBenchCreate->Click();
@@ -273,7 +272,7 @@ TEST_P(MerrowWindow, OutOfMemoryDuringAPressShowsTheErrorAndTheNextPressWorks) {
   for (int i = 0; i < 4000; ++i) {
     script += "dismiss\n";
   }
-  WindowSession session(script);
+  support::FormSession session(Form1, script);
   TForm1Peer peer(session.Form());
   TForm1& form = session.Form();
   // Once unhindered, so that what the display keeps from a first listing is not counted.
@@ -319,7 +318,7 @@ TEST_P(MerrowWindow, OutOfMemoryDuringAPressShowsTheErrorAndTheNextPressWorks) {
 
 // An Exception that escapes the start is shown, here the second initialisation's.
 TEST_P(MerrowWindow, ProgramEntryShowsAnExceptionThatEscapesTheStart) {
-  WindowSession session("dismiss\nclose\n");
+  support::FormSession session(Form1, "dismiss\nclose\n");
   EXPECT_EQ(ProgramEntry(), 1);
   ExitCode = 0;
   session.Run();
@@ -327,20 +326,6 @@ TEST_P(MerrowWindow, ProgramEntryShowsAnExceptionThatEscapesTheStart) {
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].at("kind"), "error");
   EXPECT_EQ(messages[0].at("text"), "The application is initialized already.");
-}
-
-std::string Output(const std::string& command) {
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) {
-    return {};
-  }
-  std::string output;
-  char buffer[4096];
-  for (std::size_t read; (read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-    output.append(buffer, read);
-  }
-  pclose(pipe);
-  return output;
 }
 
 // The programs the build installs load the component library and the system's calls as shared libraries.
@@ -352,7 +337,7 @@ TEST_P(MerrowWindow, ProgramsLoadTheSharedComponentLibrary) {
   const std::string program(GetParam().program);
   for (const std::string& path :
        {std::string(buildDir) + "/bin/" + program, std::string(buildDir) + "/libexec/vantrel/" + program}) {
-    const std::string dynamic = Output("readelf -d '" + path + "'");
+    const std::string dynamic = support::RunCommand("readelf -d '" + path + "'").text;
     EXPECT_NE(dynamic.find("Shared library: [libvantrel_components.so"), std::string::npos)
         << path << dynamic;
     EXPECT_NE(dynamic.find("Shared library: [libvantrel_system.so]"), std::string::npos) << path << dynamic;
@@ -365,30 +350,15 @@ TEST_P(MerrowWindow, HeadlessTwinListsATreeAndEndsWhenClosed) {
   if (buildDir == nullptr) {
     GTEST_SKIP() << "VANTREL_BUILD_DIR is not set";
   }
-  const std::string twin = std::string(buildDir) + "/libexec/vantrel/" + std::string(GetParam().program);
-  const std::string script = testing::TempDir() + std::string(GetParam().program) + "_script.txt";
-  std::ofstream(script) << "press bCreateTree\nread ListBox1\nclose\n";
-  FILE* pipe = popen(("'" + twin + "' < '" + script + "'").c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string output;
-  char buffer[4096];
-  for (std::size_t read; (read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-    output.append(buffer, read);
-  }
-  const int status = pclose(pipe);
-  std::remove(script.c_str());
-  EXPECT_EQ(status, 0) << output;
-
-  std::vector<nlohmann::json> lines;
-  std::istringstream text(output);
-  for (std::string line; std::getline(text, line);) {
-    lines.push_back(nlohmann::json::parse(line));
-  }
-  ASSERT_EQ(lines.size(), 4u) << output;
+  const support::TwinRun run =
+      support::RunTwin(buildDir, GetParam().program, "press bCreateTree\nread ListBox1\nclose\n");
+  EXPECT_EQ(run.status, 0) << run.output;
+  const std::vector<nlohmann::json>& lines = run.lines;
+  ASSERT_EQ(lines.size(), 4u) << run.output;
   EXPECT_EQ(lines[0].at("event"), "ready");
   EXPECT_EQ(lines[0].at("caption"), std::string(GetParam().caption));
   EXPECT_EQ(lines[1].at("reply"), "press");
-  const std::vector<std::string> listing = ReadLines(lines[2]);
+  const std::vector<std::string> listing = support::ReadLines(lines[2]);
   ASSERT_GE(listing.size(), 101u);
   EXPECT_EQ(listing[0], RootLine());
   EXPECT_EQ(lines[3].at("reply"), "close");

@@ -14,39 +14,14 @@
 
 #include <gtest/gtest.h>
 
-#include "components/allocation_failure.h"
-#include "expected_edition.h"
 #include "generated_tree.h"
-#include "window_peer.h"
-#include "window_session.h"
+#include "ostra/window_peer.h"
+#include "tests/support/allocation_failure.h"
+#include "tests/support/allocation_tally.h"
+#include "tests/support/form_session.h"
+#include "tests/support/ostra/expected_edition.h"
 
 namespace {
-
-// The allocations of a list's item storage until it holds `children`: 4, then doubling.
-long StorageSteps(std::size_t children) {
-  long steps = 0;
-  for (std::size_t capacity = 0; capacity < children; capacity = capacity == 0 ? 4 : 2 * capacity) {
-    ++steps;
-  }
-  return steps;
-}
-
-struct Tally {
-  long entries = 0;
-  long allocations = 0;
-};
-
-// The allocations that the design prescribes for the tree below `list`, and the list's own storage.
-void Prescribed(const TreeShape& list, Tally& tally) {
-  tally.allocations += StorageSteps(list.children.size());
-  for (const TreeShape& child : list.children) {
-    ++tally.entries;
-    tally.allocations += child.isList ? 3 : 2;
-    if (child.isList) {
-      Prescribed(child, tally);
-    }
-  }
-}
 
 BudgetRule EditionRule() {
   return Edition().name == "oop" ? BudgetRule::AfterSubTree : BudgetRule::First;
@@ -61,10 +36,10 @@ class FillAllocations : public testing::TestWithParam<FillCase> {};
 
 TEST_P(FillAllocations, AreThoseTheDesignPrescribesAndAllAreReleased) {
   const auto [seed, budget] = GetParam();
-  Tally prescribed;
-  Prescribed(ExpectedFillFrom(seed, budget, EditionRule()).tree, prescribed);
+  support::AllocationTally prescribed;
+  support::AddPrescribed(ExpectedFillFrom(seed, budget, EditionRule()).tree, prescribed);
 
-  WindowSession session;
+  support::FormSession session(VTForm);
   TVTFormPeer peer(session.Form());
   peer.ResetRoot();
   const long live = allocation::Live();

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "components/random.h"
-#include "tree_shape.h"
+#include "tests/support/tree_shape.h"
 
 // 1 to 8 letters from a to z.
 inline bool IsGeneratedName(std::string_view name) {

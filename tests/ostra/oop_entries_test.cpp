@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include "components/allocation_failure.h"
 #include "components/exceptions.h"
 #include "oop_tree_shapes.h"
 #include "ostra/owned.h"
-#include "tree_shape.h"
+#include "tests/support/allocation_failure.h"
+#include "tests/support/tree_shape.h"
 
 namespace {
 

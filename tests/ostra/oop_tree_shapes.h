@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "ostra/oop_entries.h"
-#include "tree_shape.h"
+#include "tests/support/tree_shape.h"
 
 // A new root with `shape`'s name and every entry below it, made through AddEntry and AddNode.
 TListEntry* BuildTree(const TreeShape& shape);

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "ostra/plain_entries.h"
-#include "tree_shape.h"
+#include "tests/support/tree_shape.h"
 
 // A new root with `shape`'s name and every entry below it, made as the window makes them.
 TListEntry* BuildTree(const TreeShape& shape);

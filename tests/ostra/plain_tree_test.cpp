@@ -7,13 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include "components/allocation_failure.h"
 #include "components/random.h"
 #include "generated_tree.h"
+#include "ostra/window_peer.h"
 #include "plain_tree_shapes.h"
-#include "tree_shape.h"
-#include "window_peer.h"
-#include "window_session.h"
+#include "tests/support/allocation_failure.h"
+#include "tests/support/form_session.h"
+#include "tests/support/tree_shape.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ class PlainTree : public testing::Test {
   }
   std::string Path(const char* name) { return Path(peer.Root(), name); }
 
-  WindowSession session;
+  support::FormSession<TVTForm> session{VTForm};
   TVTFormPeer peer{session.Form()};
 };
 

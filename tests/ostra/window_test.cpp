@@ -4,22 +4,20 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "components/allocation_failure.h"
 #include "components/application.h"
 #include "components/random.h"
 #include "components/time_text.h"
-#include "expected_edition.h"
-#include "window_peer.h"
-#include "window_session.h"
+#include "ostra/window_peer.h"
+#include "tests/support/allocation_failure.h"
+#include "tests/support/form_session.h"
+#include "tests/support/ostra/expected_edition.h"
+#include "tests/support/twin_run.h"
 
 namespace {
 
@@ -77,7 +75,7 @@ struct ControlCase {
 };
 
 TEST_P(OstraWindow, LayoutFollowsTheFormDescription) {
-  WindowSession session("controls\nclose\n");
+  support::FormSession session(VTForm, "controls\nclose\n");
   session.Run();
   const std::vector<nlohmann::json> replies = session.Replies("controls");
   ASSERT_EQ(replies.size(), 1u);
@@ -111,7 +109,7 @@ TEST_P(OstraWindow, LayoutFollowsTheFormDescription) {
 }
 
 TEST_P(OstraWindow, FormPropertiesFollowTheFormDescription) {
-  WindowSession session;
+  support::FormSession session(VTForm);
   const TVTForm& form = session.Form();
   EXPECT_EQ(form.Color, clBtnFace);
   EXPECT_EQ(form.PixelsPerInch, 96);
@@ -126,7 +124,7 @@ TEST_P(OstraWindow, FormPropertiesFollowTheFormDescription) {
 }
 
 // What ListTree writes for the next tree of the budget 100 that the generator makes.
-std::vector<std::string> NextListing(WindowSession& session) {
+std::vector<std::string> NextListing(support::FormSession<TVTForm>& session) {
   TVTFormPeer peer(session.Form());
   session.Form().ListBox1->Clear();
   peer.ResetRoot();
@@ -139,7 +137,8 @@ std::vector<std::string> NextListing(WindowSession& session) {
 }
 
 TEST_P(OstraWindow, CreateTreeListsOneTreeOfAHundredAndReplacesTheLastListing) {
-  WindowSession session("press bCreateTree\nread ListBox1\npress bCreateTree\nread ListBox1\nclose\n");
+  support::FormSession session(VTForm,
+                               "press bCreateTree\nread ListBox1\npress bCreateTree\nread ListBox1\nclose\n");
   RandSeed = 42;
   const std::vector<std::string> first = NextListing(session);
   const std::vector<std::string> second = NextListing(session);
@@ -147,8 +146,8 @@ TEST_P(OstraWindow, CreateTreeListsOneTreeOfAHundredAndReplacesTheLastListing) {
   session.Run();
   const std::vector<nlohmann::json> reads = session.Replies("read");
   ASSERT_EQ(reads.size(), 2u);
-  EXPECT_EQ(ReadLines(reads[0]), first);
-  EXPECT_EQ(ReadLines(reads[1]), second);
+  EXPECT_EQ(support::ReadLines(reads[0]), first);
+  EXPECT_EQ(support::ReadLines(reads[1]), second);
   ASSERT_FALSE(first.empty());
   EXPECT_EQ(first[0], RootLine());
   EXPECT_GE(first.size(), 101u);
@@ -157,7 +156,7 @@ TEST_P(OstraWindow, CreateTreeListsOneTreeOfAHundredAndReplacesTheLastListing) {
 }
 
 TEST_P(OstraWindow, CreateTreeLeavesAnEmptyRoot) {
-  WindowSession session;
+  support::FormSession session(VTForm);
   TVTFormPeer peer(session.Form());
   session.Form().bCreateTreeClick(session.Form().bCreateTree);
   ASSERT_NE(peer.Root(), nullptr);
@@ -185,7 +184,7 @@ bool IsPhaseLine(const std::string& line, const std::string& label) {
 const char* const kSearchLabels[] = {"Search a: ", "Search ax: ", "Search axv: ", "Search axve: "};
 
 TEST_P(OstraWindow, BenchCreateWritesFortySearchLinesAndReportsFourPhases) {
-  WindowSession session("press bBenchCreate\ndismiss\nread ListBox1\nclose\n");
+  support::FormSession session(VTForm, "press bBenchCreate\ndismiss\nread ListBox1\nclose\n");
   // The lines that ten fills from the same seed must give.
   const std::uint64_t seed = 2024;
   RandSeed = seed;
@@ -208,7 +207,7 @@ TEST_P(OstraWindow, BenchCreateWritesFortySearchLinesAndReportsFourPhases) {
 
   const std::vector<nlohmann::json> reads = session.Replies("read");
   ASSERT_EQ(reads.size(), 1u);
-  const std::vector<std::string> lines = ReadLines(reads[0]);
+  const std::vector<std::string> lines = support::ReadLines(reads[0]);
   EXPECT_EQ(lines, expected);
   ASSERT_EQ(lines.size(), 40u);
   int missing = 0;
@@ -247,7 +246,7 @@ TEST_P(OstraWindow, BenchCreateWritesFortySearchLinesAndReportsFourPhases) {
 // An allocation that fails in the middle of a fill ends the handler; the application shows the error
 // and the program goes on; the next press releases what the failed one left.
 TEST_P(OstraWindow, OutOfMemoryDuringAFillReachesTheErrorBoxAndTheNextPressWorks) {
-  WindowSession session("dismiss\ndismiss\ndismiss\n");
+  support::FormSession session(VTForm, "dismiss\ndismiss\ndismiss\n");
   TVTFormPeer peer(session.Form());
   TVTForm& form = session.Form();
   RandSeed = 9;
@@ -285,30 +284,15 @@ TEST_P(OstraWindow, HeadlessTwinListsATreeAndEndsWhenClosed) {
   if (buildDir == nullptr) {
     GTEST_SKIP() << "VANTREL_BUILD_DIR is not set";
   }
-  const std::string twin = std::string(buildDir) + "/libexec/vantrel/" + std::string(GetParam().program);
-  const std::string script = testing::TempDir() + std::string(GetParam().program) + "_script.txt";
-  std::ofstream(script) << "press bCreateTree\nread ListBox1\nclose\n";
-  FILE* pipe = popen(("'" + twin + "' < '" + script + "'").c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string output;
-  char buffer[4096];
-  for (std::size_t read; (read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-    output.append(buffer, read);
-  }
-  const int status = pclose(pipe);
-  std::remove(script.c_str());
-  EXPECT_EQ(status, 0) << output;
-
-  std::vector<nlohmann::json> lines;
-  std::istringstream text(output);
-  for (std::string line; std::getline(text, line);) {
-    lines.push_back(nlohmann::json::parse(line));
-  }
-  ASSERT_EQ(lines.size(), 4u) << output;
+  const support::TwinRun run =
+      support::RunTwin(buildDir, GetParam().program, "press bCreateTree\nread ListBox1\nclose\n");
+  EXPECT_EQ(run.status, 0) << run.output;
+  const std::vector<nlohmann::json>& lines = run.lines;
+  ASSERT_EQ(lines.size(), 4u) << run.output;
   EXPECT_EQ(lines[0].at("event"), "ready");
   EXPECT_EQ(lines[0].at("caption"), std::string(GetParam().caption));
   EXPECT_EQ(lines[1].at("reply"), "press");
-  const std::vector<std::string> listing = ReadLines(lines[2]);
+  const std::vector<std::string> listing = support::ReadLines(lines[2]);
   ASSERT_GE(listing.size(), 101u);
   EXPECT_EQ(listing[0], RootLine());
   EXPECT_EQ(lines[3].at("reply"), "close");

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "components/allocation_failure.h"
-#include "reliability/edition_driver.h"
+#include "edition_driver.h"
+#include "tests/support/allocation_failure.h"
 
 namespace reliability {
 namespace {

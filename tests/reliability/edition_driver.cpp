@@ -1,4 +1,4 @@
-#include "reliability/edition_driver.h"
+#include "edition_driver.h"
 
 #include <sstream>
 #include <variant>

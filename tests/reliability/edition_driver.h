@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "reliability/quiet_streams.h"
+#include "quiet_streams.h"
 #include "suite/editions/editions.h"
 
 namespace reliability {

@@ -12,8 +12,8 @@
 #include <cstdio>
 #include <string>
 
-#include "components/allocation_failure.h"
-#include "reliability/edition_driver.h"
+#include "edition_driver.h"
+#include "tests/support/allocation_failure.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer allocator's own count; g++ ships no header that declares it.

@@ -2,11 +2,11 @@
 #include <memory>
 #include <optional>
 
-#include "dialog_session.h"
 #include "display/headless/headless_display.h"
-#include "frozen_calendar.h"
-#include "recording_display.h"
-#include "reliability/edition_driver.h"
+#include "edition_driver.h"
+#include "tests/support/dialog_session.h"
+#include "tests/support/frozen_calendar.h"
+#include "tests/support/recording_display.h"
 
 namespace reliability {
 namespace {

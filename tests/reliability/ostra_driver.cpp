@@ -1,48 +1,37 @@
 // The Ostra window of the program under test, on the component library's application.
-#include <stdexcept>
+#include <optional>
 
-#include "components/application.h"
 #include "components/random.h"
-#include "display/headless/headless_display.h"
-#include "expected_edition.h"
+#include "edition_driver.h"
 #include "ostra/window.h"
-#include "reliability/edition_driver.h"
+#include "tests/support/form_session.h"
+#include "tests/support/ostra/expected_edition.h"
 
 namespace reliability {
 namespace {
 
 class OstraDriver final : public EditionDriver {
  public:
-  OstraDriver() {
-    Application->Initialize(display::makeHeadlessDisplay(In(), Out()));
-    Application->CreateForm(VTForm);
-    form_ = VTForm;
-    if (form_ == nullptr) {
-      Close();
-      throw std::runtime_error("TVTForm did not load");
-    }
-  }
+  OstraDriver() { session_.emplace(VTForm, In(), Out()); }
   ~OstraDriver() override {
-    if (Application->Initialized()) {
+    if (session_) {
       Close();
     }
   }
 
   void Seed(std::uint64_t seed) override { RandSeed = seed; }
   void Press(Button button) override {
-    (button == Button::Create ? form_->bCreateTree : form_->bBenchCreate)->Click();
+    TVTForm& form = session_->Form();
+    (button == Button::Create ? form.bCreateTree : form.bBenchCreate)->Click();
   }
-  std::vector<std::string> Lines() const override {
-    return Application->Display().lines(form_->ListBox1->Handle());
-  }
+  std::vector<std::string> Lines() const override { return session_->ListLines(); }
   void Close() override {
     EndInput();
-    Application->Run();
-    form_ = nullptr;
+    session_.reset();
   }
 
  private:
-  TVTForm* form_ = nullptr;
+  std::optional<support::FormSession<TVTForm>> session_;
 };
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "reliability/quiet_streams.h"
+#include "quiet_streams.h"
 
 namespace reliability {
 

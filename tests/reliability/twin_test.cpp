@@ -11,11 +11,11 @@
 #include <variant>
 #include <vector>
 
-#include "reliability/edition_driver.h"
-#include "reliability/twins.h"
-#include "suite/fake_twins.h"
+#include "edition_driver.h"
 #include "suite/run/protocol_client.h"
 #include "suite/util/latin1.h"
+#include "tests/support/fake_twins.h"
+#include "twins.h"
 
 namespace reliability {
 

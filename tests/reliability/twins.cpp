@@ -1,4 +1,4 @@
-#include "reliability/twins.h"
+#include "twins.h"
 
 #include <cstdlib>
 #include <variant>

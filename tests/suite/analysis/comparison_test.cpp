@@ -8,8 +8,8 @@
 #include <fstream>
 
 #include "suite/export/bench_json.h"
-#include "suite/fake_twins.h"
 #include "suite/run/metrics.h"
+#include "tests/support/fake_twins.h"
 
 namespace suite {
 namespace {

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "suite/editions/allocators.h"
-#include "suite/fake_twins.h"
+#include "tests/support/fake_twins.h"
 
 namespace suite {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "suite/editions/editions.h"
-#include "suite/fake_twins.h"
+#include "tests/support/fake_twins.h"
 
 namespace suite {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <variant>
 
-#include "suite/fake_twins.h"
+#include "tests/support/fake_twins.h"
 
 namespace suite {
 namespace {

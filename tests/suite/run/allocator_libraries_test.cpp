@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "suite/fake_twins.h"
 #include "suite/system/loader_folders.h"
+#include "tests/support/fake_twins.h"
 
 namespace suite {
 namespace {

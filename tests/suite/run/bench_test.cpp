@@ -12,9 +12,9 @@
 
 #include "suite/analysis/estimates.h"
 #include "suite/editions/allocators.h"
-#include "suite/fake_twins.h"
 #include "suite/run/metrics.h"
 #include "suite/run/protocol_client.h"
+#include "tests/support/fake_twins.h"
 
 namespace suite {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "suite/fake_twins.h"
 #include "suite/scale/scale_chart.h"
+#include "tests/support/fake_twins.h"
 
 namespace suite {
 namespace {

@@ -9,7 +9,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "suite/fake_twins.h"
+#include "tests/support/fake_twins.h"
 
 namespace suite {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "suite/fake_twins.h"
+#include "tests/support/fake_twins.h"
 
 namespace suite {
 namespace {

@@ -1,4 +1,5 @@
-// Reaches the tree and the tree operations of a TVTForm, which the window keeps to itself.
+// For the tests and the microbenchmarks: reaches the tree and the tree operations of a TVTForm, which
+// the window keeps to itself but for this friend.
 #pragma once
 
 #include "ostra/window.h"

@@ -1,4 +1,4 @@
-#include "dialog_session.h"
+#include "tests/support/dialog_session.h"
 
 #include <stdexcept>
 #include <utility>
@@ -7,11 +7,11 @@
 #include "framework/application.h"
 #include "system/display_connection.h"
 
-DialogSession::DialogSession(std::string script) : in_(std::move(script)) {
-  Start(display::makeHeadlessDisplay(in_, out_));
+DialogSession::DialogSession(std::string script) : SessionStreams(std::move(script)) {
+  Start(display::makeHeadlessDisplay(In(), Out()));
 }
 
-DialogSession::DialogSession(std::unique_ptr<display::Display> display) {
+DialogSession::DialogSession(std::unique_ptr<display::Display> display) : SessionStreams({}) {
   Start(std::move(display));
 }
 
@@ -33,7 +33,7 @@ void DialogSession::Start(std::unique_ptr<display::Display> display) {
   if (!made) {
     dialog_.reset();
     application->Disconnect();
-    throw std::runtime_error("the dialog could not be made: " + out_.str());
+    throw std::runtime_error("the dialog could not be made: " + OutputText());
   }
 }
 
@@ -66,35 +66,4 @@ INT_PTR DialogSession::Run() {
   const INT_PTR result = dialog_->RunModalLoop();
   dialog_->DestroyWindow();
   return result;
-}
-
-std::vector<nlohmann::json> DialogSession::Output() const {
-  std::vector<nlohmann::json> lines;
-  std::istringstream text(out_.str());
-  for (std::string line; std::getline(text, line);) {
-    lines.push_back(nlohmann::json::parse(line));
-  }
-  return lines;
-}
-
-std::vector<nlohmann::json> DialogSession::Lines(const char* key, const std::string& value) const {
-  std::vector<nlohmann::json> found;
-  for (nlohmann::json& line : Output()) {
-    if (line.value(key, "") == value) {
-      found.push_back(std::move(line));
-    }
-  }
-  return found;
-}
-
-std::vector<nlohmann::json> DialogSession::Events(const std::string& event) const {
-  return Lines("event", event);
-}
-
-std::vector<nlohmann::json> DialogSession::Replies(const std::string& reply) const {
-  return Lines("reply", reply);
-}
-
-std::vector<std::string> ReadLines(const nlohmann::json& reply) {
-  return reply.at("lines").get<std::vector<std::string>>();
 }

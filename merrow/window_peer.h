@@ -1,4 +1,5 @@
-// Reaches the tree and the tree operations of a TForm1, which the window keeps to itself.
+// For the tests and the microbenchmarks: reaches the tree and the tree operations of a TForm1, which the
+// window keeps to itself but for this friend.
 #pragma once
 
 #include <utility>

@@ -4,12 +4,13 @@
 
 #include <memory>
 #include <ostream>
-#include <sstream>
 #include <streambuf>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "tests/support/protocol_lines.h"
 
 class FixedOutput : public std::streambuf {
  public:
@@ -19,14 +20,7 @@ class FixedOutput : public std::streambuf {
 
   std::string Text() const { return std::string(pbase(), pptr()); }
   // The protocol lines written so far.
-  std::vector<nlohmann::json> Lines() const {
-    std::vector<nlohmann::json> lines;
-    std::istringstream text(Text());
-    for (std::string line; std::getline(text, line);) {
-      lines.push_back(nlohmann::json::parse(line));
-    }
-    return lines;
-  }
+  std::vector<nlohmann::json> Lines() const { return support::ParseLines(Text()); }
 
  private:
   std::unique_ptr<char[]> storage_;

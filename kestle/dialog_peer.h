@@ -1,5 +1,5 @@
-// Reaches the tree, the tree operations and the handlers of a CVantrelDlg, which the dialog keeps to
-// itself.
+// For the tests and the microbenchmarks: reaches the tree, the tree operations and the handlers of a
+// CVantrelDlg, which the dialog keeps to itself but for this friend.
 #pragma once
 
 #include "kestle/dialog.h"

@@ -1,4 +1,4 @@
-#include "suite/fake_twins.h"
+#include "tests/support/fake_twins.h"
 
 #include <cstdlib>
 #include <fstream>

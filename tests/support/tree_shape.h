@@ -1,5 +1,5 @@
-// Hand-built trees for the Ostra tests, written as text: "C:(abc(de x) a)" is the list C: holding the
-// list abc (with the leaves de and x) and the leaf a. A name followed by brackets is a list, "b()" an
+// Hand-built trees for the Ostra and Merrow tests, written as text: "C:(abc(de x) a)" is the list C: holding
+// the list abc (with the leaves de and x) and the leaf a. A name followed by brackets is a list, "b()" an
 // empty one; names are separated by blanks.
 #pragma once
 

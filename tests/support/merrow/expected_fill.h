@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "ostra/tree_shape.h"
+#include "tests/support/tree_shape.h"
 
 // 1 to 8 letters from a to z.
 inline bool IsGeneratedName(std::string_view name) {

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,8 +11,9 @@
 
 #include "display/display.h"
 #include "kestle/dialog.h"
+#include "tests/support/session_streams.h"
 
-class DialogSession {
+class DialogSession : public support::SessionStreams {
  public:
   // Connects the application to a headless display fed with `script`, or to `display` (which then reads
   // no script of this session), and makes the dialog's window; throws std::runtime_error when it cannot.
@@ -34,21 +34,10 @@ class DialogSession {
 
   // Runs the modal loop over the rest of the script and returns the dialog's result; the window then goes.
   INT_PTR Run();
-  // Every protocol line written so far.
-  std::vector<nlohmann::json> Output() const;
-  // The events of one kind ("message", "ready") and the replies to one command ("read", "controls").
-  std::vector<nlohmann::json> Events(const std::string& event) const;
-  std::vector<nlohmann::json> Replies(const std::string& reply) const;
 
  private:
   void Start(std::unique_ptr<display::Display> display);
-  std::vector<nlohmann::json> Lines(const char* key, const std::string& value) const;
 
-  std::istringstream in_;
-  std::ostringstream out_;
   std::unique_ptr<CVantrelDlg> dialog_;
   bool ran_ = false;
 };
-
-// The lines of a "read" reply.
-std::vector<std::string> ReadLines(const nlohmann::json& reply);
