@@ -93,7 +93,7 @@ test-release: release
 test-asan: asan
 	ctest --preset asan -j $(JOBS)
 
-# The slower reliability studies, each on its own (see the README's reliability section).
+# The slower reliability studies, each on its own (see docs/reliability.md).
 memcheck: release
 	$(call install_missing,$(MEMCHECK_PACKAGES))
 	tools/memcheck.sh build/release

@@ -1,0 +1,226 @@
+// docs/runner.md holds one option table per command; each must list exactly the options that the
+// command's --help lists, so that the page cannot drift from the program.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "suite/cli/command_line.h"
+
+namespace suite {
+namespace {
+
+using Names = std::set<std::string>;
+
+// "" stands for the options given before any command.
+std::string helpOf(const std::string& command) {
+  std::vector<const char*> argv{"vantrel"};
+  if (!command.empty()) {
+    argv.push_back(command.c_str());
+  }
+  argv.push_back("--help");
+  std::ostringstream out;
+  std::ostringstream err;
+  const int status = runCommandLine(static_cast<int>(argv.size()), argv.data(), out, err);
+  EXPECT_EQ(status, 0) << err.str();
+  return out.str();
+}
+
+// The names on the help's option lines ("  -q,--quiet   ...", "  --runs N=5   ..."); a description
+// that wraps continues further in, so it is never taken for an option.
+Names helpOptions(const std::string& help) {
+  Names names;
+  std::istringstream lines(help);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.starts_with("  -")) {
+      continue;
+    }
+    std::istringstream spec(line.substr(2, line.find(' ', 2) - 2));
+    for (std::string name; std::getline(spec, name, ',');) {
+      names.insert(name);
+    }
+  }
+  return names;
+}
+
+// The commands under "Subcommands:", one an indented line, name first.
+std::vector<std::string> helpCommands(const std::string& help) {
+  std::vector<std::string> commands;
+  std::istringstream lines(help);
+  bool inside = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.starts_with(" ")) {
+      inside = line == "Subcommands:";
+      continue;
+    }
+    if (inside) {
+      std::istringstream words(line);
+      std::string name;
+      words >> name;
+      commands.push_back(name);
+    }
+  }
+  return commands;
+}
+
+std::vector<std::string> cells(const std::string& row) {
+  std::vector<std::string> out;
+  std::istringstream parts(row);
+  std::string cell;
+  std::getline(parts, cell, '|');  // before the leading bar
+  while (std::getline(parts, cell, '|')) {
+    out.push_back(cell);
+  }
+  if (!out.empty() && out.back().find_first_not_of(" \t") == std::string::npos) {
+    out.pop_back();
+  }
+  return out;
+}
+
+// An option table's first header cell names its command in a code span: `vantrel bench`, or `vantrel`
+// for the options before any command. Its rows name options in their first cell (`--quiet`, `-q`;
+// `--runs N`); rows without one (positionals) are not options.
+std::map<std::string, Names> pageOptions(const std::string& page) {
+  static const std::regex kCommand("`vantrel(?: ([a-z]+))?`");
+  static const std::regex kOption("(?:^|[\\s`,(])(--?[A-Za-z][A-Za-z0-9-]*)");
+  std::map<std::string, Names> tables;
+  std::istringstream lines(page);
+  Names* table = nullptr;
+  bool inTable = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.starts_with("|")) {
+      inTable = false;
+      table = nullptr;
+      continue;
+    }
+    const auto row = cells(line);
+    if (!inTable) {
+      inTable = true;
+      std::smatch command;
+      if (!row.empty() && std::regex_search(row[0], command, kCommand)) {
+        table = &tables[command[1].str()];
+      }
+      continue;
+    }
+    if (table == nullptr || row.empty() || row[0].find("---") != std::string::npos) {
+      continue;
+    }
+    for (std::sregex_iterator it(row[0].begin(), row[0].end(), kOption), end; it != end; ++it) {
+      table->insert((*it)[1].str());
+    }
+  }
+  return tables;
+}
+
+std::string readPage() {
+  std::ifstream in(VANTREL_SOURCE_DIR "/docs/runner.md");
+  EXPECT_TRUE(in.is_open()) << "cannot read " VANTREL_SOURCE_DIR "/docs/runner.md";
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string joined(const Names& names) {
+  std::string out;
+  for (const auto& name : names) {
+    out += (out.empty() ? "" : " ") + name;
+  }
+  return out;
+}
+
+// What one side names and the other lacks, in words for the failure.
+std::vector<std::string> differences(const std::string& command, const Names& help, const Names& page) {
+  Names missing;
+  Names extra;
+  for (const auto& name : help) {
+    if (!page.contains(name)) {
+      missing.insert(name);
+    }
+  }
+  for (const auto& name : page) {
+    if (!help.contains(name)) {
+      extra.insert(name);
+    }
+  }
+  const std::string label = command.empty() ? "vantrel" : "vantrel " + command;
+  std::vector<std::string> out;
+  if (!missing.empty()) {
+    out.push_back(label + " --help lists what docs/runner.md's table lacks: " + joined(missing));
+  }
+  if (!extra.empty()) {
+    out.push_back("docs/runner.md's table of " + label + " names what --help lacks: " + joined(extra));
+  }
+  return out;
+}
+
+std::vector<std::string> commandsAndNone() {
+  auto commands = helpCommands(helpOf(""));
+  commands.insert(commands.begin(), "");
+  return commands;
+}
+
+class RunnerPage : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(RunnerPage, TableListsTheOptionsOfHelp) {
+  const auto tables = pageOptions(readPage());
+  const auto table = tables.find(GetParam());
+  ASSERT_TRUE(table != tables.end()) << "docs/runner.md has no option table headed `vantrel"
+                                     << (GetParam().empty() ? "" : " " + GetParam()) << "`";
+  for (const auto& difference : differences(GetParam(), helpOptions(helpOf(GetParam())), table->second)) {
+    ADD_FAILURE() << difference;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, RunnerPage, ::testing::ValuesIn(commandsAndNone()),
+                         [](const ::testing::TestParamInfo<std::string>& test) {
+                           return test.param.empty() ? std::string("none") : test.param;
+                         });
+
+TEST(RunnerPageTables, NameOnlyCommandsThatExist) {
+  const auto commands = commandsAndNone();
+  for (const auto& [command, names] : pageOptions(readPage())) {
+    EXPECT_NE(std::find(commands.begin(), commands.end(), command), commands.end())
+        << "docs/runner.md has a table for `vantrel " << command << "`, which --help does not list";
+  }
+}
+
+// The reading of both sides, on a planted page and help that differ in one option each way.
+TEST(RunnerPageTables, FindAnOptionMissingAndOneTooMany) {
+  const std::string help =
+      "Usage: vantrel bench [OPTIONS]\n"
+      "Options:\n"
+      "  -h,--help                   Print this help message and exit\n"
+      "  --runs N=5                  Measured runs\n"
+      "  --repetitions UINT:INT in [1 - 1000]=1\n"
+      "                              Repeat each benchmark - so often\n"
+      "  --count TEXT:{instructions} Count\n";
+  const std::string page =
+      "| option of `vantrel bench` | meaning |\n"
+      "|---|---|\n"
+      "| `EDITION...` | the editions |\n"
+      "| `--help`, `-h` | this help |\n"
+      "| `--runs N` | measured runs |\n"
+      "| `--repetitions N` | repeats; see --count |\n"
+      "| `--seed N` | a seed |\n"
+      "\n"
+      "| a table of figures | `--not-an-option` |\n"
+      "|---|---|\n"
+      "| `--export-json` | 1 |\n";
+  EXPECT_EQ(helpOptions(help), (Names{"-h", "--help", "--runs", "--repetitions", "--count"}));
+  const auto tables = pageOptions(page);
+  ASSERT_EQ(tables.size(), 1u);
+  ASSERT_TRUE(tables.contains("bench"));
+  EXPECT_EQ(
+      differences("bench", helpOptions(help), tables.at("bench")),
+      (std::vector<std::string>{"vantrel bench --help lists what docs/runner.md's table lacks: --count",
+                                "docs/runner.md's table of vantrel bench names what --help lacks: --seed"}));
+}
+
+}  // namespace
+}  // namespace suite
