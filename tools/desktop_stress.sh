@@ -3,10 +3,11 @@
 #   close-during-report  a bench press, then the main window closed (as its frame's close button does)
 #                        while the report box is open; the box is dismissed; the program must end with 0
 #   create-100           100 create presses by clicks, then the window closed; status 0
-#   out-of-memory        the program's address space limited to its start-up size plus N MiB (N from
-#                        OOM_MIB, default "9 16 40"): a bench press shows a box (the error or the report),
-#                        the box is dismissed, a create press follows, the window is closed; status 0.
-#                        Each box is photographed into OUTDIR.
+#   out-of-memory        the program's address space limited to its start-up size plus N MiB, N stepped
+#                        down from OOM_FROM (default 9) until the bench press runs out of memory, and once
+#                        more: each bench press must show the error box "Out of memory." or the report
+#                        with its four times; the box is dismissed, a create press must list a tree, the
+#                        window is closed; status 0. Each box and listing is photographed into OUTDIR.
 # With a sanitized build's programs, LeakSanitizer checks every exit; Qt's own one-time allocations are
 # suppressed by tools/qt_lsan.supp, each entry with its reason. SCENARIOS (default all three) picks some:
 # a sanitized program cannot run in a limited address space, so make desktop-stress runs the first two on
@@ -84,13 +85,144 @@ finish() {
 click() { xdotool mousemove --window "$wid" "$1" "$2" click 1; }
 close_main() { wmctrl -i -c "$wid"; }
 
+# Names the run's end; `seen`, when given, says what the run saw before it.
 verdict() {
-  local name=$1 status=$2 log=$3
+  local name=$1 status=$2 log=$3 seen=${4:+$4; }
   if [ "$status" -eq 0 ] && ! grep -q 'LeakSanitizer\|AddressSanitizer\|runtime error' "$log.err"; then
-    echo "$name: survived, exit status 0"
+    echo "$name: ${seen}survived, exit status 0"
   else
     echo "$name: FAILED, exit status $status; see $log.err"
     failed=1
+  fi
+}
+
+# The Qt display's logging categories say for certain which box a program showed and what it listed:
+# each box's kind, title and text, each list box line and clearing, on the program's error output.
+export QT_LOGGING_RULES="vantrel.display.messagebox.info=true;vantrel.display.listbox.info=true"
+box_prefix='vantrel.display.messagebox: '
+list_prefix='vantrel.display.listbox: '
+
+box_count() { grep -c "^$box_prefix" "$1.err"; }
+
+# Waits up to `seconds` for the program's first box to be logged.
+await_logged_box() {
+  local seconds=$1 log=$2
+  for _ in $(seq $((seconds * 4))); do
+    [ "$(box_count "$log")" -gt 0 ] && return 0
+    kill -0 "$app" 2>/dev/null || return 1
+    sleep 0.25
+  done
+  return 1
+}
+
+# Sets `kind` to error or report from the box logged as `line`, and `problem` when the box is neither
+# the edition's out-of-memory error nor its report with the four times.
+read_box() {
+  local line=${1#"$box_prefix"} title text
+  local pattern='^(error|information) box, title "(.*)", text "(.*)"$'
+  kind="" problem=""
+  [[ $line =~ $pattern ]] || { problem="a box logged as: $line"; return; }
+  title=${BASH_REMATCH[2]} text=${BASH_REMATCH[3]}
+  [ "${BASH_REMATCH[1]}" = error ] && kind=error || kind=report
+  if [ "$title" != "$edition" ]; then
+    problem="a box titled \"$title\", not \"$edition\""
+  elif [ $kind = error ] && [ "$text" != "Out of memory." ]; then
+    problem="the error box \"$text\", not \"Out of memory.\""
+  elif [ $kind = report ] && ! [[ $text =~ $report_pattern ]]; then
+    problem="an information box that is no report: \"$text\""
+  fi
+}
+
+# Sets `problem` unless the last listing logged after line `from` of the log (the program has one list
+# box) is a tree: its root line, then at least 100 lines indented under it.
+read_listing() {
+  local from=$1 log=$2 lines entry
+  problem=""
+  mapfile -t lines < <(tail -n +"$((from + 1))" "$log.err" | grep "^$list_prefix" | sed "s/^$list_prefix[^:]*: //" |
+    awk '$0 == "cleared" { n = 0; next } { l[n++] = $0 } END { for (i = 0; i < n; i++) print l[i] }')
+  if [ ${#lines[@]} -eq 0 ]; then
+    problem="no listing"
+  elif [ "${lines[0]}" != "line \"$root_line\"" ]; then
+    problem="a listing that begins ${lines[0]}"
+  elif [ ${#lines[@]} -lt 101 ]; then
+    problem="a listing of ${#lines[@]} lines, fewer than 101"
+  else
+    for entry in "${lines[@]:1}"; do
+      [[ $entry =~ ^line\ \"(  )+[^\ ] ]] || { problem="a listing line $entry"; return; }
+    done
+  fi
+}
+
+# One run with the address space limited to the start-up size plus `mib` MiB: a bench press, its box
+# read from the log and photographed, then dismissed; a create press that must list a tree and show no
+# box; the window closed, and the program must end with 0. Sets `kind` to what the bench press showed
+# (error or report), empty when the run failed.
+at_limit() {
+  local mib=$1 name="$edition out-of-memory +$1 MiB" log="$out/$edition-limit-$1" seen logged boxes status
+  if ! start "$program" $((base + mib * 1024)) "$log"; then
+    echo "$name: FAILED, no window; see $log.err"; failed=1; kind=""; finish 1 >/dev/null; return
+  fi
+  click "${bench_at[@]}"
+  if ! await_logged_box 300 "$log"; then
+    echo "$name: FAILED, no box; see $log.err"; failed=1; kind=""; finish 1 >/dev/null; return
+  fi
+  read_box "$(grep -m 1 "^$box_prefix" "$log.err")"
+  local box_problem=$problem
+  [ "$kind" = error ] && seen='error box "Out of memory."' || seen="report box"
+  # The log line comes just before the box is on the screen.
+  await_box 10 || box_problem=${box_problem:-the box was logged but never shown}
+  sleep 0.5
+  import -window root "$log.png"
+  xdotool windowactivate "$(xdotool search --onlyvisible --pid "$app" 2>/dev/null | tail -n 1)" 2>/dev/null
+  xdotool key Return
+  sleep 0.5
+  logged=$(wc -l <"$log.err")
+  click "${create_at[@]}"
+  sleep 2
+  import -window root "$log-listing.png"
+  boxes=$(($(windows) - 1))
+  read_listing "$logged" "$log"
+  if [ -n "$box_problem" ]; then
+    problem=$box_problem
+  elif [ "$(box_count "$log")" -ne 1 ] || [ "$boxes" -ne 0 ]; then
+    problem="the create press showed a box"
+  fi
+  close_main
+  finish 60
+  status=$?
+  if [ -n "$problem" ]; then
+    echo "$name: FAILED, $problem; exit status $status; see $log.err"; failed=1; kind=""
+  else
+    verdict "$name" $status "$log" "$seen, then a listing"
+    [ "$status" -eq 0 ] || kind=""
+  fi
+}
+
+# Steps the limit from OOM_FROM MiB (default 9) down until the bench press runs out of memory (or, if
+# it does there, up until the tree fits), then one MiB below the lowest error again, so that at least
+# two limits show the error and one the report.
+out_of_memory() {
+  local from=${OOM_FROM:-9} mib=${OOM_FROM:-9} errors=0 reports=0 lowest=""
+  while [ "$mib" -ge 0 ] && [ "$mib" -le 64 ]; do
+    at_limit "$mib"
+    case $kind in
+      error) errors=$((errors + 1)); [ -n "$lowest" ] && [ "$lowest" -lt "$mib" ] || lowest=$mib ;;
+      report) reports=$((reports + 1)) ;;
+      *) return ;;
+    esac
+    if [ $reports -eq 0 ]; then
+      mib=$((mib + 1))
+      continue
+    fi
+    [ $errors -gt 0 ] && break
+    mib=$((mib - 1))
+  done
+  if [ $errors -eq 0 ]; then
+    echo "$edition out-of-memory: FAILED, no limit from +$from MiB down showed the error"; failed=1
+  elif [ $reports -eq 0 ]; then
+    echo "$edition out-of-memory: FAILED, no limit from +$from MiB up to +64 showed the report"; failed=1
+  elif [ $errors -lt 2 ] && [ "$lowest" -gt 0 ]; then
+    at_limit $((lowest - 1))
   fi
 }
 
@@ -104,6 +236,20 @@ for edition in "${editions[@]}"; do
   [ -n "$create" ] && [ -n "$bench" ] || { echo "$edition: not in tools/screenshots.list"; failed=1; continue; }
   create_at=("${create%,*}" "${create#*,}")
   bench_at=("${bench%,*}" "${bench#*,}")
+  # The root line of a create press's listing, and the report of a bench press, as each family writes them.
+  case $edition in
+    *-plain) root_line="C: ###" ;;
+    *) root_line="C: (LIST)" ;;
+  esac
+  # The log writes a tab, carriage return and line feed as \t, \r and \n, which match as \\t, \\r, \\n.
+  case $edition in
+    ostra-*)
+      time='[0-9]{2}[^0-9]?[0-9]{2}[^0-9]?[0-9]{3}\\r\\n'
+      report_pattern="^$(printf '%-25s\\\\t%s' Time: "$time" Construction: "$time" Destruction: "$time" Find: "$time")\$" ;;
+    *)
+      time='[0-9]{2,}:[0-9]{2}:[0-9]{2}\.[0-9]{3}'
+      report_pattern="^Time:\\\\t\\\\t$time\\\\nfor Construction:\\\\t$time\\\\nfor Destruction:\\\\t$time\\\\nfor Find:\\\\t\\\\t$time\$" ;;
+  esac
 
   scenarios=${SCENARIOS:-close-during-report create-100 out-of-memory}
   log="$out/$edition-close-during-report"
@@ -157,30 +303,9 @@ for edition in "${editions[@]}"; do
     base=$(awk '/^VmSize/{print $2}' "/proc/$app/status")
     close_main
     finish 30 >/dev/null
-    for mib in ${OOM_MIB:-9 16 40}; do
-      log="$out/$edition-limit-$mib"
-      if ! start "$program" $((base + mib * 1024)) "$log"; then
-        echo "$edition out-of-memory +$mib MiB: FAILED, no window"; failed=1; continue
-      fi
-      click "${bench_at[@]}"
-      if await_box 300; then
-        box=$(xdotool search --onlyvisible --pid "$app" 2>/dev/null | tail -n 1)
-        sleep 0.5
-        import -window root "$log.png"
-        xdotool windowactivate "$box" 2>/dev/null; xdotool key Return
-        sleep 0.5
-        click "${create_at[@]}"
-        sleep 2
-        boxes=$(( $(windows) - 1 ))
-        close_main
-        finish 60
-        status=$?
-        [ "$boxes" -eq 0 ] || { echo "$edition out-of-memory +$mib MiB: the create press showed a box"; status=1; }
-        verdict "$edition out-of-memory +$mib MiB (photo $log.png)" $status "$log"
-      else
-        echo "$edition out-of-memory +$mib MiB: FAILED, no box; see $log.err"; failed=1; finish 1
-      fi
-    done
+    out_of_memory
+  else
+    echo "$edition out-of-memory: FAILED, no window for the baseline"; failed=1
   fi
 done
 exit $failed

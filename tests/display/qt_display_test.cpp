@@ -8,6 +8,7 @@
 #include <QFontInfo>
 #include <QImage>
 #include <QListWidget>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
@@ -285,6 +286,87 @@ INSTANTIATE_TEST_SUITE_P(
                     "Time:                    \t00:01:234\r\nFind:                    \t00:00:001\r\n"},
         MessageCase{"Error", MessageKind::Error, "ostra-plain", "Out of memory."}),
     [](const ::testing::TestParamInfo<MessageCase>& param) { return param.param.name; });
+
+// What the logging category `category` logs while this lives, under the given logging rules.
+class CategoryLog {
+ public:
+  CategoryLog(const char* category, const char* rules) : previous_(qInstallMessageHandler(&collect)) {
+    category_ = category;
+    QLoggingCategory::setFilterRules(QString::fromLatin1(rules));
+  }
+  ~CategoryLog() {
+    QLoggingCategory::setFilterRules({});
+    qInstallMessageHandler(previous_);
+    lines_.clear();
+  }
+  CategoryLog(const CategoryLog&) = delete;
+  CategoryLog& operator=(const CategoryLog&) = delete;
+
+  static const std::vector<std::string>& lines() { return lines_; }
+
+ private:
+  static void collect(QtMsgType, const QMessageLogContext& context, const QString& message) {
+    if (context.category == category_) {
+      lines_.push_back(message.toStdString());
+    }
+  }
+
+  static inline std::string category_;
+  static inline std::vector<std::string> lines_;
+  QtMessageHandler previous_;
+};
+
+TEST_F(QtDisplayTest, MessageBoxLogNamesEachBoxOnlyWhenTurnedOn) {
+  struct Case {
+    const char* rules;
+    MessageKind kind;
+    std::string title;
+    std::string text;
+    std::vector<std::string> logged;
+  };
+  const Case cases[] = {
+      {"", MessageKind::Error, "ostra-plain", "Out of memory.", {}},
+      {"vantrel.display.messagebox=true",
+       MessageKind::Error,
+       "ostra-plain",
+       "Out of memory.",
+       {R"(error box, title "ostra-plain", text "Out of memory.")"}},
+      {"vantrel.display.messagebox.info=true",
+       MessageKind::Information,
+       "merrow-oop",
+       "Time:\t\t00:00:01.234\r\nfor Find:\t\t00:00:00.001",
+       {R"(information box, title "merrow-oop", text "Time:\t\t00:00:01.234\r\nfor Find:\t\t00:00:00.001")"}},
+  };
+  for (const Case& c : cases) {
+    const CategoryLog log("vantrel.display.messagebox", c.rules);
+    whenRunning([] {
+      if (QWidget* box = QApplication::activeModalWidget()) {
+        box->close();
+      }
+    });
+    const Watchdog watchdog("the message box to close");
+    display_->showMessageBox(c.title, c.text, c.kind);
+    EXPECT_EQ(log.lines(), c.logged) << "rules: " << c.rules;
+  }
+}
+
+TEST_F(QtDisplayTest, ListBoxLogNamesEachLineAndClearingOnlyWhenTurnedOn) {
+  // A list box of a dialog template has an id and no name.
+  ControlParams unnamed = control(ControlKind::ListBox, "", {8, 390, 217, 30}, 3);
+  unnamed.id = 1000;
+  const Handle dialogList = display_->createControl(window_, unnamed);
+  for (const bool on : {false, true}) {
+    const CategoryLog log("vantrel.display.listbox", on ? "vantrel.display.listbox.info=true" : "");
+    display_->addLine(list_, "C: (LIST)");
+    display_->addLine(list_, "  a\tb");
+    display_->clearLines(list_);
+    display_->clearLines(dialogList);
+    const std::vector<std::string> expected = {R"x(ListBox1: line "C: (LIST)")x",
+                                               R"(ListBox1: line "  a\tb")", "ListBox1: cleared",
+                                               "#1000: cleared"};
+    EXPECT_EQ(log.lines(), on ? expected : std::vector<std::string>{});
+  }
+}
 
 TEST_F(QtDisplayTest, MessageBoxFromAHandlerIsModalOverTheWindow) {
   QWidget* parent = nullptr;

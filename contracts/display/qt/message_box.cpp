@@ -14,6 +14,8 @@
 
 namespace display::detail {
 
+Q_LOGGING_CATEGORY(messageBoxLog, "vantrel.display.messagebox", QtWarningMsg)
+
 TabbedText layoutTabbedText(const QString& text, const QFontMetrics& metrics) {
   const int tabStop = 8 * metrics.averageCharWidth();
   assert(tabStop > 0);

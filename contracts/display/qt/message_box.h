@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QFontMetrics>
+#include <QLoggingCategory>
 #include <QString>
 #include <QWidget>
 #include <vector>
@@ -11,6 +12,11 @@
 #include "display/display.h"
 
 namespace display::detail {
+
+// "vantrel.display.messagebox": every message box the display shows, its kind, title and text, logged
+// at info level as it opens. Off unless turned on (QT_LOGGING_RULES="vantrel.display.messagebox=true"),
+// for a script that drives a program from outside and must know which box it saw.
+Q_DECLARE_LOGGING_CATEGORY(messageBoxLog)
 
 // One piece of a line between tabs, placed at `x` (pixels) on line `line` (0-based).
 struct TextRun {

@@ -9,6 +9,7 @@
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
@@ -32,6 +33,11 @@
 
 namespace display {
 namespace {
+
+// "vantrel.display.listbox": every line added to a list box and every clearing, at info level, the list
+// box named. Off unless turned on, as the message box category is, for a script that must know what a
+// program listed.
+Q_LOGGING_CATEGORY(listBoxLog, "vantrel.display.listbox", QtWarningMsg)
 
 // Texts are 8-bit; each byte is the character of the same code (Latin-1), as in the headless display.
 QString toQString(std::string_view text) {
@@ -338,7 +344,7 @@ class QtDisplay final : public Display {
   Handle createControl(Handle window, const ControlParams& params) override {
     WindowWidget& parent = windowWidget(window);
     const Handle handle = nextHandle_++;
-    Control control{window, params.kind, params.tabOrder, nullptr, nullptr, {}};
+    Control control{window, params.kind, params.id, params.tabOrder, nullptr, nullptr, {}};
     if (params.kind == ControlKind::Button) {
       control.button = new QPushButton(toQString(params.caption), &parent);
       control.widget = control.button;
@@ -405,9 +411,16 @@ class QtDisplay final : public Display {
     windowWidget(window).onClose = std::move(onClose);
   }
 
-  void addLine(Handle listBox, std::string_view line) override { list(listBox).addItem(toQString(line)); }
+  void addLine(Handle listBox, std::string_view line) override {
+    const QString text = toQString(line);
+    list(listBox).addItem(text);
+    qCInfo(listBoxLog).nospace() << qPrintable(logName(listBox)) << ": line " << text;
+  }
 
-  void clearLines(Handle listBox) override { list(listBox).clear(); }
+  void clearLines(Handle listBox) override {
+    list(listBox).clear();
+    qCInfo(listBoxLog).nospace() << qPrintable(logName(listBox)) << ": cleared";
+  }
 
   void updateNow(Handle handle) override {
     QWidget* widget = nullptr;
@@ -437,7 +450,12 @@ class QtDisplay final : public Display {
     // The box may be the one that reports that memory ran out.
     reserve_.Release();
     {
-      detail::TabbedMessageBox box(toQString(title), toQString(text), kind, toQFont(Font{}), boxOwner());
+      const QString boxTitle = toQString(title);
+      const QString boxText = toQString(text);
+      detail::TabbedMessageBox box(boxTitle, boxText, kind, toQFont(Font{}), boxOwner());
+      // Logged here rather than from inside the box's loop, where nothing thrown may pass.
+      qCInfo(detail::messageBoxLog).nospace() << (kind == MessageKind::Error ? "error" : "information")
+                                              << " box, title " << boxTitle << ", text " << boxText;
       box.exec();
     }
     reserve_.Replenish();
@@ -521,6 +539,7 @@ class QtDisplay final : public Display {
   struct Control {
     Handle window;
     ControlKind kind;
+    int id;
     int tabOrder;
     QWidget* widget;      // owned by its window's widget
     QPushButton* button;  // the same widget, for buttons
@@ -544,6 +563,13 @@ class QtDisplay final : public Display {
       throw std::invalid_argument(std::string("display: no ") + what + " " + std::to_string(handle));
     }
     return control->second;
+  }
+
+  // The control's name, or its id when it has none.
+  QString logName(Handle handle) const {
+    const Control& control = find(handle, "control");
+    const QString name = control.widget->objectName();
+    return name.isEmpty() ? QStringLiteral("#%1").arg(control.id) : name;
   }
 
   QListWidget& list(Handle handle) { return const_cast<QListWidget&>(std::as_const(*this).list(handle)); }
