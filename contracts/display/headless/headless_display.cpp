@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <deque>
 #include <iostream>
 #include <map>
 #include <new>
@@ -285,6 +286,7 @@ class HeadlessDisplay final : public Display {
     bool returnDropped = false;
     std::streambuf* const source = in_.rdbuf();
     constexpr int kEnd = std::char_traits<char>::eof();
+    const auto EndsLine = [](int next) { return next == '\n' || next == kEnd; };
     for (;;) {
       const int c = source == nullptr ? kEnd : source->sbumpc();
       if (c == kEnd) {
@@ -298,7 +300,7 @@ class HeadlessDisplay final : public Display {
       }
       if (line.size() < kMaxLine) {
         line += static_cast<char>(c);
-      } else if (const int next = source->sgetc(); c == '\r' && (next == '\n' || next == kEnd)) {
+      } else if (c == '\r' && EndsLine(source->sgetc())) {
         returnDropped = true;
       } else {
         tooLong = true;
@@ -521,7 +523,8 @@ class HeadlessDisplay final : public Display {
   OutputFailureCallback onOutputFailure_;
   bool outputFailed_ = false;
   // The lines of the commands in progress, outermost first, each at kMaxLine; level_ of them are taken.
-  std::vector<std::string> lines_;
+  // A deque, so that making a deeper one leaves the outer ones where their commands see them.
+  std::deque<std::string> lines_;
   std::size_t level_ = 0;
 };
 
