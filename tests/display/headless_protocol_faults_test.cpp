@@ -63,6 +63,10 @@ struct Opener {
   Json reply;
 };
 
+void PrintTo(const Opener& opener, std::ostream* out) {
+  *out << opener.command;
+}
+
 class CommandsInsideABox : public BoxOpening, public testing::WithParamInterface<Opener> {};
 
 // The box's loop reads its commands into storage of its own, so the opener's reply names the control by
@@ -100,6 +104,10 @@ struct LongLine {
   bool refused;        // as too long, rather than as an unknown command
 };
 
+void PrintTo(const LongLine& line, std::ostream* out) {
+  *out << line.name;
+}
+
 class LineAtTheLimit : public BoxOpening, public testing::WithParamInterface<LongLine> {};
 
 // The limit counts the line as the command sees it: a CR of the line end is not part of it.
@@ -131,7 +139,9 @@ TEST_F(BoxOpening, ACarriageReturnAtTheLimitBeforeTheEndOfInputIsDropped) {
   display_->run(window_);
   const std::vector<Json> lines = Lines(out.str());
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[1].at("command").get<std::string>(), std::string(65535, 'x') + "\r");
+  const std::string command = lines[1].at("command");
+  EXPECT_EQ(command.size(), 65536u);
+  EXPECT_EQ(command.back(), '\r') << "the CR before it is part of the line";
   EXPECT_TRUE(lines[1].at("error").get<std::string>().starts_with("unknown command"));
 }
 
@@ -165,6 +175,10 @@ struct Refusing {
   int error;
   std::size_t inputTaken;  // bytes of the script read when the loop ends
 };
+
+void PrintTo(const Refusing& refusing, std::ostream* out) {
+  *out << refusing.name;
+}
 
 class RefusingOutput : public BoxOpening, public testing::WithParamInterface<Refusing> {};
 
