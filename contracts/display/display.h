@@ -55,6 +55,8 @@ struct WindowParams {
   Rgb color = 0xF0F0F0;
   Font font;
   Extent extent = Extent::Frame;
+  // Whether the user may change its size; a fixed window keeps the size it was made with.
+  bool resizable = true;
 };
 
 // A control inside a window. `bounds` is relative to the window's client area.

@@ -115,6 +115,8 @@ void Dialog::MakeWindow(const DialogTemplate& dialog, display::Display& display)
   window.frame = units.Map(dialog.x, dialog.y, dialog.cx, dialog.cy);
   window.font = font;
   window.extent = display::Extent::Client;
+  // Only a sizing frame lets the user resize a dialog; a modal frame alone is fixed.
+  window.resizable = (dialog.style & WS_THICKFRAME) != 0;
   const display::Handle handle = display.createWindow(window);
   Attach(system_calls::WindowHandle(handle));
   items_.reserve(dialog.items.size());

@@ -53,6 +53,8 @@ TEST(KestleQtDialog, LaysOutTemplate102InTheFontsUnitsShowsIcon128AndEndsOnEscap
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     EXPECT_EQ(window->size(), QSize(Scale(153, base.width, 4), Scale(269, base.height, 8)));
+    EXPECT_EQ(window->minimumSize(), window->size()) << "a modal frame without a sizing frame is fixed";
+    EXPECT_EQ(window->maximumSize(), window->size());
     QPushButton* create = Button(*window, "bCreateTree (100 Entries)");
     QPushButton* bench = Button(*window, "bBenchCreate (1 Mio Calls)");
     auto* list = window->findChild<QListWidget*>();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <deque>
 #include <iostream>
 #include <map>
 #include <new>
@@ -22,6 +23,11 @@ using detail::JsonLine;
 // Longer command lines are refused; the reading buffer is made once, at this size, so that reading a
 // command never needs memory.
 constexpr std::size_t kMaxLine = 64 * 1024;
+
+// Commands in progress at once, whose lines are made at the start: one that runs a handler, and one in
+// the loop of a message box that the handler shows. No command in a box's loop runs a handler (press
+// and key are refused there); a deeper level would get its line when first needed.
+constexpr std::size_t kCommandLevels = 2;
 
 // The words of a command: the command and at most one argument; `count` goes one past when there are
 // more.
@@ -86,7 +92,12 @@ struct CommandError {
 
 class HeadlessDisplay final : public Display {
  public:
-  HeadlessDisplay(std::istream& in, std::ostream& out) : in_(in), out_(out) { line_.reserve(kMaxLine); }
+  HeadlessDisplay(std::istream& in, std::ostream& out, OutputFailureCallback onOutputFailure)
+      : in_(in), out_(out), onOutputFailure_(std::move(onOutputFailure)), lines_(kCommandLevels) {
+    for (std::string& line : lines_) {
+      line.reserve(kMaxLine);
+    }
+  }
 
   Handle createWindow(const WindowParams& params) override {
     const Handle handle = nextHandle_++;
@@ -142,12 +153,12 @@ class HeadlessDisplay final : public Display {
   }
 
   void showMessageBox(std::string_view title, std::string_view text, MessageKind kind) override {
-    JsonLine(out_)
-        .Text("event", "message")
-        .Text("kind", kind == MessageKind::Error ? "error" : "information")
-        .Text("title", title)
-        .Text("text", text)
-        .End();
+    Sent(JsonLine(out_)
+             .Text("event", "message")
+             .Text("kind", kind == MessageKind::Error ? "error" : "information")
+             .Text("title", title)
+             .Text("text", text)
+             .End());
     if (Ending()) {
       return;
     }
@@ -190,11 +201,11 @@ class HeadlessDisplay final : public Display {
     closing_ = false;
     quitting_ = false;
     running_ = mainWindow;
-    JsonLine(out_)
-        .Text("event", "ready")
-        .Text("window", window->second.params.name)
-        .Text("caption", window->second.params.caption)
-        .End();
+    Sent(JsonLine(out_)
+             .Text("event", "ready")
+             .Text("window", window->second.params.name)
+             .Text("caption", window->second.params.caption)
+             .End());
     while (!Ending()) {
       ReadCommand();
     }
@@ -212,7 +223,7 @@ class HeadlessDisplay final : public Display {
   void setUnhandledExceptionHandler(ExceptionCallback handler) override { onException_ = std::move(handler); }
 
  private:
-  bool Ending() const noexcept { return closing_ || quitting_ || inputEnded_; }
+  bool Ending() const noexcept { return closing_ || quitting_ || inputEnded_ || outputFailed_; }
 
   Window& FindWindow(Handle handle) {
     const auto window = windows_.find(handle);
@@ -230,7 +241,18 @@ class HeadlessDisplay final : public Display {
     return control->second;
   }
 
-  void Reply(std::string_view reply) { JsonLine(out_).Text("reply", reply).Boolean("ok", true).End(); }
+  void Reply(std::string_view reply) { Sent(JsonLine(out_).Text("reply", reply).Boolean("ok", true).End()); }
+
+  // A line that did not reach the output ends the loop: nobody reads the replies any more.
+  void Sent(int error) {
+    if (error == 0 || outputFailed_) {
+      return;
+    }
+    outputFailed_ = true;
+    if (onOutputFailure_) {
+      onOutputFailure_(error);
+    }
+  }
 
   // Runs program code; nothing it raises gets past here.
   void Dispatch(const Callback& callback) noexcept {
@@ -255,16 +277,20 @@ class HeadlessDisplay final : public Display {
     }
   }
 
-  // Reads one line into line_, whose storage was made at the start; a longer line is read to its end
-  // and refused.
-  bool ReadLine(bool& tooLong) {
-    line_.clear();
+  // Reads one line into `line`, whose storage was made at the start; a longer line is read to its end
+  // and refused. The carriage return of a CR LF line end is no part of the line, and does not count
+  // towards its length.
+  bool ReadLine(std::string& line, bool& tooLong) {
+    line.clear();
     tooLong = false;
+    bool returnDropped = false;
     std::streambuf* const source = in_.rdbuf();
+    constexpr int kEnd = std::char_traits<char>::eof();
+    const auto EndsLine = [](int next) { return next == '\n' || next == kEnd; };
     for (;;) {
-      const int c = source == nullptr ? std::char_traits<char>::eof() : source->sbumpc();
-      if (c == std::char_traits<char>::eof()) {
-        if (line_.empty() && !tooLong) {
+      const int c = source == nullptr ? kEnd : source->sbumpc();
+      if (c == kEnd) {
+        if (line.empty() && !tooLong) {
           return false;
         }
         break;
@@ -272,38 +298,56 @@ class HeadlessDisplay final : public Display {
       if (c == '\n') {
         break;
       }
-      if (line_.size() < kMaxLine) {
-        line_ += static_cast<char>(c);
+      if (line.size() < kMaxLine) {
+        line += static_cast<char>(c);
+      } else if (c == '\r' && EndsLine(source->sgetc())) {
+        returnDropped = true;
       } else {
         tooLong = true;
       }
     }
-    if (!line_.empty() && line_.back() == '\r') {
-      line_.pop_back();
+    if (!returnDropped && !line.empty() && line.back() == '\r') {
+      line.pop_back();
     }
     return true;
   }
 
+  // Each command in progress keeps its line apart: the loop of a message box that a handler shows reads
+  // the next commands while the command that ran the handler still names its control by the words of
+  // its own line.
   void ReadCommand() {
+    if (level_ == lines_.size()) {
+      lines_.emplace_back().reserve(kMaxLine);
+    }
+    std::string& line = lines_[level_];
     bool tooLong = false;
-    if (!ReadLine(tooLong)) {
+    if (!ReadLine(line, tooLong)) {
       inputEnded_ = true;
       return;
     }
+    ++level_;
+    struct Leave {
+      std::size_t& level;
+      ~Leave() { --level; }
+    } leave{level_};
     try {
       if (tooLong) {
         throw CommandError{"command longer than 65536 bytes"};
       }
-      Execute(line_);
+      Execute(line);
     } catch (const CommandError& error) {
-      Refuse(error);
+      Refuse(line, error);
     } catch (const std::bad_alloc&) {
-      Refuse(CommandError{"out of memory"});
+      Refuse(line, CommandError{"out of memory"});
     }
   }
 
-  void Refuse(const CommandError& error) {
-    JsonLine(out_).Boolean("ok", false).Text("command", line_).Text("error", error.first, error.second).End();
+  void Refuse(std::string_view line, const CommandError& error) {
+    Sent(JsonLine(out_)
+             .Boolean("ok", false)
+             .Text("command", line)
+             .Text("error", error.first, error.second)
+             .End());
   }
 
   void Execute(std::string_view line) {
@@ -399,7 +443,7 @@ class HeadlessDisplay final : public Display {
             .EndObject();
       }
     }
-    reply.EndArray().End();
+    Sent(reply.EndArray().End());
   }
 
   void Press(std::string_view word) {
@@ -418,11 +462,11 @@ class HeadlessDisplay final : public Display {
     // The reply names the control as the program does; the word stands in when the handler removed it,
     // and for a control without a name.
     const auto pressed = controls_.find(handle);
-    JsonLine(out_)
-        .Text("reply", "press")
-        .Boolean("ok", true)
-        .Text("control", pressed != controls_.end() ? NameOr(pressed->second, word) : word)
-        .End();
+    Sent(JsonLine(out_)
+             .Text("reply", "press")
+             .Boolean("ok", true)
+             .Text("control", pressed != controls_.end() ? NameOr(pressed->second, word) : word)
+             .End());
   }
 
   void Key(std::string_view word) {
@@ -462,7 +506,7 @@ class HeadlessDisplay final : public Display {
     for (const std::string& line : control->lines) {
       reply.ArrayText(line);
     }
-    reply.EndArray().End();
+    Sent(reply.EndArray().End());
   }
 
   std::istream& in_;
@@ -476,14 +520,19 @@ class HeadlessDisplay final : public Display {
   bool quitting_ = false;
   bool inputEnded_ = false;
   ExceptionCallback onException_;
-  // The command line being carried out; refusals quote it.
-  std::string line_;
+  OutputFailureCallback onOutputFailure_;
+  bool outputFailed_ = false;
+  // The lines of the commands in progress, outermost first, each at kMaxLine; level_ of them are taken.
+  // A deque, so that making a deeper one leaves the outer ones where their commands see them.
+  std::deque<std::string> lines_;
+  std::size_t level_ = 0;
 };
 
 }  // namespace
 
-std::unique_ptr<Display> makeHeadlessDisplay(std::istream& in, std::ostream& out) {
-  return std::make_unique<HeadlessDisplay>(in, out);
+std::unique_ptr<Display> makeHeadlessDisplay(std::istream& in, std::ostream& out,
+                                             OutputFailureCallback onOutputFailure) {
+  return std::make_unique<HeadlessDisplay>(in, out, std::move(onOutputFailure));
 }
 
 }  // namespace display

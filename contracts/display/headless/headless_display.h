@@ -3,7 +3,8 @@
 // line flushed as soon as it is written.
 //
 // Commands (words separated by blanks or tabs; a trailing carriage return is dropped; CONTROL is a
-// component name such as bCreateTree, or a decimal control id):
+// component name such as bCreateTree, or a decimal control id). Replies and failures quote the words of
+// the command they answer, also when a message box took other commands before the answer:
 //   controls        {"reply":"controls","ok":true,"controls":[{"name","class","kind","id","caption",
 //                   "left","top","width","height","tabOrder"}, ...]}; kind is "window", "button" or
 //                   "listbox"; windows in the order they were made, each followed by its controls in
@@ -32,9 +33,13 @@
 // Failures: {"ok":false,"command":LINE,"error":TEXT} for an empty, unknown or malformed command (a
 // missing or extra word), an unknown control, a press of something that is not a button, a read of
 // something that is not a list box, a key other than escape or enter, a press or key while a message
-// box is open, a `dismiss` with no box
-// open, a line longer than 65536 bytes (LINE is then its first 65536 bytes), and a command that ran out
-// of memory ("out of memory"); the program goes on.
+// box is open, a `dismiss` with no box open, a line longer than 65536 bytes (not counting the carriage
+// return of a CR LF end; LINE is then its first 65536 bytes), and a command that ran out of memory
+// ("out of memory"); the program goes on.
+//
+// A line that cannot be written (the output is full, or its reader gone) ends the loop as the end of
+// input does, and goes to the callback given when the display is made; the headless programs then end
+// with status 1 and the cause on standard error.
 //
 // Reading commands and writing lines need no memory beyond what the display takes when it is made, so
 // that a program whose tree has used up all memory still reports it and answers.
@@ -56,6 +61,7 @@
 // high (rounded to the nearest pixel), the metrics of an 8-point dialog font at 96 dots per inch.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <memory>
 
@@ -68,7 +74,12 @@ constexpr int kCaptionHeight = 19;
 constexpr int kAverageCharWidth = 6;
 constexpr int kLineHeight = 13;
 
+// Called once, with the error number, when a line could not be written: the loop then ends as at the
+// end of input, since nobody reads the replies any more.
+using OutputFailureCallback = std::function<void(int error)>;
+
 // A headless display reading commands from `in` and writing replies and events to `out`.
-std::unique_ptr<Display> makeHeadlessDisplay(std::istream& in, std::ostream& out);
+std::unique_ptr<Display> makeHeadlessDisplay(std::istream& in, std::ostream& out,
+                                             OutputFailureCallback onOutputFailure = {});
 
 }  // namespace display

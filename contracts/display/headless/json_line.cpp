@@ -1,5 +1,6 @@
 #include "display/headless/json_line.h"
 
+#include <cerrno>
 #include <charconv>
 #include <ostream>
 
@@ -70,11 +71,16 @@ JsonLine& JsonLine::EndArray() {
   return *this;
 }
 
-void JsonLine::End() {
+int JsonLine::End() {
   Put('}');
   Put('\n');
   Flush();
-  out_.flush();
+  if (error_ == 0) {
+    errno = 0;
+    out_.flush();
+    Check();
+  }
+  return error_;
 }
 
 void JsonLine::Key(std::string_view key) {
@@ -150,8 +156,19 @@ void JsonLine::Put(std::string_view chars) {
 }
 
 void JsonLine::Flush() {
-  out_.write(buffer_, static_cast<std::streamsize>(used_));
+  if (error_ == 0) {
+    errno = 0;
+    out_.write(buffer_, static_cast<std::streamsize>(used_));
+    Check();
+  }
   used_ = 0;
+}
+
+// The stream keeps only that it failed; the cause is what the failed system call left in errno.
+void JsonLine::Check() {
+  if (!out_) {
+    error_ = errno != 0 ? errno : EIO;
+  }
 }
 
 }  // namespace display::detail

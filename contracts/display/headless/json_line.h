@@ -30,8 +30,9 @@ class JsonLine {
   JsonLine& EndObject();
   JsonLine& EndArray();
 
-  // Closes the object, ends the line and flushes the stream.
-  void End();
+  // Closes the object, ends the line and flushes the stream. 0 when every piece of the line reached
+  // the stream, else the error number of the write that failed (EIO when the stream set none).
+  [[nodiscard]] int End();
 
  private:
   void Key(std::string_view key);
@@ -42,12 +43,14 @@ class JsonLine {
   void Put(char c);
   void Put(std::string_view chars);
   void Flush();
+  void Check();
 
   std::ostream& out_;
   char buffer_[4096];
   std::size_t used_ = 0;
   // Whether the innermost object or array already holds a member, so that the next needs a comma.
   bool filled_ = false;
+  int error_ = 0;
 };
 
 }  // namespace display::detail

@@ -30,6 +30,7 @@
 
 #include "display/qt/memory_reserve.h"
 #include "display/qt/message_box.h"
+#include "display/qt/startup_messages.h"
 
 namespace display {
 namespace {
@@ -194,6 +195,7 @@ class WindowWidget final : public QWidget {
       : frame_(params.frame),
         color_(toColor(params.color)),
         dispatcher_(dispatcher),
+        resizable_(params.resizable),
         framed_(params.extent == Extent::Client) {
     setWindowTitle(toQString(params.caption));
     setObjectName(toQString(params.name));
@@ -205,7 +207,7 @@ class WindowWidget final : public QWidget {
     applyTextColor(*this, params.font.color);
     // Until the window manager has framed the window its margins are unknown; an outer size is
     // corrected by them once they are (see event()). A client size is the widget's own.
-    resize(frame_.width, frame_.height);
+    sizeTo(frame_.width, frame_.height);
     move(frame_.left, frame_.top);
   }
 
@@ -275,14 +277,24 @@ class WindowWidget final : public QWidget {
       return;
     }
     framed_ = true;
-    resize(std::max(1, frame_.width - margins.left() - margins.right()),
+    sizeTo(std::max(1, frame_.width - margins.left() - margins.right()),
            std::max(1, frame_.height - margins.top() - margins.bottom()));
     move(frame_.left, frame_.top);
+  }
+
+  // A fixed window's least and greatest size are its size, so the window manager offers no resizing.
+  void sizeTo(int width, int height) {
+    if (resizable_) {
+      resize(width, height);
+    } else {
+      setFixedSize(width, height);
+    }
   }
 
   Rect frame_;
   QColor color_;
   Dispatcher& dispatcher_;
+  bool resizable_;
   bool framed_ = false;
 };
 
@@ -303,6 +315,7 @@ class QtDisplay final : public Display {
  public:
   QtDisplay() {
     if (QCoreApplication::instance() == nullptr) {
+      const detail::StartupMessages startup;
       app_ = std::make_unique<GuardedApplication>(argc_, argv_, dispatcher_);
     } else if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
       throw std::logic_error("the Qt display needs a QApplication, not a bare core application");
