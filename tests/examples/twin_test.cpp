@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -43,6 +43,22 @@ struct FakeWork {
   }
 };
 
+// The bench's times vary, the report's shape does not: each "LABEL: 12 ms" becomes "LABEL: N ms".
+std::string WithoutTimes(std::string line) {
+  for (const std::string_view label : {"Construction: ", "Find: ", "Destruction: ", "Total: "}) {
+    const auto at = line.find(label);
+    if (at == std::string::npos) {
+      continue;
+    }
+    const auto digits = at + label.size();
+    const auto end = line.find_first_not_of("0123456789", digits);
+    if (end != std::string::npos && end > digits) {
+      line.replace(digits, end - digits, "N");
+    }
+  }
+  return line;
+}
+
 std::vector<std::string> Converse(FakeWork& work, const std::string& input, int& status,
                                   vantrel::TwinOptions options = {}) {
   options.caption = "fake";
@@ -54,10 +70,8 @@ std::vector<std::string> Converse(FakeWork& work, const std::string& input, int&
   status = vantrel::runTwin(work, options, in, out);
   std::vector<std::string> lines;
   std::istringstream written(out.str());
-  // The bench's times vary; the report's shape does not.
-  const std::regex time(R"((Construction|Find|Destruction|Total): \d+ ms)");
   for (std::string line; std::getline(written, line);) {
-    lines.push_back(std::regex_replace(line, time, "$1: N ms"));
+    lines.push_back(WithoutTimes(line));
   }
   return lines;
 }
