@@ -77,8 +77,9 @@ def check_listing(lines):
         match = line_shape.fullmatch(line)
         check(match, f"not a listing line: {line!r}")
         level = len(match.group(1)) // 2 + 1
-        check(level <= depth + 1 and (level < depth + 1 or was_list),
-              f"{line!r} is deeper than the list before it allows")
+        check(level == depth + 1 if was_list else level <= depth,
+              f"{line!r} after a line of level {depth}: " +
+              ("a list without entries" if was_list else "deeper than a leaf allows"))
         depth, was_list = level, match.group(3) is not None
     check(not was_list, "the last entry is an empty list")
     # A budget of 100 is spent: 100 entries or a few more, besides the root.
