@@ -48,8 +48,8 @@ concept TreeWork = requires(W& work, int budget, std::string_view name, ListBox&
   work.list(box);
 };
 
-// The window's names and the bench's sizes. The defaults are the editions' own, so that the runner's
-// edition file needs no more than the program.
+// The window's names and the bench's sizes. The defaults are the editions' names and the benchmark's
+// sizes; smaller sizes make a quick try.
 struct TwinOptions {
   std::string window = "VTForm";
   std::string caption = "Vantrel";
