@@ -1,0 +1,35 @@
+# Installs the vantrel package alone from the build tree BUILD into WORK/prefix, then configures and
+# builds the consumer project SOURCE against it and checks that its twin answers.
+#   cmake -DBUILD=... -DSOURCE=... -DWORK=... -P package_consumer.cmake
+file(REMOVE_RECURSE "${WORK}")
+
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${ARGN} failed (${status}):\n${output}")
+  endif()
+endfunction()
+
+run("${CMAKE_COMMAND}" --install "${BUILD}" --component vantrel_twin --prefix "${WORK}/prefix")
+if(NOT EXISTS "${WORK}/prefix/include/vantrel/twin.h")
+  message(FATAL_ERROR "the header was not installed")
+endif()
+# The package's prefix only: no path into the build or source tree may reach the consumer.
+run("${CMAKE_COMMAND}" -S "${SOURCE}" -B "${WORK}/build" -DCMAKE_BUILD_TYPE=Release
+    "-DCMAKE_PREFIX_PATH=${WORK}/prefix" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF)
+run("${CMAKE_COMMAND}" --build "${WORK}/build")
+
+file(WRITE "${WORK}/commands" "press bCreateTree\nread ListBox1\nclose\n")
+execute_process(COMMAND "${WORK}/build/consumer" INPUT_FILE "${WORK}/commands" RESULT_VARIABLE status
+                OUTPUT_VARIABLE output)
+set(expected [[{"event":"ready","window":"VTForm","caption":"consumer"}
+{"reply":"press","ok":true,"control":"bCreateTree"}
+]])
+string(APPEND expected "{\"reply\":\"read\",\"ok\":true,\"control\":\"ListBox1\",\"lines\":[\"C: (LIST)\"")
+foreach(i RANGE 1 100)
+  string(APPEND expected ",\"  a\"")
+endforeach()
+string(APPEND expected "]}\n{\"reply\":\"close\",\"ok\":true}\n")
+if(NOT status EQUAL 0 OR NOT output STREQUAL expected)
+  message(FATAL_ERROR "the consumer's twin ended with ${status} and wrote:\n${output}")
+endif()
