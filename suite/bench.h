@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "suite/allocator.h"
-#include "suite/bootstrap.h"
 #include "suite/editions.h"
 #include "suite/instruction_count.h"
 #include "suite/report.h"
@@ -27,7 +26,7 @@ struct PressResult;
 struct BenchSettings {
   // An edition named twice is run twice, as two rows: an edition against itself shows the noise floor.
   std::vector<Edition> editions;
-  std::size_t runs = 5;  // measured rounds; with a target precision, the most of them
+  std::size_t runs = 10;  // measured rounds; with a target precision, the most of them
   std::size_t warmup = 1;
   std::chrono::milliseconds timeout{std::chrono::minutes(5)};
   std::filesystem::path twinDir;
@@ -37,7 +36,8 @@ struct BenchSettings {
   std::optional<double> targetPrecision;
   std::size_t minRuns = 5;
   std::vector<unsigned> cpus;  // every twin runs on these processors; empty: wherever the system puts it
-  BootstrapSettings bootstrap;
+  // A p-value below this tells two editions apart; the summary says when too few rounds cannot reach it.
+  double significance = 0.05;
 
   // The allocators each edition runs with, one row each (underAllocator); in this order.
   std::vector<Allocator> allocators = {Allocator::System};

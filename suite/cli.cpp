@@ -232,7 +232,7 @@ int compareCommand(const CompareOptions& options, std::ostream& out) {
 
 struct BenchOptions {
   std::vector<std::string> editions;
-  std::string runs = "5";
+  std::string runs = "10";
   std::string warmup = "1";
   std::string minRuns = "5";
   std::string targetPrecision;
@@ -356,6 +356,7 @@ BenchSettings benchSettings(const BenchOptions& options, const std::filesystem::
                       ? kRunsForPrecision
                       : take(parseWhole("--runs", options.runs, 1, kMostRuns));
   settings.minRuns = take(parseWhole("--min-runs", options.minRuns, 1, kMostRuns));
+  settings.significance = options.verdicts.settings().significance;
   if (settings.targetPrecision && settings.minRuns > settings.runs) {
     throw UsageError{"--min-runs " + options.minRuns + " is more than --runs " +
                      std::to_string(settings.runs)};

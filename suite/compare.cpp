@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "suite/estimates.h"
 #include "suite/numbers.h"
 #include "suite/rank_tests.h"
 #include "suite/table.h"
@@ -44,6 +45,35 @@ std::vector<double> scaledTimes(const json& values, double scale) {
 const BenchRecord::Row* findRow(const BenchRecord& record, const std::string& command) {
   const auto it = std::ranges::find(record.rows, command, &BenchRecord::Row::command);
   return it == record.rows.end() ? nullptr : &*it;
+}
+
+// Where some row has too few runs for any p-value below the significance, which leaves every change of
+// it "no change": the sentence saying so and what would do; empty otherwise.
+std::string unreachableNote(const Comparison& comparison, const BenchRecord& before, const BenchRecord& after,
+                            double significance) {
+  double worst = 0;
+  std::pair<std::size_t, std::size_t> sizes;
+  for (const auto& change : comparison.changes) {
+    const auto* old = findRow(before, change.command);
+    const auto* now = findRow(after, change.command);
+    if (!change.pValue || old == nullptr || now == nullptr) {
+      continue;
+    }
+    const std::string key(info(change.metric).key);
+    const std::size_t m = old->samples.at(key).size();
+    const std::size_t n = now->samples.at(key).size();
+    if (const double least = leastRankSumPValue(m, n); least > worst) {
+      worst = least;
+      sizes = {m, n};
+    }
+  }
+  if (worst < significance) {
+    return {};
+  }
+  return "With " + std::to_string(sizes.first) + " and " + std::to_string(sizes.second) +
+         " runs no p-value can fall below " + shortNumber(significance) + " (the least is " +
+         pValueText(worst) + "), so no change of them counts;\n" +
+         std::to_string(rankSumCountFor(significance)) + " runs on each side can reach it.\n";
 }
 
 }  // namespace
@@ -149,7 +179,7 @@ Comparison compare(const BenchRecord& before, const BenchRecord& after, const Co
         if (*change.before != 0) {
           change.change = *change.after / *change.before - 1;
         }
-        change.interval = changeInterval(was, now, settings.bootstrap);
+        change.interval = changeInterval(was, now);
         change.pValue = rankSumPValue(was, now);
         change.verdict = Verdict::NoChange;
         if (change.pValue && *change.pValue < settings.significance && change.interval) {
@@ -189,13 +219,12 @@ std::string comparisonText(const Comparison& comparison, const BenchRecord& befo
     const auto optional = [](const std::optional<double>& value, auto format) {
       return value ? format(*value) : std::string("–");
     };
-    table.addRow(
-        {change.command == last ? std::string() : change.command,
-         std::string(metric.label) + " [" + std::string(metric.unit) + "]",
-         optional(change.before, measureText), optional(change.after, measureText),
-         optional(change.change, signedPercentText),
-         change.interval ? intervalText(change.interval->low, change.interval->high, signedPercentText) : "–",
-         optional(change.pValue, pValueText), verdictText(change.verdict)});
+    table.addRow({change.command == last ? std::string() : change.command,
+                  std::string(metric.label) + " [" + std::string(metric.unit) + "]",
+                  optional(change.before, measureText), optional(change.after, measureText),
+                  optional(change.change, signedPercentText),
+                  change.interval ? intervalWithConfidence(*change.interval, signedPercentText) : "–",
+                  optional(change.pValue, pValueText), verdictText(change.verdict)});
     last = change.command;
     ++counts[change.verdict];
   }
@@ -210,6 +239,7 @@ std::string comparisonText(const Comparison& comparison, const BenchRecord& befo
   out += ".\nA change counts when its p-value (Mann-Whitney U of the two sets of runs) is below " +
          shortNumber(settings.significance) + "\nand its whole interval lies beyond ±" +
          percentText(settings.noiseThreshold) + ".\n";
+  out += unreachableNote(comparison, before, after, settings.significance);
   for (const auto& command : comparison.onlyBefore) {
     out += command + " is only in " + before.name + "\n";
   }

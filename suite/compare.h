@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "suite/bench.h"
-#include "suite/bootstrap.h"
+#include "suite/order_statistic_interval.h"
 
 namespace suite {
 
@@ -34,7 +34,6 @@ std::variant<BenchRecord, std::string> readBenchFile(const std::string& path);
 struct CompareSettings {
   double noiseThreshold = 0.02;  // a change of at most this share is no change
   double significance = 0.05;    // a p-value from this up is no change
-  BootstrapSettings bootstrap;
 };
 
 enum class Verdict { Improved, Regressed, NoChange, NoData };

@@ -2,7 +2,19 @@
 
 #include <limits>
 
+#include "suite/table.h"
+
 namespace suite {
+
+namespace {
+
+// The smallest step between two samples: the editions report whole milliseconds, and resident memory
+// grows by pages of 4 KiB.
+double resolution(Metric metric) {
+  return info(metric).isTime ? 1.0 : 4.0 / 1024;
+}
+
+}  // namespace
 
 double Estimate::reach() const {
   return interval ? halfWidthShare(summary.median, *interval) : std::numeric_limits<double>::infinity();
@@ -14,19 +26,27 @@ std::optional<Estimate> estimate(const BenchResult& result, std::size_t edition,
   if (!stats) {
     return std::nullopt;
   }
-  return Estimate{*stats, medianInterval(values, result.settings.bootstrap), tukeyOutliers(values)};
+  return Estimate{*stats, medianInterval(values), tukeyOutliers(values, resolution(metric))};
 }
 
 bool preciseWithin(const BenchResult& result, double share) {
   for (std::size_t e = 0; e < result.settings.editions.size(); ++e) {
     for (const auto metric : kComparedMetrics) {
       const auto found = estimate(result, e, metric);
-      if (!found || found->reach() > share) {
+      if (!found || found->reach() > share || found->interval->confidence < kConfidence) {
         return false;
       }
     }
   }
   return true;
+}
+
+std::string intervalWithConfidence(const Interval& interval, std::string (*format)(double)) {
+  std::string text = intervalText(interval.low, interval.high, format);
+  if (interval.confidence < kConfidence) {
+    text += " (" + percentText(interval.confidence) + ")";
+  }
+  return text;
 }
 
 }  // namespace suite

@@ -102,10 +102,7 @@ json contextJson(const BenchResult& result, const MachineContext& context) {
         {"timeout_s", static_cast<double>(settings.timeout.count()) / 1000},
         {"seed", settings.seed},
         {"pinned_cpus", settings.cpus},
-        {"bootstrap",
-         {{"resamples", settings.bootstrap.resamples},
-          {"confidence", settings.bootstrap.confidence},
-          {"seed", settings.bootstrap.seed}}},
+        {"interval", {{"method", "order statistics"}, {"confidence", kConfidence}}},
         {"editions", editions},
         {"allocators", allocators},
         {"count", settings.valgrind ? json("instructions") : json(nullptr)}}},
@@ -428,7 +425,7 @@ std::string benchMarkdown(const BenchResult& result) {
     std::string text = measureText(found->summary.median);
     if (interval) {
       text += ' ';
-      text += intervalText(interval->low, interval->high, measureText);
+      text += intervalWithConfidence(*interval, measureText);
     }
     return text;
   };

@@ -51,7 +51,7 @@ std::string number(double value) {
 }
 
 std::string optionalInterval(const std::optional<Interval>& interval, std::string (*format)(double)) {
-  return interval ? intervalText(interval->low, interval->high, format) : "–";
+  return interval ? intervalWithConfidence(*interval, format) : "–";
 }
 
 std::string cell(const std::string& text, std::string_view attributes = {}) {
@@ -119,7 +119,8 @@ std::string summarySection(const BenchResult& result) {
     }
   }
   return out +
-         "</table><p class=\"note\">95% CI: the bootstrap interval of the median; ±: how far it reaches "
+         "</table><p class=\"note\">95% CI: the order-statistic interval of the median, with the confidence "
+         "after it where fewer than 6 runs allow no 95%; ±: how far it reaches "
          "from the median, marked when beyond ±5%.</p></section>\n";
 }
 

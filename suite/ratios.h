@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "suite/bench.h"
-#include "suite/bootstrap.h"
 #include "suite/editions.h"
+#include "suite/order_statistic_interval.h"
 
 namespace suite {
 
@@ -36,15 +36,17 @@ std::vector<RatioPair> ratioPairs(std::span<const Edition> editions,
                                   std::span<const Edition> table = suite::editions());
 
 struct RatioEstimate {
-  std::size_t rounds = 0;  // in which both runs succeeded and the denominator is not 0
-  double median = 0;       // of the per-round ratios
-  std::optional<Interval> interval;
+  std::size_t rounds = 0;            // in which both runs succeeded and the denominator is not 0
+  double median = 0;                 // of the per-round ratios
+  std::optional<Interval> interval;  // of the median of the per-round ratios
   // Wilcoxon's signed-rank test of the per-round differences: how likely a difference as clear as this
   // one is between two editions that take the same time.
   std::optional<double> pValue;
+  double leastPValue = 1;  // the smallest p-value as many rounds can give (leastSignedRankPValue)
 };
 
-// "1.06 [1.02, 1.09]", or the median alone without an interval.
+// "1.06 [1.02, 1.09]", or the median alone without an interval; with the confidence of an interval that
+// falls short of kConfidence.
 std::string ratioWithInterval(const RatioEstimate& ratio);
 
 // Over the measured rounds of the per-round ratio; none when no round qualifies.

@@ -1,9 +1,12 @@
 #include "suite/summary_text.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "suite/estimates.h"
 #include "suite/exports.h"
+#include "suite/numbers.h"
+#include "suite/rank_tests.h"
 #include "suite/ratios.h"
 #include "suite/table.h"
 
@@ -67,6 +70,8 @@ std::string benchSummary(const BenchResult& result) {
               {Align::Left, Align::Left, Align::Right, Align::Right, Align::Left, Align::Right, Align::Left,
                Align::Right, Align::Left});
   bool anyWide = false;
+  bool anyShort = false;
+  bool anyWithout = false;
   std::size_t withOutliers = 0;
   std::size_t measured = 0;
   for (std::size_t e = 0; e < settings.editions.size(); ++e) {
@@ -85,31 +90,47 @@ std::string benchSummary(const BenchResult& result) {
       const bool wide = found->isWide();
       anyWide = anyWide || wide;
       const auto& interval = found->interval;
+      anyShort = anyShort || (interval && interval->confidence < kConfidence);
+      anyWithout = anyWithout || !interval;
       table.addRow({edition, label, std::to_string(found->summary.count), measureText(found->summary.median),
-                    interval ? intervalText(interval->low, interval->high, measureText) : "–",
+                    interval ? intervalWithConfidence(*interval, measureText) : "–",
                     interval ? percentText(found->reach()) : "–", wide ? "!" : "",
                     measureText(found->summary.mad), describeOutliers(found->outliers)});
     }
   }
   out += table.render();
   out +=
-      "\n95% CI: the bootstrap interval of the median; ±: how far it reaches from the median.\n"
-      "MAD: the median absolute deviation.\n";
+      "\n95% CI: the order-statistic interval of the median, whatever the distribution; ±: how far it\n"
+      "reaches from the median.\n";
+  if (anyShort) {
+    out +=
+        "A share after an interval: fewer than 6 runs allow no 95% interval, and [min, max] holds the "
+        "median\n"
+        "with the confidence shown.\n";
+  }
+  if (anyWithout) {
+    out += "Fewer than 3 runs give no interval.\n";
+  }
+  out += "MAD: the median absolute deviation.\n";
   if (anyWide) {
     out += "!: an interval reaching further than ±" + percentText(kWideInterval) +
            "; more --runs narrow it, and --target-precision " + fixed(kWideInterval * 100, 0) +
            " runs\nuntil none does.\n";
   }
   if (withOutliers > 0) {
-    out += "Outliers: beyond Tukey's fences (mild 1.5, severe 3 interquartile ranges), found in " +
-           std::to_string(withOutliers) + " of " + plural(measured, "metric", "metrics") +
-           ".\nOther programs may have interfered: rerun on a quiet machine, perhaps with more --warmup.\n";
+    out +=
+        "Outliers: beyond Tukey's fences (mild 1.5, severe 3 interquartile ranges, the range at least\n"
+        "1 ms), found in " +
+        std::to_string(withOutliers) + " of " + plural(measured, "metric", "metrics") +
+        ".\nOther programs may have interfered: rerun on a quiet machine, perhaps with more --warmup.\n";
   }
 
   const auto pairs = ratioPairs(settings.editions);
   if (!pairs.empty()) {
     Table ratios({"Ratio (median of the per-round ratios)", "Metric", "Ratio [95% CI]", "p"},
                  {Align::Left, Align::Left, Align::Left, Align::Right});
+    // The largest of the smallest p-values the rows can reach, where that is not below the significance.
+    double leastOutOfReach = 0;
     for (const auto& pair : pairs) {
       bool first = true;
       for (const auto metric : kComparedMetrics) {
@@ -122,12 +143,22 @@ std::string benchSummary(const BenchResult& result) {
         }
         ratios.addRow({name, std::string(info(metric).label), ratioWithInterval(*ratio),
                        ratio->pValue ? pValueText(*ratio->pValue) : "–"});
+        if (ratio->pValue && ratio->leastPValue >= settings.significance) {
+          leastOutOfReach = std::max(leastOutOfReach, ratio->leastPValue);
+        }
       }
     }
     out += "\n" + ratios.render();
-    out +=
-        "\np: Wilcoxon's signed-rank test of the paired runs; below 0.05, a difference as clear is unlikely\n"
-        "between two editions that take the same time.\n";
+    out += "\np: Wilcoxon's signed-rank test of the paired runs, exact; below " +
+           shortNumber(settings.significance) +
+           ", a difference as clear is unlikely\nbetween two editions that take the same time.\n";
+    if (leastOutOfReach > 0) {
+      const std::string needed = std::to_string(signedRankCountFor(settings.significance));
+      out += "Too few rounds for p below " + shortNumber(settings.significance) +
+             ": with every round's two runs " + "apart the same way, p is " + pValueText(leastOutOfReach) +
+             "\nhere at the least; it takes " + needed + " rounds whose two runs differ (--runs " + needed +
+             " or more).\n";
+    }
   }
 
   std::string failures;

@@ -92,7 +92,8 @@ TEST(Compare, AFasterBuildIsImprovedAndASlowerOneRegressed) {
 
 TEST(Compare, AChangeWithinTheNoiseThresholdIsNoChange) {
   const auto old = recordOf(benchOf(90), machine(), "old.json");
-  const auto slightly = recordOf(benchOf(93), machine(), "new.json");
+  // 2 ms more: the interval of the change, [+1.1%, +3.3%], reaches within +-2 %.
+  const auto slightly = recordOf(benchOf(92), machine(), "new.json");
   EXPECT_EQ(find(compare(old, slightly, {}), "ostra-oop", Metric::Construction).verdict, Verdict::NoChange);
   CompareSettings strict;
   strict.noiseThreshold = 0;
