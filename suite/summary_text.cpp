@@ -72,6 +72,7 @@ std::string benchSummary(const BenchResult& result) {
   bool anyWide = false;
   bool anyShort = false;
   bool anyWithout = false;
+  bool anyTooFewForOutliers = false;
   std::size_t withOutliers = 0;
   std::size_t measured = 0;
   for (std::size_t e = 0; e < settings.editions.size(); ++e) {
@@ -92,6 +93,7 @@ std::string benchSummary(const BenchResult& result) {
       const auto& interval = found->interval;
       anyShort = anyShort || (interval && interval->confidence < kConfidence);
       anyWithout = anyWithout || !interval;
+      anyTooFewForOutliers = anyTooFewForOutliers || found->summary.count < kFewestForOutliers;
       table.addRow({edition, label, std::to_string(found->summary.count), measureText(found->summary.median),
                     interval ? intervalWithConfidence(*interval, measureText) : "–",
                     interval ? percentText(found->reach()) : "–", wide ? "!" : "",
@@ -104,14 +106,16 @@ std::string benchSummary(const BenchResult& result) {
       "reaches from the median.\n";
   if (anyShort) {
     out +=
-        "A share after an interval: fewer than 6 runs allow no 95% interval, and [min, max] holds the "
-        "median\n"
+        "A share after an interval: fewer than 6 runs allow no 95% one, and [min, max] holds the median\n"
         "with the confidence shown.\n";
   }
   if (anyWithout) {
     out += "Fewer than 3 runs give no interval.\n";
   }
   out += "MAD: the median absolute deviation.\n";
+  if (anyTooFewForOutliers) {
+    out += "Outliers are counted from " + std::to_string(kFewestForOutliers) + " runs.\n";
+  }
   if (anyWide) {
     out += "!: an interval reaching further than ±" + percentText(kWideInterval) +
            "; more --runs narrow it, and --target-precision " + fixed(kWideInterval * 100, 0) +
@@ -149,7 +153,7 @@ std::string benchSummary(const BenchResult& result) {
       }
     }
     out += "\n" + ratios.render();
-    out += "\np: Wilcoxon's signed-rank test of the paired runs, exact; below " +
+    out += "\np: Wilcoxon's signed-rank test of the paired runs; below " +
            shortNumber(settings.significance) +
            ", a difference as clear is unlikely\nbetween two editions that take the same time.\n";
     if (leastOutOfReach > 0) {

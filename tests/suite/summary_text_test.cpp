@@ -90,10 +90,11 @@ TEST(BenchSummary, TablesRowsIntervalsRatiosAndFailedRuns) {
       "\n"
       "95% CI: the order-statistic interval of the median, whatever the distribution; ±: how far it\n"
       "reaches from the median.\n"
-      "A share after an interval: fewer than 6 runs allow no 95% interval, and [min, max] holds the median\n"
+      "A share after an interval: fewer than 6 runs allow no 95% one, and [min, max] holds the median\n"
       "with the confidence shown.\n"
       "Fewer than 3 runs give no interval.\n"
       "MAD: the median absolute deviation.\n"
+      "Outliers are counted from 10 runs.\n"
       "!: an interval reaching further than ±5.0%; more --runs narrow it, and --target-precision 5 runs\n"
       "until none does.\n"
       "\n"
@@ -110,8 +111,7 @@ TEST(BenchSummary, TablesRowsIntervalsRatiosAndFailedRuns) {
       "                                        Total         –                   –\n"
       "                                        Wall          –                   –\n"
       "\n"
-      "p: Wilcoxon's signed-rank test of the paired runs, exact; below 0.05, a difference as clear is "
-      "unlikely\n"
+      "p: Wilcoxon's signed-rank test of the paired runs; below 0.05, a difference as clear is unlikely\n"
       "between two editions that take the same time.\n"
       "Too few rounds for p below 0.05: with every round's two runs apart the same way, p is 1.000\n"
       "here at the least; it takes 6 rounds whose two runs differ (--runs 6 or more).\n"
@@ -140,7 +140,10 @@ TEST(BenchSummary, WithoutWideIntervalsPairsOrFailuresOnlyTheTable) {
                        "Rounds in a shuffled order (--seed 3)\n"))
       << text;
   EXPECT_NE(text.find("merrow-oop  Construction [ms]     1    20.0  –"), std::string::npos) << text;
-  EXPECT_TRUE(text.ends_with("MAD: the median absolute deviation.\n")) << text;
+  EXPECT_TRUE(
+      text.ends_with("Fewer than 3 runs give no interval.\nMAD: the median absolute deviation.\n"
+                     "Outliers are counted from 10 runs.\n"))
+      << text;
 }
 
 TEST(BenchSummary, OutliersAndTheTargetPrecisionAreTold) {
@@ -169,6 +172,27 @@ TEST(BenchSummary, OutliersAndTheTargetPrecisionAreTold) {
           "1 ms), found in 2 of 7 metrics.\nOther programs may have interfered"),
       std::string::npos)
       << text;
+}
+
+// Five rounds, each edition faster than the other every time: p is 2 / 32 at the least, never below 0.05.
+TEST(BenchSummary, SaysWhenTooFewRoundsCannotReachTheSignificance) {
+  BenchResult result;
+  result.settings.editions = {kOstraOop, kOstraPlain};
+  result.settings.runs = 5;
+  result.rounds = 5;
+  for (std::size_t round = 0; round < 5; ++round) {
+    result.runs.push_back(measured(0, round, {300 + round, 200 + round, 50, 50}, 0.3, 0.3, 1024));
+    result.runs.push_back(measured(1, round, {100 + round, 60 + round, 20, 20}, 0.1, 0.1, 1024));
+  }
+  const std::string text = benchSummary(result);
+  EXPECT_NE(text.find("Construction  3.26 [3.19, 3.33] (93.8%)  0.062\n"), std::string::npos) << text;
+  EXPECT_NE(
+      text.find("Too few rounds for p below 0.05: with every round's two runs apart the same way, p is "
+                "0.062\nhere at the least; it takes 6 rounds whose two runs differ (--runs 6 or more).\n"),
+      std::string::npos)
+      << text;
+  result.settings.significance = 0.1;
+  EXPECT_EQ(benchSummary(result).find("Too few rounds"), std::string::npos);
 }
 
 TEST(BenchSummary, MediansKeepTheirHalfMillisecond) {
