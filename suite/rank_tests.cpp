@@ -118,7 +118,7 @@ std::vector<double> rankSumNullDistribution(std::size_t m, std::size_t n) {
     for (std::size_t s = i; s <= degree; ++s) {
       shares[s] += shares[s - i];
     }
-    // Kept a distribution: the coefficients now sum to C(l + i, i), i / (l + i) of it before.
+    // The step multiplies the coefficients' sum by (l + i) / i; scaled back, they stay shares.
     const double scale = static_cast<double>(i) / static_cast<double>(l + i);
     for (std::size_t s = 0; s <= degree; ++s) {
       shares[s] *= scale;
