@@ -88,7 +88,7 @@ Comparison compare(const ExportedBench& before, const ExportedBench& after, cons
         if (*change.before != 0) {
           change.change = *change.after / *change.before - 1;
         }
-        change.interval = changeInterval(was, now, settings.bootstrap);
+        change.interval = changeInterval(was, now);
         change.pValue = rankSumPValue(was, now);
         change.verdict = Verdict::NoChange;
         if (change.pValue && *change.pValue < settings.significance && change.interval) {

@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "suite/run/metrics.h"
-#include "suite/stats/bootstrap.h"
+#include "suite/stats/order_statistic_interval.h"
 
 namespace suite {
 
@@ -30,7 +30,6 @@ struct ExportedBench {
 struct CompareSettings {
   double noiseThreshold = 0.02;  // a change of at most this share is no change
   double significance = 0.05;    // a p-value from this up is no change
-  BootstrapSettings bootstrap;
 };
 
 enum class Verdict { Improved, Regressed, NoChange, NoData };

@@ -3,9 +3,10 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 
 #include "suite/run/metrics.h"
-#include "suite/stats/bootstrap.h"
+#include "suite/stats/order_statistic_interval.h"
 #include "suite/stats/outliers.h"
 #include "suite/stats/statistics.h"
 
@@ -16,7 +17,7 @@ constexpr double kWideInterval = 0.05;
 
 struct Estimate {
   Summary summary;
-  std::optional<Interval> interval;  // of the median; none for a single run
+  std::optional<Interval> interval;  // of the median; none for fewer than 3 runs
   Outliers outliers;
 
   // How far the interval reaches from the median, as a share of it (the "±" column); infinite without an
@@ -28,7 +29,10 @@ struct Estimate {
 // Over the measured successful runs of one edition; none when it has none.
 std::optional<Estimate> estimate(const BenchResult& result, std::size_t edition, Metric metric);
 
-// Every edition's compared medians are known to within `share` of themselves.
+// Every edition's compared medians are known to within `share` of themselves, at kConfidence.
 bool preciseWithin(const BenchResult& result, double share);
+
+// "[44.0, 46.0]", and after it the confidence where it falls short of kConfidence: "[44.0, 46.0] (93.8%)".
+std::string intervalWithConfidence(const Interval& interval, std::string (*format)(double));
 
 }  // namespace suite

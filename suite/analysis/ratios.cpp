@@ -4,6 +4,7 @@
 #include <map>
 #include <tuple>
 
+#include "suite/analysis/estimates.h"
 #include "suite/run/metrics.h"
 #include "suite/stats/rank_tests.h"
 #include "suite/util/number_text.h"
@@ -71,7 +72,7 @@ std::string ratioWithInterval(const RatioEstimate& ratio) {
   std::string text = ratioText(ratio.median);
   if (ratio.interval) {
     text += ' ';
-    text += intervalText(ratio.interval->low, ratio.interval->high, ratioText);
+    text += intervalWithConfidence(*ratio.interval, ratioText);
   }
   return text;
 }
@@ -107,8 +108,8 @@ std::optional<RatioEstimate> ratioEstimate(const BenchResult& result, const Rati
   if (!middle) {
     return std::nullopt;
   }
-  return RatioEstimate{ratios.size(), *middle, medianInterval(ratios, result.settings.bootstrap),
-                       signedRankPValue(differences)};
+  return RatioEstimate{ratios.size(), *middle, medianInterval(ratios), signedRankPValue(differences),
+                       leastSignedRankPValue(differences)};
 }
 
 std::string ratioKindName(RatioKind kind) {

@@ -10,7 +10,7 @@
 
 #include "suite/editions/editions.h"
 #include "suite/run/metrics.h"
-#include "suite/stats/bootstrap.h"
+#include "suite/stats/order_statistic_interval.h"
 
 namespace suite {
 
@@ -36,12 +36,13 @@ std::vector<RatioPair> ratioPairs(std::span<const Edition> editions,
                                   std::span<const Edition> table = suite::editions());
 
 struct RatioEstimate {
-  std::size_t rounds = 0;  // in which both runs succeeded and the denominator is not 0
-  double median = 0;       // of the per-round ratios
-  std::optional<Interval> interval;
+  std::size_t rounds = 0;            // in which both runs succeeded and the denominator is not 0
+  double median = 0;                 // of the per-round ratios
+  std::optional<Interval> interval;  // of the median of the per-round ratios
   // Wilcoxon's signed-rank test of the per-round differences: how likely a difference as clear as this
   // one is between two editions that take the same time.
   std::optional<double> pValue;
+  double leastPValue = 1;  // the smallest p-value as many rounds can give (leastSignedRankPValue)
 };
 
 // How a ratio's kind is named in exports and reports: "design", "family", "repeat", "allocator".
@@ -50,7 +51,8 @@ std::string ratioKindName(RatioKind kind);
 // "ostra-oop / ostra-plain" and what it compares.
 std::string ratioLabel(const BenchResult& result, const RatioPair& pair);
 
-// "1.06 [1.02, 1.09]", or the median alone without an interval.
+// "1.06 [1.02, 1.09]", or the median alone without an interval; with the confidence of an interval that
+// falls short of kConfidence.
 std::string ratioWithInterval(const RatioEstimate& ratio);
 
 // Over the measured rounds of the per-round ratio; none when no round qualifies.

@@ -121,7 +121,7 @@ BenchCommandLine addBenchCommand(CLI::App& app, BenchOptions& options) {
                      ->capture_default_str();
   command
       ->add_option("--target-precision", options.targetPrecision,
-                   "Run until every compared median's " + confidenceText(BootstrapSettings{}.confidence) +
+                   "Run until every compared median's " + confidenceText(kConfidence) +
                        " interval is within +-PCT percent of it")
       ->type_name("PCT")
       ->check(notAnOption());
@@ -215,6 +215,7 @@ BenchSettings benchSettings(const BenchOptions& options, const std::filesystem::
                       ? kRunsForPrecision
                       : take(parseWhole("--runs", options.runs, 1, kMostRuns));
   settings.minRuns = take(parseWhole("--min-runs", options.minRuns, 1, kMostRuns));
+  settings.significance = options.verdicts.settings().significance;
   if (settings.targetPrecision && settings.minRuns > settings.runs) {
     throw UsageError{"--min-runs " + options.minRuns + " is more than --runs " +
                      std::to_string(settings.runs)};

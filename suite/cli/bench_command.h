@@ -21,7 +21,7 @@ namespace suite {
 
 struct BenchOptions {
   std::vector<std::string> editions;
-  std::string runs = "5";
+  std::string runs = "10";
   std::string warmup = "1";
   std::string minRuns = "5";
   std::string targetPrecision;

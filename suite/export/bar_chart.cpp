@@ -81,7 +81,7 @@ std::string ratioPanel(const BenchResult& result, const std::vector<RatioPair>& 
   const auto y = [&](double v) { return panelTop + (high - v) / (high - low) * plotHeight; };
   std::string svg = text(kLeft, top + 18,
                          "Ratios: median of the per-round ratios with its " +
-                             confidenceText(result.settings.bootstrap.confidence) + " interval",
+                             confidenceText(kConfidence) + " interval",
                          "font-size=\"15\" font-weight=\"bold\"");
   const double step = niceStep(high - low);
   for (double tick = std::ceil(low / step) * step; tick <= high; tick += step) {

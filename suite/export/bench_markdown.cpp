@@ -62,7 +62,7 @@ std::string benchMarkdown(const BenchResult& result) {
     std::string text = measureText(found->summary.median);
     if (interval) {
       text += ' ';
-      text += intervalText(interval->low, interval->high, measureText);
+      text += intervalWithConfidence(*interval, measureText);
     }
     return text;
   };

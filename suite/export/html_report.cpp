@@ -21,7 +21,7 @@ using svg::escaped;
 using svg::number;
 
 std::string optionalInterval(const std::optional<Interval>& interval, std::string (*format)(double)) {
-  return interval ? intervalText(interval->low, interval->high, format) : "–";
+  return interval ? intervalWithConfidence(*interval, format) : "–";
 }
 
 std::string cell(const std::string& text, std::string_view attributes = {}) {
@@ -65,7 +65,7 @@ std::string contextSection(const BenchResult& result, const MachineContext& cont
 }
 
 std::string summarySection(const BenchResult& result) {
-  const std::string confidence = confidenceText(result.settings.bootstrap.confidence);
+  const std::string confidence = confidenceText(kConfidence);
   const std::string wide = "±" + percentText(kWideInterval);
   std::string out =
       "<section><h2>Summary</h2><table><tr><th>Edition</th><th>Metric</th><th>Runs</th><th>Median</th><th>" +
@@ -91,9 +91,9 @@ std::string summarySection(const BenchResult& result) {
     }
   }
   return out + "</table><p class=\"note\">" + confidence +
-         " CI: the bootstrap interval of the median; ±: how far it reaches from the median, marked when "
-         "beyond " +
-         wide + ".</p></section>\n";
+         " CI: the order-statistic interval of the median, with the confidence after it where fewer than " +
+         std::to_string(fewestRunsFor(kConfidence)) + " runs allow no " + confidence +
+         " one; ±: how far it reaches from the median, marked when beyond " + wide + ".</p></section>\n";
 }
 
 std::string ratioSection(const BenchResult& result) {
@@ -103,7 +103,7 @@ std::string ratioSection(const BenchResult& result) {
   }
   std::string out =
       "<section><h2>Ratios</h2><table><tr><th>Ratio</th><th>Compares</th><th>Metric</th><th>Median</th><th>" +
-      confidenceText(result.settings.bootstrap.confidence) + " CI</th><th>p</th></tr>";
+      confidenceText(kConfidence) + " CI</th><th>p</th></tr>";
   for (const auto& pair : pairs) {
     for (const auto metric : kComparedMetrics) {
       const auto ratio = ratioEstimate(result, pair, metric);
@@ -261,8 +261,7 @@ std::string plotsSection(const BenchResult& result) {
   std::string out =
       "<section><h2>Every run</h2><p class=\"note\">Each point one measured run; the bar the "
       "median, the band its " +
-      confidenceText(result.settings.bootstrap.confidence) + " interval.</p>" + legend(result) +
-      "<div class=\"plots\">";
+      confidenceText(kConfidence) + " interval.</p>" + legend(result) + "<div class=\"plots\">";
   for (const auto metric : kComparedMetrics) {
     out += "<figure>" + stripPlot(result, metric) + "</figure>";
   }

@@ -17,7 +17,7 @@
 #include "suite/editions/editions.h"
 #include "suite/editions/timing_report.h"
 #include "suite/run/callgrind.h"
-#include "suite/stats/bootstrap.h"
+#include "suite/stats/statistics.h"
 
 namespace suite {
 
@@ -26,7 +26,7 @@ struct PressResult;
 struct BenchSettings {
   // An edition named twice is run twice, as two rows: an edition against itself shows the noise floor.
   std::vector<Edition> editions;
-  std::size_t runs = 5;  // measured rounds; with a target precision, the most of them
+  std::size_t runs = 10;  // measured rounds; with a target precision, the most of them
   std::size_t warmup = 1;
   std::chrono::milliseconds timeout{std::chrono::minutes(5)};
   std::filesystem::path twinDir;
@@ -36,7 +36,8 @@ struct BenchSettings {
   std::optional<double> targetPrecision;
   std::size_t minRuns = 5;
   std::vector<unsigned> cpus;  // every twin runs on these processors; empty: wherever the system puts it
-  BootstrapSettings bootstrap;
+  // A p-value below this tells two editions apart; the summary says when too few rounds cannot reach it.
+  double significance = 0.05;
 
   // The allocators each edition runs with, one row each (underAllocator); in this order.
   std::vector<Allocator> allocators = {Allocator::System};

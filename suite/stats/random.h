@@ -1,5 +1,5 @@
 // Pseudo-random numbers that are the same on every machine for the same seed, so that a recorded seed
-// repeats a shuffle or a bootstrap exactly.
+// repeats a shuffle exactly.
 #pragma once
 
 #include <cstdint>

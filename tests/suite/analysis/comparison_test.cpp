@@ -95,7 +95,8 @@ TEST(Compare, AFasterBuildIsImprovedAndASlowerOneRegressed) {
 
 TEST(Compare, AChangeWithinTheNoiseThresholdIsNoChange) {
   const auto old = recordOf(benchOf(90), machine(), "old.json");
-  const auto slightly = recordOf(benchOf(93), machine(), "new.json");
+  // 2 ms more: the interval of the change, [+1.1%, +3.3%], reaches within +-2 %.
+  const auto slightly = recordOf(benchOf(92), machine(), "new.json");
   EXPECT_EQ(find(compare(old, slightly, {}), "ostra-oop", Metric::Construction).verdict, Verdict::NoChange);
   CompareSettings strict;
   strict.noiseThreshold = 0;
@@ -107,8 +108,18 @@ TEST(Compare, AChangeWithinTheNoiseThresholdIsNoChange) {
 TEST(Compare, FewRunsAreNotSignificant) {
   const auto old = recordOf(benchOf(90, 2), machine(), "old.json");
   const auto faster = recordOf(benchOf(70, 2), machine(), "new.json");
-  // Two runs against two can never be apart by chance less often than one time in three.
-  EXPECT_EQ(find(compare(old, faster, {}), "ostra-oop", Metric::Construction).verdict, Verdict::NoChange);
+  // Two runs against two can never be apart by chance less often than one time in three, and the text
+  // says so.
+  const auto comparison = compare(old, faster, {});
+  EXPECT_EQ(find(comparison, "ostra-oop", Metric::Construction).verdict, Verdict::NoChange);
+  const auto text = comparisonText(comparison, old, faster, {});
+  EXPECT_NE(
+      text.find("With 2 and 2 runs no p-value can fall below 0.05 (the least is 0.333), so no change of "
+                "them counts;\n4 runs on each side can reach it.\n"),
+      std::string::npos)
+      << text;
+  const auto many = recordOf(benchOf(90), machine(), "many.json");
+  EXPECT_EQ(comparisonText(compare(many, many, {}), many, many, {}).find("can reach it"), std::string::npos);
 }
 
 TEST(Compare, ContextDifferencesAndMissingEditionsAreTold) {

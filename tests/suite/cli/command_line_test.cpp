@@ -191,8 +191,8 @@ TEST(CommandLine, BenchReportsEachFailedRunWithItsCauseAndWritesTheExports) {
                              "  ostra-plain run 2: printed what is not a protocol line: garbage\n"),
             std::string::npos)
       << outcome.out;
-  EXPECT_NE(outcome.out.find("ostra-oop    Construction [ms]     2   500.0  [500.0, 500.0]"),
-            std::string::npos)
+  // Two runs give a median but no interval.
+  EXPECT_NE(outcome.out.find("ostra-oop    Construction [ms]     2   500.0  –"), std::string::npos)
       << outcome.out;
   std::ifstream in(json);
   const auto exported = nlohmann::json::parse(in);
@@ -440,10 +440,11 @@ TEST(TargetPrecision, StopsAtTheFewestRunsOnceEveryIntervalIsNarrowEnough) {
            "3", "--warmup", "0", "--quiet", "--export-json", json.string()});
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   const auto settings = readJson(json)["context"]["settings"];
-  EXPECT_EQ(settings["rounds"], 3);
+  // Fewer than 6 runs give no 95% interval, whatever --min-runs allows.
+  EXPECT_EQ(settings["rounds"], 6);
   EXPECT_EQ(settings["runs"], 100);
   EXPECT_EQ(settings["reached_precision"], true);
-  EXPECT_TRUE(outcome.out.starts_with("vantrel bench: 3 runs of each edition (every interval within ±50.0%)"))
+  EXPECT_TRUE(outcome.out.starts_with("vantrel bench: 6 runs of each edition (every interval within ±50.0%)"))
       << outcome.out;
 }
 

@@ -197,7 +197,8 @@ TEST(BenchJson, MatchesItsSchemaAndCarriesEveryRun) {
   EXPECT_DOUBLE_EQ(oop["system"].get<double>(), 0.195);
   EXPECT_EQ(oop["exit_codes"], json::array({0, 0}));
   EXPECT_EQ(plain["exit_codes"], json::array({0}));
-  EXPECT_EQ(oop["phases"]["construction"]["median_interval"], json::array({800.0 / 1000, 1000.0 / 1000}));
+  // Two runs give no interval of their median.
+  EXPECT_TRUE(oop["phases"]["construction"]["median_interval"].is_null());
   EXPECT_DOUBLE_EQ(oop["phases"]["construction"]["mad"].get<double>(), 0.1);
   EXPECT_TRUE(plain["median_interval"].is_null());
   EXPECT_EQ(exported["runs"][5]["exit_code"], nullptr);
@@ -304,11 +305,10 @@ TEST(Exports, NameTheAllocatorOfEveryRowAndTheInstructionsCounted) {
             std::string::npos)
       << csv;
   const auto markdown = benchMarkdown(result);
-  EXPECT_NE(markdown.find("| `ostra-oop+jemalloc` | jemalloc | 900.0 [800.0, 1000.0] |"), std::string::npos)
+  EXPECT_NE(markdown.find("| `ostra-oop+jemalloc` | jemalloc | 900.0 | 100.0 |"), std::string::npos)
       << markdown;
-  EXPECT_NE(
-      markdown.find("| ostra-oop+jemalloc / ostra-oop | allocator | Construction | 1.00 [1.00, 1.00] |"),
-      std::string::npos)
+  EXPECT_NE(markdown.find("| ostra-oop+jemalloc / ostra-oop | allocator | Construction | 1.00 | 1.000 |"),
+            std::string::npos)
       << markdown;
   const auto gbench = gbenchJson(result, someMachine());
   EXPECT_EQ(gbench["benchmarks"].back()["label"], "allocator: jemalloc");
@@ -372,19 +372,28 @@ TEST(BenchCsv, OneRowPerRunWithTheCauseQuoted) {
 }
 
 TEST(BenchMarkdown, HyperfineColumnsRelativeToTheFastest) {
-  const auto markdown = benchMarkdown(smallRun());
+  auto result = smallRun();
+  const auto markdown = benchMarkdown(result);
   EXPECT_TRUE(
       markdown.starts_with("| Command | Mean [ms] | Min [ms] | Max [ms] | Relative |\n"
                            "|:---|---:|---:|---:|---:|\n"
                            "| `ostra-oop` | 1300.0 ± 141.4 | 1200.0 | 1400.0 | 1.62 ± 0.18 |\n"
                            "| `ostra-plain` | 800.0 ± 0.0 | 800.0 | 800.0 | 1.00 |\n"))
       << markdown;
-  EXPECT_NE(markdown.find("| `ostra-oop` | system | 900.0 [800.0, 1000.0] | 100.0 [100.0, 100.0] |"),
-            std::string::npos)
-      << markdown;
+  EXPECT_NE(markdown.find("| `ostra-oop` | system | 900.0 | 100.0 |"), std::string::npos) << markdown;
   EXPECT_NE(markdown.find("| ostra-oop / ostra-plain | design | Construction | 2.00 | 1.000 |\n"),
             std::string::npos)
       << markdown;
+  // A third run gives an interval, at the confidence three runs reach.
+  auto third = result.runs[2];
+  third.round = 2;
+  third.phases.construction = 900;
+  result.runs.push_back(third);
+  const auto three = benchMarkdown(result);
+  EXPECT_NE(
+      three.find("| `ostra-oop` | system | 900.0 [800.0, 1000.0] (75.0%) | 100.0 [100.0, 100.0] (75.0%) |"),
+      std::string::npos)
+      << three;
 }
 
 }  // namespace

@@ -165,8 +165,9 @@ TEST(RunBench, StopsOnceEveryIntervalIsWithinTheTargetPrecision) {
   settings.minRuns = 4;
   const auto steady = runBench(settings, {}, {}, preciseWithin);
   EXPECT_TRUE(steady.reachedPrecision);
-  EXPECT_EQ(steady.rounds, 4u);
-  EXPECT_EQ(steady.runs.size(), 4u);
+  // 6 runs are the fewest with a 95% interval of the median.
+  EXPECT_EQ(steady.rounds, 6u);
+  EXPECT_EQ(steady.runs.size(), 6u);
   // An edition that never succeeds never gets precise: the bench goes on to --runs.
   dir.add("merrow-oop", Behaviour::pressDoes("exit 3"));
   settings.editions = {kOstra, kMerrow};
