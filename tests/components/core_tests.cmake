@@ -23,3 +23,13 @@ vantrel_add_test(components_random_test SOURCES random_test.cpp LIBS ${VANTREL_C
 vantrel_add_test(components_clock_test SOURCES clock_test.cpp LIBS ${VANTREL_CORE_TEST_LIBS})
 vantrel_add_test(components_time_text_test SOURCES time_text_test.cpp LIBS ${VANTREL_CORE_TEST_LIBS})
 vantrel_add_test(components_format_test SOURCES format_test.cpp LIBS ${VANTREL_CORE_TEST_LIBS})
+
+# A program that plants one fault in the memory manager's blocks, for the test that runs it under
+# valgrind's memcheck.
+add_executable(memory_plant memory_plant_main.cpp)
+vantrel_warnings(memory_plant)
+target_link_libraries(memory_plant PRIVATE vantrel_components vantrel_display_headless)
+set_target_properties(memory_plant PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/tests")
+vantrel_add_test(components_memory_manager_test SOURCES memory_manager_test.cpp LIBS ${VANTREL_CORE_TEST_LIBS})
+target_compile_definitions(components_memory_manager_test PRIVATE PLANT_PROGRAM="$<TARGET_FILE:memory_plant>")
+add_dependencies(components_memory_manager_test memory_plant)
