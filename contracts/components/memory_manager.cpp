@@ -340,7 +340,7 @@ void Give(void* storage) noexcept {
 }  // namespace
 
 void* Allocate(std::size_t size) {
-  if (size > kLargestSmallBlock) {
+  if (!kManaged || size > kLargestSmallBlock) {
     return AllocateLarge(size);
   }
   if (ThisThread() != heap.plainThread) [[unlikely]] {
@@ -353,7 +353,7 @@ void Release(void* block, std::size_t size) noexcept {
   if (block == nullptr) {
     return;
   }
-  if (size > kLargestSmallBlock) {
+  if (!kManaged || size > kLargestSmallBlock) {
     ::operator delete(block);
     return;
   }

@@ -17,6 +17,14 @@
 
 namespace components::memory {
 
+// Off (CMake VANTREL_MEMORY_MANAGER=OFF, for allocator studies): every request goes to the system
+// allocator, and nothing is held or watched here.
+#if defined(VANTREL_MEMORY_MANAGER_OFF)
+inline constexpr bool kManaged = false;
+#else
+inline constexpr bool kManaged = true;
+#endif
+
 inline constexpr std::size_t kChunkSize = std::size_t{64} * 1024;
 inline constexpr std::size_t kLargestSmallBlock = 1024;
 

@@ -33,7 +33,18 @@ constexpr bool kAddressSanitizer = true;
 constexpr bool kAddressSanitizer = false;
 #endif
 
-TEST(MemoryManager, BlocksOfEverySmallSizeAreAlignedAndKeepTheirBytes) {
+// The manager's own behaviour; a build with it off passes every request to the system allocator.
+class MemoryManager : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!memory::kManaged) {
+      GTEST_SKIP() << "built with VANTREL_MEMORY_MANAGER=OFF";
+    }
+  }
+};
+using MemoryManagerDeathTest = MemoryManager;
+
+TEST_F(MemoryManager, BlocksOfEverySmallSizeAreAlignedAndKeepTheirBytes) {
   const memory::Usage before = memory::InUse();
   for (std::size_t size = 1; size <= memory::kLargestSmallBlock; ++size) {
     std::vector<unsigned char*> blocks;
@@ -56,7 +67,7 @@ TEST(MemoryManager, BlocksOfEverySmallSizeAreAlignedAndKeepTheirBytes) {
   EXPECT_EQ(memory::InUse().blocks, before.blocks);
 }
 
-TEST(MemoryManager, LargeBlocksComeFromTheSystemAllocator) {
+TEST_F(MemoryManager, LargeBlocksComeFromTheSystemAllocator) {
   const memory::Usage before = memory::InUse();
   const long count = allocation::Count();
   const long live = allocation::Live();
@@ -68,7 +79,7 @@ TEST(MemoryManager, LargeBlocksComeFromTheSystemAllocator) {
   EXPECT_EQ(allocation::Live(), live);
 }
 
-TEST(MemoryManager, ReleasedBlocksServeTheNextRequests) {
+TEST_F(MemoryManager, ReleasedBlocksServeTheNextRequests) {
   void* const first = memory::Allocate(40);
   memory::Release(first, 40);
   void* const second = memory::Allocate(40);
@@ -78,7 +89,7 @@ TEST(MemoryManager, ReleasedBlocksServeTheNextRequests) {
 
 // A tree's pattern: many blocks of a few sizes, then all released one by one. The chunks they took go
 // back to the system when the handler is done, and doing it again takes no more than the first time.
-TEST(MemoryManager, ChunksEmptiedByAReleaseGoBackToTheSystem) {
+TEST_F(MemoryManager, ChunksEmptiedByAReleaseGoBackToTheSystem) {
   constexpr std::size_t kSizes[] = {24, 40, 32, 64, 24, 128, 24};
   constexpr std::size_t kBlocks = 140000;
   const memory::Usage before = memory::InUse();
@@ -104,7 +115,7 @@ TEST(MemoryManager, ChunksEmptiedByAReleaseGoBackToTheSystem) {
   EXPECT_EQ(mostChunks[1], mostChunks[0]);
 }
 
-TEST(MemoryManager, BlocksReleasedInAnyOrderLeaveNothingInUse) {
+TEST_F(MemoryManager, BlocksReleasedInAnyOrderLeaveNothingInUse) {
   constexpr std::size_t kBlocks = 30000;
   const memory::Usage before = memory::InUse();
   std::vector<void*> blocks;
@@ -126,7 +137,7 @@ TEST(MemoryManager, BlocksReleasedInAnyOrderLeaveNothingInUse) {
   memory::ReturnSpareChunks();
 }
 
-TEST(MemoryManagerDeathTest, ARequestFromASecondThreadEndsTheProgram) {
+TEST_F(MemoryManagerDeathTest, ARequestFromASecondThreadEndsTheProgram) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH(
       {
@@ -159,7 +170,7 @@ void TakeBlocksInALimitedAddressSpace() {
   }
 }
 
-TEST(MemoryManagerDeathTest, NoChunkToBeHadRaisesOutOfMemory) {
+TEST_F(MemoryManagerDeathTest, NoChunkToBeHadRaisesOutOfMemory) {
   if (kAddressSanitizer) {
     GTEST_SKIP() << "AddressSanitizer's shadow memory does not run in a limited address space";
   }
@@ -167,7 +178,7 @@ TEST(MemoryManagerDeathTest, NoChunkToBeHadRaisesOutOfMemory) {
   EXPECT_EXIT(TakeBlocksInALimitedAddressSpace(), testing::ExitedWithCode(3), "Out of memory");
 }
 
-TEST(MemoryManagerDeathTest, AddressSanitizerReportsEachPlantedFault) {
+TEST_F(MemoryManagerDeathTest, AddressSanitizerReportsEachPlantedFault) {
   if (!kAddressSanitizer) {
     GTEST_SKIP() << "the asan preset runs this";
   }
