@@ -184,11 +184,19 @@ TEST_F(MemoryManagerDeathTest, AddressSanitizerReportsEachPlantedFault) {
   }
   EXPECT_DEATH(plants::ReadAfterRelease(), "use-after-poison");
   EXPECT_DEATH(plants::WritePastTheEnd(), "use-after-poison");
+  // Freeing an object twice reads its released storage first; a block released twice is told as such.
   EXPECT_DEATH(
       {
         auto* const planted = new plants::Planted;
         Free(planted);
         Free(planted);
+      },
+      "use-after-poison");
+  EXPECT_DEATH(
+      {
+        void* const block = memory::Allocate(24);
+        memory::Release(block, 24);
+        memory::Release(block, 24);
       },
       "released twice");
 }
