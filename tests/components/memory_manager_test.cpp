@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -206,6 +207,10 @@ struct MemcheckCase {
   bool reported;
   const char* report;  // in valgrind's log
 };
+
+void PrintTo(const MemcheckCase& test, std::ostream* out) {
+  *out << test.fault;
+}
 
 class MemcheckPlant : public testing::TestWithParam<MemcheckCase> {};
 
