@@ -79,10 +79,10 @@ std::string ratioPanel(const BenchResult& result, const std::vector<RatioPair>& 
   const double plotHeight = kRatioHeight - 90;
   const double plotWidth = kWidth - kLeft - kRight;
   const auto y = [&](double v) { return panelTop + (high - v) / (high - low) * plotHeight; };
-  std::string svg = text(kLeft, top + 18,
-                         "Ratios: median of the per-round ratios with its " +
-                             confidenceText(kConfidence) + " interval",
-                         "font-size=\"15\" font-weight=\"bold\"");
+  std::string svg =
+      text(kLeft, top + 18,
+           "Ratios: median of the per-round ratios with its " + confidenceText(kConfidence) + " interval",
+           "font-size=\"15\" font-weight=\"bold\"");
   const double step = niceStep(high - low);
   for (double tick = std::ceil(low / step) * step; tick <= high; tick += step) {
     svg += line(kLeft, y(tick), kLeft + plotWidth, y(tick), "stroke=\"#eeeeee\"");
