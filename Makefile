@@ -81,7 +81,9 @@ startup-bench: measure-deps release
 	xvfb-run -a build/release/bench/startup_bench --benchmark_out=$(MICROBENCH_OUT)/startup_bench.json \
 	  --benchmark_out_format=json $(ARGS)
 
-# docs/performance.md from one measuring session on this machine (several minutes).
+# docs/performance.md from one measuring session on this machine (several minutes). Refused while the
+# load average exceeds a quarter of the processors: ARGS=--allow-load measures all the same (and says so
+# on the page), ARGS=--counts-only makes only the instruction counts.
 performance-page: measure-deps release
 	python3 tools/performance_page.py --build build/release --out docs/performance.md $(ARGS)
 

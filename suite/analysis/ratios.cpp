@@ -27,7 +27,27 @@ RatioKind kindOf(const Edition& a, const Edition& b) {
   if (a.name == b.name) {
     return RatioKind::Repeat;
   }
+  if (isReferenceOf(a, b) || isReferenceOf(b, a)) {
+    return RatioKind::Reference;
+  }
   return a.family == b.family ? RatioKind::Design : RatioKind::Family;
+}
+
+// Among the rows of one allocator: a reference compares only with its own edition and with the floor;
+// editions compare as two designs of one family or two families of one design.
+bool sameAllocatorRelated(const Edition& a, const Edition& b) {
+  if (a.name == b.name) {
+    return true;
+  }
+  const bool aReference = a.family == "reference";
+  const bool bReference = b.family == "reference";
+  if (aReference && bReference) {
+    return (a.design == "floor") != (b.design == "floor");
+  }
+  if (aReference || bReference) {
+    return isReferenceOf(a, b) || isReferenceOf(b, a);
+  }
+  return (a.family == b.family) != (a.design == b.design);
 }
 
 }  // namespace
@@ -47,7 +67,7 @@ std::vector<RatioPair> ratioPairs(std::span<const Edition> editions, std::span<c
       const auto& b = editions[j];
       // Rows of two allocators compare only as one edition under another allocator against the system's.
       const bool related = a.allocator == b.allocator
-                               ? a.name == b.name || (a.family == b.family) != (a.design == b.design)
+                               ? sameAllocatorRelated(a, b)
                                : a.programName() == b.programName() &&
                                      (a.allocator == Allocator::System || b.allocator == Allocator::System);
       if (!related) {
@@ -118,6 +138,8 @@ std::string ratioKindName(RatioKind kind) {
       return "design";
     case RatioKind::Family:
       return "family";
+    case RatioKind::Reference:
+      return "reference";
     case RatioKind::Repeat:
       return "repeat";
     case RatioKind::Allocator:

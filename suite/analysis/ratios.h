@@ -1,5 +1,5 @@
-// The comparisons users ask for: two designs of one family, two families of one design, and an edition
-// against its own repeat.
+// The comparisons users ask for: two designs of one family, two families of one design, an edition against
+// its own reference, and an edition against its own repeat.
 #pragma once
 
 #include <cstddef>
@@ -14,7 +14,7 @@
 
 namespace suite {
 
-enum class RatioKind { Design, Family, Repeat, Allocator };
+enum class RatioKind { Design, Family, Reference, Repeat, Allocator };
 
 // numerator / denominator, both indices into the editions compared.
 struct RatioPair {
@@ -26,7 +26,8 @@ struct RatioPair {
 };
 
 // Among the rows of one allocator: the designs within each family, then the families for each design,
-// then each edition to its repeats; last, each row of another allocator than the system's to the same
+// then each edition to its own reference (and each reference to the floor, as a design), then each
+// edition to its repeats; last, each row of another allocator than the system's to the same
 // edition's row with the system's.
 // Whatever order the editions are given in, each pair and the pairs among them follow the order of the
 // edition table, which lists each family's object design before its plain one: object to plain; families
@@ -45,7 +46,8 @@ struct RatioEstimate {
   double leastPValue = 1;  // the smallest p-value as many rounds can give (leastSignedRankPValue)
 };
 
-// How a ratio's kind is named in exports and reports: "design", "family", "repeat", "allocator".
+// How a ratio's kind is named in exports and reports: "design", "family", "reference", "repeat",
+// "allocator".
 std::string ratioKindName(RatioKind kind);
 
 // "ostra-oop / ostra-plain" and what it compares.

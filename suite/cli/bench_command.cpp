@@ -147,7 +147,7 @@ BenchCommandLine addBenchCommand(CLI::App& app, BenchOptions& options) {
   addVerdictOptions(*command, options.verdicts);
   command->add_flag("--quiet,-q", options.quiet, "No progress or warnings on standard error");
   command->add_flag("--references", options.references,
-                    "Also run the reference programs (reference-oop, reference-plain, reference-floor)");
+                    "Also run each edition's reference program (reference-EDITION) and the floor");
   command->add_flag("--floor", options.floor,
                     "Also run the floor (reference-floor): one arena, names inline, index links");
   // The options hold on to each path: the list must not grow after it.
@@ -181,14 +181,21 @@ BenchSettings benchSettings(const BenchOptions& options, const std::filesystem::
   if (options.editions.empty()) {
     settings.editions.assign(editions().begin(), editions().end());
   }
-  // After the editions, so that each edition's ratio to its design's reference is edition / reference.
+  // After the editions, so that each edition's ratio to its own reference is edition / reference.
   const auto addReference = [&](const Edition& reference) {
     if (std::ranges::find(settings.editions, reference.name, &Edition::name) == settings.editions.end()) {
       settings.editions.push_back(reference);
     }
   };
   if (options.references) {
-    std::ranges::for_each(references(), addReference);
+    const std::vector<Edition> chosen = settings.editions;
+    for (const Edition& reference : references()) {
+      if (std::ranges::any_of(chosen,
+                              [&](const Edition& edition) { return isReferenceOf(reference, edition); })) {
+        addReference(reference);
+      }
+    }
+    addReference(floorReference());
   }
   if (options.floor) {
     addReference(floorReference());

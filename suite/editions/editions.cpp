@@ -56,19 +56,42 @@ constexpr std::array kEditions{
             .phaseFunctions = kKestlePhases},
 };
 
+// The references count through the same three functions of their engine.
+constexpr PhaseFunctions kReferencePhases{"reference::Engine::FillTree", "reference::Engine::FindPath",
+                                          "reference::Engine::ResetRoot"};
+
+// Each edition's reference is named "reference-EDITION"; the floor is nobody's.
 constexpr std::array kReferences{
-    Edition{.name = "reference-oop",
+    Edition{.name = "reference-ostra-oop",
             .family = "reference",
             .design = "oop",
-            .format = ReportFormat::MinutesSeconds},
-    Edition{.name = "reference-plain",
+            .format = ReportFormat::MinutesSeconds,
+            .phaseFunctions = kReferencePhases},
+    Edition{.name = "reference-ostra-plain",
             .family = "reference",
             .design = "plain",
-            .format = ReportFormat::MinutesSeconds},
+            .format = ReportFormat::MinutesSeconds,
+            .phaseFunctions = kReferencePhases},
+    Edition{.name = "reference-merrow-oop",
+            .family = "reference",
+            .design = "oop",
+            .format = ReportFormat::MinutesSeconds,
+            .phaseFunctions = kReferencePhases},
+    Edition{.name = "reference-merrow-plain",
+            .family = "reference",
+            .design = "plain",
+            .format = ReportFormat::MinutesSeconds,
+            .phaseFunctions = kReferencePhases},
+    Edition{.name = "reference-kestle-oop",
+            .family = "reference",
+            .design = "oop",
+            .format = ReportFormat::MinutesSeconds,
+            .phaseFunctions = kReferencePhases},
     Edition{.name = "reference-floor",
             .family = "reference",
             .design = "floor",
-            .format = ReportFormat::MinutesSeconds},
+            .format = ReportFormat::MinutesSeconds,
+            .phaseFunctions = kReferencePhases},
 };
 
 }  // namespace
@@ -83,6 +106,13 @@ const Edition& floorReference() {
 
 std::span<const Edition> editions() {
   return kEditions;
+}
+
+bool isReferenceOf(const Edition& reference, const Edition& edition) {
+  constexpr std::string_view kPrefix = "reference-";
+  const std::string_view name = reference.name;
+  return reference.family == "reference" && edition.family != "reference" && name.starts_with(kPrefix) &&
+         name.substr(kPrefix.size()) == edition.programName();
 }
 
 std::size_t familyPrecedence(std::string_view family) {

@@ -63,12 +63,16 @@ std::size_t familyPrecedence(std::string_view family);
 // The edition of that name, if there is one.
 std::optional<Edition> findEdition(std::string_view name);
 
-// Reference programs, not editions: the object and the plain design's work written by hand without the
-// component library ("reference" family, designs "oop" and "plain"), then the floor, the same work in one
-// arena with names inline and index links (design "floor"). They take the editions' button and report
-// the Ostra way; `vantrel bench --references` runs all three after the editions, `--floor` the floor.
+// Reference programs, not editions: each edition's design written by hand without the component library
+// or the framework ("reference" family, designs "oop" and "plain"), named "reference-EDITION", then the
+// floor, the same work in one arena with names inline and index links (design "floor"). They take the
+// editions' button and report the Ostra way; `vantrel bench --references` runs all of them after the
+// editions, `--floor` the floor.
 std::span<const Edition> references();
 const Edition& floorReference();
+
+// Whether `reference` is the reference of `edition` ("reference-EDITION"), whatever allocator either runs.
+bool isReferenceOf(const Edition& reference, const Edition& edition);
 
 // `edition` as a bench row under `allocator`: named "EDITION+ALLOCATOR" unless the allocator is the
 // system's, and still running the edition's own twin.

@@ -186,7 +186,8 @@ INSTANTIATE_TEST_SUITE_P(Editions, EndToEnd, ::testing::ValuesIn(editions().begi
                            return name;
                          });
 
-// The reference programs answer the runner as the editions do: one report each, read like an edition's.
+// The reference programs answer the runner as the editions do: one report each, read like an edition's;
+// each edition brings its own reference, and the floor comes last.
 TEST(EndToEndReferences, EachReportIsRead) {
   if (buildDir().empty()) {
     GTEST_SKIP() << "VANTREL_BUILD_DIR is not set";
@@ -194,14 +195,19 @@ TEST(EndToEndReferences, EachReportIsRead) {
   const auto json =
       std::filesystem::temp_directory_path() / ("vantrel-e2e-references-" + std::to_string(getpid()));
   const auto command = (buildDir() / "bin/vantrel").string() +
-                       " bench ostra-plain --references --runs 1 --warmup 0 --quiet --export-json " +
+                       " bench ostra-plain merrow-oop kestle-oop --references --runs 1 --warmup 0 --quiet"
+                       " --export-json " +
                        json.string() + " > /dev/null";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   std::ifstream in(json);
   const auto exported = nlohmann::json::parse(in);
   std::filesystem::remove(json);
-  ASSERT_EQ(exported["runs"].size(), 1 + references().size());
+  const std::vector<std::string> expected{
+      "ostra-plain",          "merrow-oop",           "kestle-oop",     "reference-ostra-plain",
+      "reference-merrow-oop", "reference-kestle-oop", "reference-floor"};
+  EXPECT_EQ(exported["context"]["settings"]["editions"].get<std::vector<std::string>>(), expected);
+  ASSERT_EQ(exported["runs"].size(), expected.size());
   for (const auto& run : exported["runs"]) {
     EXPECT_EQ(run["ok"], true) << run;
     EXPECT_GE(run["report_ms"]["total"].get<long>(), run["report_ms"]["find"].get<long>()) << run;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string_view>
 #include <vector>
 
 namespace suite {
@@ -52,6 +54,30 @@ TEST(RatioPairs, OstraAloneGivesObjectToPlain) {
   // Two families with no design in common are not compared.
   const Edition apart[] = {kFiveEditions[1], kFiveEditions[4]};
   EXPECT_TRUE(ratioPairs(apart).empty());
+}
+
+// Each edition meets its own reference and no other; the references meet the floor, not each other.
+TEST(RatioPairs, EachEditionAgainstItsOwnReferenceAndEachReferenceAgainstTheFloor) {
+  const auto named = [](std::string_view name) {
+    for (const auto& list : {editions(), references()}) {
+      if (const auto it = std::ranges::find(list, name, &Edition::name); it != list.end()) {
+        return *it;
+      }
+    }
+    ADD_FAILURE() << name;
+    return Edition{};
+  };
+  const Edition rows[] = {
+      named("ostra-oop"),           named("merrow-oop"),           named("kestle-oop"),
+      named("reference-ostra-oop"), named("reference-merrow-oop"), named("reference-kestle-oop"),
+      named("reference-floor")};
+  const std::vector<RatioPair> expected{
+      {RatioKind::Design, 3, 6},    {RatioKind::Design, 4, 6},    {RatioKind::Design, 5, 6},     //
+      {RatioKind::Family, 2, 0},    {RatioKind::Family, 2, 1},    {RatioKind::Family, 0, 1},     //
+      {RatioKind::Reference, 2, 5}, {RatioKind::Reference, 0, 3}, {RatioKind::Reference, 1, 4},  //
+  };
+  EXPECT_EQ(ratioPairs(rows), expected);
+  EXPECT_EQ(ratioKindName(RatioKind::Reference), "reference");
 }
 
 TEST(RatioPairs, RowsOfOneAllocatorAmongThemselvesThenEachAllocatorToTheSystemsRow) {

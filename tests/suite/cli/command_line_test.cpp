@@ -213,11 +213,14 @@ TEST(CommandLine, BenchOfNamedEditionsOnlyAndTwinDirFromTheEnvironment) {
   EXPECT_NE(outcome.out.find("ostra-plain"), std::string::npos) << outcome.out;
 }
 
-// The reference programs run after the editions, each once however often it is asked for, and are
-// never listed as editions.
+// The reference programs run after the editions, each once however often it is asked for, only those of
+// the editions run, and are never listed as editions.
 TEST(CommandLine, BenchAddsTheReferencesAfterTheEditions) {
   FakeTwinDir dir;
-  for (const char* name : {"ostra-oop", "reference-oop", "reference-plain", "reference-floor"}) {
+  const std::vector<std::string> references{"reference-ostra-oop", "reference-ostra-plain",
+                                            "reference-floor"};
+  for (const char* name :
+       {"ostra-oop", "ostra-plain", "reference-ostra-oop", "reference-ostra-plain", "reference-floor"}) {
     dir.add(name, Behaviour::shows(kReport));
   }
   struct Case {
@@ -225,12 +228,14 @@ TEST(CommandLine, BenchAddsTheReferencesAfterTheEditions) {
     std::vector<std::string> rows;  // the editions' first rows, in order
   };
   const Case cases[] = {
-      {{"--floor"}, {"ostra-oop", "reference-floor"}},
-      {{"--references"}, {"ostra-oop", "reference-oop", "reference-plain", "reference-floor"}},
-      {{"--floor", "--references"}, {"ostra-oop", "reference-oop", "reference-plain", "reference-floor"}},
+      {{"ostra-oop", "--floor"}, {"ostra-oop", "reference-floor"}},
+      {{"ostra-oop", "--references"}, {"ostra-oop", "reference-ostra-oop", "reference-floor"}},
+      {{"ostra-oop", "--floor", "--references"}, {"ostra-oop", "reference-ostra-oop", "reference-floor"}},
+      {{"ostra-plain", "ostra-oop", "--references"},
+       {"ostra-plain", "ostra-oop", "reference-ostra-oop", "reference-ostra-plain", "reference-floor"}},
   };
   for (const auto& c : cases) {
-    std::vector<std::string> arguments{"--twin-dir", dir.path().string(), "bench", "ostra-oop", "--runs",
+    std::vector<std::string> arguments{"--twin-dir", dir.path().string(), "bench", "--runs",
                                        "1",          "--warmup",          "0",     "--quiet"};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     const auto outcome = run(arguments);
@@ -242,6 +247,11 @@ TEST(CommandLine, BenchAddsTheReferencesAfterTheEditions) {
       at = found + 1;
     }
     EXPECT_EQ(outcome.out.find("\nreference-floor ", at), std::string::npos) << outcome.out;
+    for (const auto& reference : references) {
+      if (std::ranges::find(c.rows, reference) == c.rows.end()) {
+        EXPECT_EQ(outcome.out.find("\n" + reference + " "), std::string::npos) << outcome.out;
+      }
+    }
   }
   EXPECT_EQ(run({"list"}).out.find("reference"), std::string::npos);
 }
