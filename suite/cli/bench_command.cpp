@@ -239,7 +239,7 @@ int benchCommand(const BenchOptions& options, const std::filesystem::path& twinD
   if (!options.baseline.empty()) {
     baseline = requireExportedBench(options.baseline);
   }
-  ExportTargets exports(options.exports);
+  ExportTargets exports(options.exports, {"--baseline", options.baseline});
   // With an export on standard output, the summary must not mix with it.
   std::ostream& summary = exports.toStandardOutput() ? err : out;
 

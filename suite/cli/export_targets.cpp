@@ -6,7 +6,8 @@
 
 namespace suite {
 
-ExportTargets::ExportTargets(const std::vector<std::pair<std::string, std::string>>& optionsAndPaths) {
+ExportTargets::ExportTargets(const std::vector<std::pair<std::string, std::string>>& optionsAndPaths,
+                             const std::pair<std::string, std::string>& input) {
   std::vector<std::pair<std::string, std::string>> named;
   for (const auto& [option, path] : optionsAndPaths) {
     if (!path.empty()) {
@@ -15,6 +16,12 @@ ExportTargets::ExportTargets(const std::vector<std::pair<std::string, std::strin
   }
   if (const auto shared = sharedExportPath(named); !shared.empty()) {
     throw UsageError{shared};
+  }
+  for (const auto& [option, path] : named) {
+    if (!input.second.empty() && sameFile(input.second, path)) {
+      throw UsageError{input.first + " and " + option + " name one file, " + path +
+                       "; the export would replace what the command reads"};
+    }
   }
   for (const auto& [option, path] : named) {
     auto file = AtomicFile::create(path);

@@ -5,25 +5,73 @@
 #include <limits>
 #include <vector>
 
+#include <boost/math/distributions/binomial.hpp>
+#include <boost/math/special_functions/beta.hpp>
+
 #include "suite/stats/random.h"
 
 namespace suite {
 
 namespace {
 
-// The median of one resample of `samples`, drawn into `scratch`.
-double resampledMedian(std::span<const double> samples, Random& random, std::vector<double>& scratch) {
-  scratch.resize(samples.size());
-  for (auto& value : scratch) {
-    value = samples[random.below(samples.size())];
+// The medians of resamples of `samples`, drawn without drawing the resamples themselves, so that each
+// costs a search instead of one draw per sample: a resample's median is made of one or two of the sorted
+// samples, and which ones follows from how many of the resample's draws fall at or below each.
+class ResampledMedians {
+ public:
+  explicit ResampledMedians(std::span<const double> samples) : sorted_(samples.begin(), samples.end()) {
+    std::ranges::sort(sorted_);
+    const std::size_t n = sorted_.size();
+    const auto count = static_cast<double>(n);
+    // The resample's k-th smallest is its median, or the lower of the two middle ones.
+    k_ = (n + 1) / 2;
+    // Its index lies within some ten standard deviations (half the root of n) of k; beyond that the
+    // chances are below 1e-20.
+    const auto reach = static_cast<std::size_t>(10 * std::sqrt(count)) + 10;
+    first_ = k_ > reach ? k_ - reach : 1;
+    const std::size_t last = std::min(n, k_ + reach);
+    const auto k = static_cast<double>(k_);
+    double below = 0;
+    for (std::size_t j = first_; j <= last; ++j) {
+      const double share = static_cast<double>(j) / count;
+      // P(index <= j) = P(at least k of the n draws fall at or below j).
+      const double atOrBelow = j == last ? 1.0 : boost::math::ibeta(k, count - k + 1, share);
+      atOrBelow_.push_back(atOrBelow);
+      // For an even n: the chance that the index is j and exactly k draws fall at or below it, so that
+      // the next of the resample lies above j; as a share of the chance that the index is j.
+      double nextAbove = 0;
+      if (n % 2 == 0 && j < n && atOrBelow > below) {
+        const double exactlyK = boost::math::pdf(boost::math::binomial(count, share), k) *
+                                -std::expm1(k * std::log1p(-1.0 / static_cast<double>(j)));
+        nextAbove = std::min(1.0, exactlyK / (atOrBelow - below));
+      }
+      nextAbove_.push_back(nextAbove);
+      below = atOrBelow;
+    }
   }
-  const auto middle = scratch.begin() + static_cast<std::ptrdiff_t>(scratch.size() / 2);
-  std::nth_element(scratch.begin(), middle, scratch.end());
-  if (scratch.size() % 2 == 1) {
-    return *middle;
+
+  double draw(Random& random) const {
+    const auto at = static_cast<std::size_t>(std::ranges::lower_bound(atOrBelow_, random.unit()) -
+                                             atOrBelow_.begin());
+    const std::size_t j = first_ + at;  // counted from 1
+    const double value = sorted_[j - 1];
+    if (sorted_.size() % 2 == 1 || random.unit() >= nextAbove_[at]) {
+      return value;
+    }
+    // The other n - k draws fall above j, evenly: the next is the least of them.
+    const auto room = static_cast<double>(sorted_.size() - j);
+    const double spread = -std::expm1(std::log1p(-random.unit()) / static_cast<double>(sorted_.size() - k_));
+    const auto step = std::clamp(std::ceil(room * spread), 1.0, room);
+    return (value + sorted_[j - 1 + static_cast<std::size_t>(step)]) / 2;
   }
-  return (*std::max_element(scratch.begin(), middle) + *middle) / 2;
-}
+
+ private:
+  std::vector<double> sorted_;
+  std::size_t k_ = 0;
+  std::size_t first_ = 1;           // the lowest index considered
+  std::vector<double> atOrBelow_;   // from first_ on
+  std::vector<double> nextAbove_;   // from first_ on
+};
 
 // The central `confidence` share of `estimates`, by the nearest-rank percentiles.
 Interval percentiles(std::vector<double>& estimates, double confidence) {
@@ -43,10 +91,10 @@ std::optional<Interval> medianInterval(std::span<const double> samples, const Bo
     return std::nullopt;
   }
   Random random(settings.seed);
-  std::vector<double> scratch;
+  const ResampledMedians resampled(samples);
   std::vector<double> medians(settings.resamples);
   for (auto& median : medians) {
-    median = resampledMedian(samples, random, scratch);
+    median = resampled.draw(random);
   }
   return percentiles(medians, settings.confidence);
 }
@@ -57,11 +105,12 @@ std::optional<Interval> changeInterval(std::span<const double> before, std::span
     return std::nullopt;
   }
   Random random(settings.seed);
-  std::vector<double> scratch;
+  const ResampledMedians resampledBefore(before);
+  const ResampledMedians resampledAfter(after);
   std::vector<double> changes(settings.resamples);
   for (auto& change : changes) {
-    const double old = resampledMedian(before, random, scratch);
-    const double now = resampledMedian(after, random, scratch);
+    const double old = resampledBefore.draw(random);
+    const double now = resampledAfter.draw(random);
     if (old == 0) {
       return std::nullopt;
     }

@@ -28,7 +28,7 @@ Process startShell(const std::string& script) {
 
 TEST(Process, TalksLineByLineAndCollectsTheExit) {
   auto process = startShell("read -r word; echo \"got $word\"; echo oops >&2; printf 'no end'; exit 3");
-  ASSERT_TRUE(process.write("hello\n"));
+  ASSERT_TRUE(process.write("hello\n", Clock::now() + 5s));
   std::string line;
   ASSERT_EQ(process.readLine(line, Clock::now() + 5s), Process::ReadStatus::Line);
   EXPECT_EQ(line, "got hello");
@@ -56,7 +56,7 @@ TEST(Process, TimesOutAndKills) {
 TEST(Process, WritingToAnEndedChildFailsInsteadOfEndingTheRunner) {
   auto process = startShell("exit 0");
   ASSERT_TRUE(process.wait(Clock::now() + 5s));
-  EXPECT_FALSE(process.write(std::string(1 << 20, 'x')));
+  EXPECT_FALSE(process.write(std::string(1 << 20, 'x'), Clock::now() + 5s));
 }
 
 TEST(Process, ChildInheritsNoOtherDescriptor) {
