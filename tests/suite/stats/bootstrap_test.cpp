@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -48,6 +49,53 @@ TEST(MedianInterval, HoldsTheMedianAndNarrowsWithMoreRuns) {
     const double width = interval->high - interval->low;
     EXPECT_LT(width, previous) << count;
     previous = width;
+  }
+}
+
+// The interval as the plain bootstrap finds it: each resample drawn whole and its median taken.
+Interval plainBootstrap(const std::vector<double>& samples, std::size_t resamples, double confidence) {
+  Random random(7);
+  std::vector<double> medians;
+  std::vector<double> resample(samples.size());
+  for (std::size_t r = 0; r < resamples; ++r) {
+    for (auto& value : resample) {
+      value = samples[random.below(samples.size())];
+    }
+    std::ranges::sort(resample);
+    const auto middle = resample.size() / 2;
+    medians.push_back(resample.size() % 2 == 1 ? resample[middle]
+                                               : (resample[middle - 1] + resample[middle]) / 2);
+  }
+  std::ranges::sort(medians);
+  const double tail = (1 - confidence) / 2;
+  const auto last = static_cast<double>(medians.size() - 1);
+  return {medians[static_cast<std::size_t>(std::round(tail * last))],
+          medians[static_cast<std::size_t>(std::round((1 - tail) * last))]};
+}
+
+// Medians drawn from the order statistics follow the plain bootstrap's distribution: odd and even counts,
+// with and without ties, at several confidences.
+TEST(MedianInterval, AgreesWithThePlainBootstrap) {
+  for (const std::size_t count : {7u, 40u, 41u, 200u}) {
+    for (const double reach : {10.0, 0.4}) {  // 0.4: the values fall on few steps, so many tie
+      std::vector<double> values = samplesAround(100, reach, count, count);
+      if (reach < 1) {
+        std::ranges::for_each(values, [](double& value) { value = std::round(value * 5) / 5; });
+      }
+      for (const double confidence : {0.6, 0.9}) {
+        BootstrapSettings settings;
+        settings.resamples = 20000;
+        settings.confidence = confidence;
+        const auto drawn = medianInterval(values, settings);
+        ASSERT_TRUE(drawn);
+        const auto plain = plainBootstrap(values, settings.resamples, confidence);
+        const auto [lowest, highest] = std::ranges::minmax(values);
+        // Within a few hundredths of the samples' range: the two differ only by their random draws.
+        const double tolerance = 0.04 * (highest - lowest) + 1e-9;
+        EXPECT_NEAR(drawn->low, plain.low, tolerance) << count << " " << reach << " " << confidence;
+        EXPECT_NEAR(drawn->high, plain.high, tolerance) << count << " " << reach << " " << confidence;
+      }
+    }
   }
 }
 
