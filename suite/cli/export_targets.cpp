@@ -28,7 +28,7 @@ ExportTargets::ExportTargets(const std::vector<std::pair<std::string, std::strin
     if (auto* cause = std::get_if<std::string>(&file)) {
       throw UsageError{*cause};
     }
-    toStandardOutput_ = toStandardOutput_ || path == "-";
+    toStandardOutput_ = toStandardOutput_ || std::get<AtomicFile>(file).toStandardOutput();
     files_.emplace(option, std::get<AtomicFile>(std::move(file)));
   }
 }

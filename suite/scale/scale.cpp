@@ -37,6 +37,8 @@ void runBenchmarkProcess(const ScaleSettings& settings, const std::filesystem::p
     return;
   }
   auto& process = std::get<Process>(started);
+  // At once too, so that even a process that ends before the first wake has a figure of its own.
+  process.notePeakResident();
   const auto deadline = Clock::now() + settings.timeout;
   std::string output;
   std::string line;

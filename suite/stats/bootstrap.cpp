@@ -51,8 +51,8 @@ class ResampledMedians {
   }
 
   double draw(Random& random) const {
-    const auto at = static_cast<std::size_t>(std::ranges::lower_bound(atOrBelow_, random.unit()) -
-                                             atOrBelow_.begin());
+    const auto at =
+        static_cast<std::size_t>(std::ranges::lower_bound(atOrBelow_, random.unit()) - atOrBelow_.begin());
     const std::size_t j = first_ + at;  // counted from 1
     const double value = sorted_[j - 1];
     if (sorted_.size() % 2 == 1 || random.unit() >= nextAbove_[at]) {
@@ -68,9 +68,9 @@ class ResampledMedians {
  private:
   std::vector<double> sorted_;
   std::size_t k_ = 0;
-  std::size_t first_ = 1;           // the lowest index considered
-  std::vector<double> atOrBelow_;   // from first_ on
-  std::vector<double> nextAbove_;   // from first_ on
+  std::size_t first_ = 1;          // the lowest index considered
+  std::vector<double> atOrBelow_;  // from first_ on
+  std::vector<double> nextAbove_;  // from first_ on
 };
 
 // The central `confidence` share of `estimates`, by the nearest-rank percentiles.

@@ -102,7 +102,7 @@ void forget(const std::filesystem::path& temporary) {
 }
 
 struct Resolved {
-  std::filesystem::path target;  // the end of the chain of links; need not exist
+  std::filesystem::path target;    // the end of the chain of links; need not exist
   bool throughDescriptor = false;  // a link of /proc or /dev/fd on the way: an open file's, not a name's
 };
 
@@ -221,8 +221,7 @@ std::string AtomicFile::commit(std::string_view content, std::ostream& standardO
     dropTemporary();
     return "cannot write " + path_ + ": " + cause;
   }
-  bool written = writeAll(fd, content) &&
-                 (inPlace || (::fchmod(fd, newFileMode()) == 0 && ::fsync(fd) == 0));
+  bool written = writeAll(fd, content) && (inPlace || (::fchmod(fd, newFileMode()) == 0 && ::fsync(fd) == 0));
   const std::string cause = written ? std::string() : errnoText();
   written = ::close(fd) == 0 && written;
   if (written && !inPlace && ::rename(temporary_.c_str(), target_.c_str()) != 0) {

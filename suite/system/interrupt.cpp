@@ -11,6 +11,7 @@ namespace suite {
 
 namespace {
 
+// SIGINT and SIGTERM first.
 constexpr std::array<int, 7> kSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM};
 
 volatile std::sig_atomic_t caught = 0;
@@ -35,8 +36,8 @@ InterruptScope::InterruptScope() {
   sigemptyset(&held);
   for (std::size_t i = 0; i < kSignals.size(); ++i) {
     sigaction(kSignals[i], nullptr, &previous_[i]);
-    // An ignored signal (SIGHUP under nohup) stays ignored.
-    if (previous_[i].sa_handler != SIG_IGN) {
+    // An ignored signal (SIGHUP under nohup) stays ignored; SIGINT and SIGTERM always end the bench.
+    if (previous_[i].sa_handler != SIG_IGN || i < 2) {
       sigaddset(&held, kSignals[i]);
     }
   }

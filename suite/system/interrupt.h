@@ -9,9 +9,9 @@
 
 namespace suite {
 
-// While a scope lives, those of the signals not ignored are held blocked and let through only while the
-// runner waits for a twin (Process waits with waitMask()), so that each wait ends at once when one arrives
-// and no other call is cut short. The first signal that arrived is kept for interruptSignal().
+// While a scope lives, SIGINT, SIGTERM and those of the others not ignored are held blocked and let through
+// only while the runner waits for a twin (Process waits with waitMask()), so that each wait ends at once when
+// one arrives and no other call is cut short. The first signal that arrived is kept for interruptSignal().
 class InterruptScope {
  public:
   InterruptScope();

@@ -417,8 +417,8 @@ TEST(Baseline, AnExportMayNotReplaceIt) {
   std::filesystem::create_symlink(old, link);
   const auto hardLink = dir.path() / "hard.json";
   std::filesystem::create_hard_link(old, hardLink);
-  for (const auto& name : {old.string(), (dir.path() / "." / "old.json").string(), link.string(),
-                           hardLink.string()}) {
+  for (const auto& name :
+       {old.string(), (dir.path() / "." / "old.json").string(), link.string(), hardLink.string()}) {
     const auto outcome = run({"--twin-dir", dir.path().string(), "bench", "ostra-oop", "--runs", "1",
                               "--warmup", "0", "--quiet", "--baseline", old.string(), "--export-csv", name});
     EXPECT_EQ(outcome.status, kExitUsage) << name << ": " << outcome.err;
@@ -588,8 +588,9 @@ TEST(CommandLine, BenchWithAllocatorsShowsEachEditionsRowsAndRatios) {
 
 TEST(CommandLine, ScaleWritesItsTableJsonAndChart) {
   FakeTwinDir dir;
+  // Long enough for its own peak memory to be read, as a real one lives.
   dir.addScript("ostra-plain-bench",
-                "name=${1#--benchmark_filter=^}; name=${name%\\$}\n"
+                "sleep 0.05; name=${1#--benchmark_filter=^}; name=${name%\\$}\n"
                 "printf '{\"benchmarks\": [{\"name\": \"%s\", \"entries\": %s, \"ns_per_entry\": 5}]}\\n' "
                 "\"$name\" \"${name#*/}\"\n");
   const auto json = dir.path() / "scale.json";

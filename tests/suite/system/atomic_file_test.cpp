@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <csignal>
 #include <sstream>
 #include <thread>
 
@@ -72,6 +72,10 @@ TEST_F(ExportFileTest, DashIsStandardOutput) {
   EXPECT_EQ(std::get<AtomicFile>(created).commit("{}\n", standardOutput_), "");
   EXPECT_EQ(standardOutput_.str(), "{}\n");
   EXPECT_EQ(filesIn(dir_.path()), 0u);
+  // The runner's own standard output by another name goes through the stream as well, in order.
+  auto named = AtomicFile::create("/dev/stdout");
+  ASSERT_TRUE(std::holds_alternative<AtomicFile>(named)) << std::get<std::string>(named);
+  EXPECT_TRUE(std::get<AtomicFile>(named).toStandardOutput());
 }
 
 TEST_F(ExportFileTest, APathThatCannotBeWrittenIsToldAtOnce) {
