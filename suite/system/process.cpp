@@ -266,11 +266,13 @@ bool Process::write(std::string_view text, Clock::time_point deadline) {
     if (errno == EINTR) {
       continue;
     }
-    if (errno != EAGAIN || exited_ || interruptSignal() != 0 || Clock::now() >= deadline) {
+    if (errno != EAGAIN || interruptSignal() != 0 || Clock::now() >= deadline) {
       return false;
     }
-    // The child may be waiting for its output to be read before it reads on.
-    pump(deadline, true);
+    // Only the input is watched, so that a reader in another thread keeps the output to itself.
+    pollfd room{input_.get(), POLLOUT, 0};
+    const auto timeout = remaining(deadline);
+    ppoll(&room, 1, &timeout, waitMask());
   }
   return true;
 }
@@ -279,8 +281,8 @@ void Process::closeInput() {
   input_.close();
 }
 
-bool Process::pump(Clock::time_point deadline, bool writable) {
-  pollfd fds[4];
+bool Process::pump(Clock::time_point deadline) {
+  pollfd fds[3];
   nfds_t count = 0;
   if (output_.isOpen()) {
     fds[count++] = {output_.get(), POLLIN, 0};
@@ -291,9 +293,6 @@ bool Process::pump(Clock::time_point deadline, bool writable) {
   if (exitWatch_.isOpen() && !exited_) {
     fds[count++] = {exitWatch_.get(), POLLIN, 0};
   }
-  if (writable && input_.isOpen()) {
-    fds[count++] = {input_.get(), POLLOUT, 0};
-  }
   // With no pipe left open this is a sleep that an interrupt ends.
   const auto timeout = remaining(deadline);
   const int ready = ppoll(count == 0 ? nullptr : fds, count, &timeout, waitMask());
@@ -303,7 +302,7 @@ bool Process::pump(Clock::time_point deadline, bool writable) {
   bool arrived = false;
   for (nfds_t i = 0; i < count; ++i) {
     const int fd = fds[i].fd;
-    if (fds[i].revents == 0 || fd == input_.get()) {
+    if (fds[i].revents == 0) {
       continue;
     }
     if (fd == exitWatch_.get()) {

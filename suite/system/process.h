@@ -74,8 +74,9 @@ class Process {
 
   pid_t pid() const { return pid_; }
 
-  // Writes all of `text` to the child's input, reading its output meanwhile; false when the child no
-  // longer reads it, the deadline passes first or an interrupt arrives.
+  // Writes all of `text` to the child's input; false when the child no longer reads it, the deadline
+  // passes first or an interrupt arrives. It touches nothing the reading does, so a thread of its own may
+  // write a long input while another reads the answers.
   bool write(std::string_view text, Clock::time_point deadline);
   void closeInput();
 
@@ -99,9 +100,9 @@ class Process {
  private:
   Process(pid_t pid, FileDescriptor input, FileDescriptor output, FileDescriptor errors);
 
-  // Reads what is ready on the output pipes, waiting at most until `deadline`, an interrupt, the child's
-  // exit or, with `writable`, room in its input pipe; true when output arrived or a pipe closed.
-  bool pump(Clock::time_point deadline, bool writable = false);
+  // Reads what is ready on the output pipes, waiting at most until `deadline`, an interrupt or the
+  // child's exit; true when output arrived or a pipe closed.
+  bool pump(Clock::time_point deadline);
   // Once the child has exited (not yet reaped), ends what is left of its process group and reaps it.
   ExitInfo reap();
 

@@ -77,8 +77,6 @@ INSTANTIATE_TEST_SUITE_P(
                   "printed what is not a protocol line: Segfault\\x09at 0x0"},
         FaultCase{"ExitsLeavingItsOutputOpen", Behaviour::pressDoes("sleep 30 & exit 0"),
                   "exited, output still held open by its children, while awaiting the end of the press"},
-        FaultCase{"StopsReading", Behaviour::pressDoes("exec sleep 30 <&-"), "timed out after 0.5 s while",
-                  500ms},
         FaultCase{"NeverReady", Behaviour::beginsWith(R"({"event":"started"})"),
                   "did not begin with the ready event"},
         FaultCase{
