@@ -243,11 +243,11 @@ int benchCommand(const BenchOptions& options, const std::filesystem::path& twinD
                  std::ostream& err) {
   const auto settings = benchSettings(options, twinDir);
   const auto verdicts = options.verdicts.settings();
+  ExportTargets exports(options.exports, {"--baseline", options.baseline});
   std::optional<ExportedBench> baseline;
   if (!options.baseline.empty()) {
     baseline = requireExportedBench(options.baseline);
   }
-  ExportTargets exports(options.exports);
   // With an export on standard output, the summary must not mix with it.
   std::ostream& summary = exports.toStandardOutput() ? err : out;
 

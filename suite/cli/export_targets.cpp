@@ -6,7 +6,8 @@
 
 namespace suite {
 
-ExportTargets::ExportTargets(const std::vector<std::pair<std::string, std::string>>& optionsAndPaths) {
+ExportTargets::ExportTargets(const std::vector<std::pair<std::string, std::string>>& optionsAndPaths,
+                             const std::pair<std::string, std::string>& input) {
   std::vector<std::pair<std::string, std::string>> named;
   for (const auto& [option, path] : optionsAndPaths) {
     if (!path.empty()) {
@@ -17,11 +18,17 @@ ExportTargets::ExportTargets(const std::vector<std::pair<std::string, std::strin
     throw UsageError{shared};
   }
   for (const auto& [option, path] : named) {
+    if (!input.second.empty() && sameFile(input.second, path)) {
+      throw UsageError{input.first + " and " + option + " name one file, " + path +
+                       "; the export would replace what the command reads"};
+    }
+  }
+  for (const auto& [option, path] : named) {
     auto file = AtomicFile::create(path);
     if (auto* cause = std::get_if<std::string>(&file)) {
       throw UsageError{*cause};
     }
-    toStandardOutput_ = toStandardOutput_ || path == "-";
+    toStandardOutput_ = toStandardOutput_ || std::get<AtomicFile>(file).toStandardOutput();
     files_.emplace(option, std::get<AtomicFile>(std::move(file)));
   }
 }

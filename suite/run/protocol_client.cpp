@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "suite/system/interrupt.h"
 #include "suite/system/process.h"
 #include "suite/util/latin1.h"
 #include "suite/util/line_text.h"
@@ -47,6 +48,9 @@ class Conversation {
         throw Failure{"printed an overlong line while awaiting " + std::string(awaiting)};
       case Process::ReadStatus::Interrupted:
         throw Failure{"interrupted while awaiting " + std::string(awaiting)};
+      case Process::ReadStatus::ExitedHoldingOutput:
+        throw Failure{"exited, output still held open by its children, while awaiting " +
+                      std::string(awaiting)};
     }
     // The parser takes a NUL byte for the end of its input, so a line that holds one is refused first: a
     // twin escapes every NUL it writes.
@@ -62,7 +66,13 @@ class Conversation {
   }
 
   void send(const std::string& command) {
-    if (!process_.write(command + "\n")) {
+    if (!process_.write(command + "\n", deadline_)) {
+      if (interruptSignal() != 0) {
+        throw Failure{"interrupted while sending \"" + command + "\""};
+      }
+      if (Clock::now() >= deadline_) {
+        throw Failure{"timed out after " + seconds(timeout_) + " s while sending \"" + command + "\""};
+      }
       throw Failure{"stopped reading its input before \"" + command + "\""};
     }
   }
@@ -135,6 +145,8 @@ PressResult converse(Process& process, const PressRequest& request, Clock::time_
     }
     break;
   }
+  // Its peak now, while it runs: once it has exited, only a figure that holds the runner's memory is left.
+  process.notePeakResident();
   talk.send("close");
   process.closeInput();
   return result;
@@ -186,7 +198,7 @@ std::variant<PressResult, PressFailure> press(const PressRequest& request) {
     return PressFailure{errorLine.empty() ? cause : cause + "; its last error output: " + errorLine,
                         exitCode};
   }
-  result.peakResidentKiB = exit->usage.ru_maxrss;
+  result.peakResidentKiB = exit->peakResidentKiB > 0 ? exit->peakResidentKiB : exit->usage.ru_maxrss;
   result.userTime = micros(exit->usage.ru_utime);
   result.systemTime = micros(exit->usage.ru_stime);
   return result;

@@ -214,5 +214,32 @@ TEST(EndToEndReferences, EachReportIsRead) {
   }
 }
 
+// What a command prints must arrive: into a full device it fails with the cause, whatever the command.
+TEST(EndToEndStandardOutput, AFullDeviceIsAFailureWithItsCause) {
+  if (buildDir().empty() || !std::filesystem::exists(buildDir() / "libexec/vantrel/ostra-oop")) {
+    GTEST_SKIP() << "VANTREL_BUILD_DIR is not set or ostra-oop is not built";
+  }
+  const auto base = std::filesystem::temp_directory_path() / ("vantrel-e2e-full-" + std::to_string(getpid()));
+  const auto json = base.string() + ".json";
+  const auto errors = base.string() + ".err";
+  const auto vantrel = (buildDir() / "bin/vantrel").string();
+  ASSERT_EQ(std::system((vantrel + " bench ostra-oop --runs 1 --warmup 0 --quiet --export-json " + json +
+                         " > /dev/null")
+                            .c_str()),
+            0);
+  for (const std::string& command :
+       std::vector<std::string>{"list", "press ostra-oop create", "compare " + json + " " + json,
+                                "bench ostra-oop --runs 1 --warmup 0 --quiet"}) {
+    const int status = std::system((vantrel + " " + command + " > /dev/full 2> " + errors).c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << command << ": " << status;
+    std::ifstream in(errors);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_NE(text.find("cannot write to standard output: No space left on device"), std::string::npos)
+        << command << ": " << text;
+  }
+  std::filesystem::remove(json);
+  std::filesystem::remove(errors);
+}
+
 }  // namespace
 }  // namespace suite

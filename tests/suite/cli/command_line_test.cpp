@@ -323,7 +323,9 @@ TEST_P(Interrupted, EndsTheRunningTwinAndTouchesNoExport) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, Interrupted,
                          ::testing::Values(InterruptCase{"Int", "INT", 128 + SIGINT},
-                                           InterruptCase{"Term", "TERM", 128 + SIGTERM}),
+                                           InterruptCase{"Term", "TERM", 128 + SIGTERM},
+                                           InterruptCase{"Hup", "HUP", 128 + SIGHUP},
+                                           InterruptCase{"Usr1", "USR1", 128 + SIGUSR1}),
                          [](const auto& test) { return test.param.name; });
 
 TEST(Exports, TwoExportsToOnePathAreRefused) {
@@ -414,6 +416,26 @@ TEST(Baseline, ARegressionIsToldAndFailsTheRunWhenAsked) {
   // Within a noise threshold of 60 % it is no change.
   second.insert(second.end(), {"--noise-threshold", "60"});
   EXPECT_EQ(run(second).status, 0);
+}
+
+TEST(Baseline, AnExportMayNotReplaceIt) {
+  FakeTwinDir dir;
+  dir.add("ostra-oop", Behaviour::shows(kReport));
+  const auto old = dir.path() / "old.json";
+  std::ofstream(old) << "{\"kept\": true}\n";
+  const auto link = dir.path() / "link.json";
+  std::filesystem::create_symlink(old, link);
+  const auto hardLink = dir.path() / "hard.json";
+  std::filesystem::create_hard_link(old, hardLink);
+  for (const auto& name :
+       {old.string(), (dir.path() / "." / "old.json").string(), link.string(), hardLink.string()}) {
+    const auto outcome = run({"--twin-dir", dir.path().string(), "bench", "ostra-oop", "--runs", "1",
+                              "--warmup", "0", "--quiet", "--baseline", old.string(), "--export-csv", name});
+    EXPECT_EQ(outcome.status, kExitUsage) << name << ": " << outcome.err;
+    EXPECT_NE(outcome.err.find("--baseline and --export-csv name one file"), std::string::npos)
+        << outcome.err;
+    EXPECT_EQ(contentOf(old), "{\"kept\": true}\n");
+  }
 }
 
 TEST(Pin, EveryTwinRunsOnTheProcessorsGiven) {
@@ -577,8 +599,9 @@ TEST(CommandLine, BenchWithAllocatorsShowsEachEditionsRowsAndRatios) {
 
 TEST(CommandLine, ScaleWritesItsTableJsonAndChart) {
   FakeTwinDir dir;
+  // Long enough for its own peak memory to be read, as a real one lives.
   dir.addScript("ostra-plain-bench",
-                "name=${1#--benchmark_filter=^}; name=${name%\\$}\n"
+                "sleep 0.05; name=${1#--benchmark_filter=^}; name=${name%\\$}\n"
                 "printf '{\"benchmarks\": [{\"name\": \"%s\", \"entries\": %s, \"ns_per_entry\": 5}]}\\n' "
                 "\"$name\" \"${name#*/}\"\n");
   const auto json = dir.path() / "scale.json";

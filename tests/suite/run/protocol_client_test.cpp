@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "tests/support/fake_twins.h"
 
@@ -74,6 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "timed out after 0.5 s while awaiting the end of the press", 500ms},
         FaultCase{"PrintsGarbage", Behaviour::pressDoes("printf 'Segfault\\tat 0x0\\n'"),
                   "printed what is not a protocol line: Segfault\\x09at 0x0"},
+        FaultCase{"ExitsLeavingItsOutputOpen", Behaviour::pressDoes("sleep 30 & exit 0"),
+                  "exited, output still held open by its children, while awaiting the end of the press"},
         FaultCase{"NeverReady", Behaviour::beginsWith(R"({"event":"started"})"),
                   "did not begin with the ready event"},
         FaultCase{
@@ -82,6 +85,19 @@ INSTANTIATE_TEST_SUITE_P(
                 R"(printf '%s\n' '{"ok":false,"command":"press bBenchCreate","error":"unknown control"}')"),
             "refused \"press bBenchCreate\": unknown control"}),
     [](const auto& test) { return test.param.name; });
+
+TEST(Press, ThePeakMemoryIsTheTwinsOwnWhateverTheRunnerHolds) {
+  FakeTwinDir dir;
+  dir.add("twin", Behaviour::shows(testing::ostraReport("00:01:000", "00:00:500", "00:00:100", "00:00:200")));
+  // As a large --baseline loaded in the runner, which the twin shares until its exec.
+  constexpr std::size_t kRunnerBytes = std::size_t{256} << 20;
+  std::vector<char> resident(kRunnerBytes, 1);
+  const auto outcome = press(requestFor(dir));
+  ASSERT_TRUE(std::holds_alternative<PressResult>(outcome)) << std::get<PressFailure>(outcome).cause;
+  EXPECT_GT(std::get<PressResult>(outcome).peakResidentKiB, 0);
+  EXPECT_LT(std::get<PressResult>(outcome).peakResidentKiB, 32 * 1024);
+  EXPECT_EQ(resident[kRunnerBytes / 2], 1);
+}
 
 TEST(Press, AMissingTwinIsACause) {
   FakeTwinDir dir;

@@ -110,9 +110,11 @@ TEST(BytesPerEntry, GrowthOfPeakMemoryOverTheSmallestBudgetsPerEntryMade) {
 }
 
 // A microbenchmark program that answers its filter with a cost per entry: construction 100 ns, the
-// missed search the budget / 1000 ns, destruction 50 ns; `extra` runs first.
+// missed search the budget / 1000 ns, destruction 50 ns; `extra` runs first. It lives long enough for its
+// own peak memory to be read, as a real one does.
 void addBench(FakeTwinDir& dir, const std::string& name, const std::string& extra = {}) {
-  dir.addScript(name, extra + R"(case "$1" in --benchmark_filter=^*) ;; *) exit 9 ;; esac
+  dir.addScript(name, extra + R"(sleep 0.05
+case "$1" in --benchmark_filter=^*) ;; *) exit 9 ;; esac
 [ "$2" = --benchmark_format=json ] || exit 8
 name=${1#--benchmark_filter=^}
 name=${name%\$}
