@@ -3,6 +3,7 @@
 #include <map>
 
 #include "suite/run/metrics.h"
+#include "suite/util/line_text.h"
 #include "suite/util/number_text.h"
 #include "suite/util/table.h"
 
@@ -10,12 +11,13 @@ namespace suite {
 
 std::string comparisonText(const Comparison& comparison, const ExportedBench& before,
                            const ExportedBench& after, const CompareSettings& settings) {
+  // Names, dates and context come from the files: printed with their control characters escaped.
   const auto dated = [](const ExportedBench& record) {
-    return record.name + (record.date.empty() ? "" : " (" + record.date + ")");
+    return terminalText(record.name + (record.date.empty() ? "" : " (" + record.date + ")"));
   };
   std::string out;
   for (const auto& warning : comparison.contextWarnings) {
-    out += "warning: " + warning + "\n";
+    out += "warning: " + terminalText(warning) + "\n";
   }
   if (!comparison.contextWarnings.empty()) {
     out += "\n";
@@ -33,7 +35,7 @@ std::string comparisonText(const Comparison& comparison, const ExportedBench& be
       return value ? format(*value) : std::string("–");
     };
     table.addRow(
-        {change.command == last ? std::string() : change.command,
+        {change.command == last ? std::string() : terminalText(change.command),
          std::string(metric.label) + " [" + std::string(metric.unit) + "]",
          optional(change.before, measureText), optional(change.after, measureText),
          optional(change.change, signedPercentText),
@@ -54,10 +56,10 @@ std::string comparisonText(const Comparison& comparison, const ExportedBench& be
          shortNumber(settings.significance) + "\nand its whole interval lies beyond ±" +
          percentText(settings.noiseThreshold) + ".\n";
   for (const auto& command : comparison.onlyBefore) {
-    out += command + " is only in " + before.name + "\n";
+    out += terminalText(command + " is only in " + before.name) + "\n";
   }
   for (const auto& command : comparison.onlyAfter) {
-    out += command + " is only in " + after.name + "\n";
+    out += terminalText(command + " is only in " + after.name) + "\n";
   }
   return out;
 }
