@@ -22,7 +22,7 @@ constexpr std::uint64_t kReportSlackMillis = 3 * 10 + 1;
 
 // Presses `edition`'s twin once for `run`: with the row's allocator preloaded and, when counting, under
 // callgrind, whose profile then gives the run's instructions.
-void pressOnce(const BenchSettings& settings, const Edition& edition, RunRecord& run) {
+void pressAndRead(const BenchSettings& settings, const Edition& edition, RunRecord& run) {
   PressRequest request{settings.twinDir / edition.programName(), edition.benchButton, edition.listBox,
                        settings.timeout, settings.cpus};
   if (const auto library = settings.allocatorLibraries.find(edition.allocator);
@@ -49,9 +49,6 @@ void pressOnce(const BenchSettings& settings, const Edition& edition, RunRecord&
   }
   run.exitCode = 0;
   run.error = readRun(edition, std::get<PressResult>(outcome), run);
-  if (run.error) {
-    run.error = terminalText(*run.error);
-  }
   if (run.ok() && profile) {
     auto counted = readCallgrindProfile(profile->path(), edition.phaseFunctions);
     if (auto* counts = std::get_if<InstructionCounts>(&counted)) {
@@ -59,6 +56,14 @@ void pressOnce(const BenchSettings& settings, const Edition& edition, RunRecord&
     } else {
       run.error = std::get<std::string>(counted);
     }
+  }
+}
+
+// Causes quote paths and the twin's own words; a terminal and the exports both take them as they are.
+void pressOnce(const BenchSettings& settings, const Edition& edition, RunRecord& run) {
+  pressAndRead(settings, edition, run);
+  if (run.error) {
+    run.error = terminalText(*run.error);
   }
 }
 

@@ -164,7 +164,7 @@ std::variant<PressResult, PressFailure> press(const PressRequest& request) {
   }
   auto started = Process::start(program, arguments, request.cpus, request.environment);
   if (auto* cause = std::get_if<std::string>(&started)) {
-    return PressFailure{*cause, std::nullopt};
+    return PressFailure{terminalText(*cause), std::nullopt};
   }
   auto& process = std::get<Process>(started);
   std::string cause;

@@ -16,6 +16,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <ostream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <variant>
@@ -396,7 +397,8 @@ TEST(Baseline, ARegressionIsToldAndFailsTheRunWhenAsked) {
   second.insert(second.end(), {"--baseline", old.string()});
   const auto told = run(second);
   EXPECT_EQ(told.status, 0) << told.err;
-  EXPECT_NE(told.out.find("Construction [ms]   2.0   3.0"), std::string::npos) << told.out;
+  EXPECT_TRUE(std::regex_search(told.out, std::regex(R"(Construction \[ms\] +2\.0 +3\.0 +\+50\.0%)")))
+      << told.out;
   EXPECT_NE(told.out.find("+50.0%  [+50.0%, +50.0%]"), std::string::npos) << told.out;
   EXPECT_NE(told.out.find("regressed\n"), std::string::npos) << told.out;
   second.push_back("--fail-on-regression");
