@@ -16,7 +16,6 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <ostream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <variant>
@@ -397,7 +396,14 @@ TEST(Baseline, ARegressionIsToldAndFailsTheRunWhenAsked) {
   second.insert(second.end(), {"--baseline", old.string()});
   const auto told = run(second);
   EXPECT_EQ(told.status, 0) << told.err;
-  EXPECT_TRUE(std::regex_search(told.out, std::regex(R"(Construction \[ms\] +2\.0 +3\.0 +\+50\.0%)")))
+  // The comparison's row, whatever the widths of its columns.
+  const auto row = told.out.find("Construction [ms]", told.out.find("vantrel compare:"));
+  ASSERT_NE(row, std::string::npos) << told.out;
+  std::istringstream words(told.out.substr(row, told.out.find('\n', row) - row));
+  const std::vector<std::string> cells{std::istream_iterator<std::string>(words), {}};
+  ASSERT_GE(cells.size(), 5u) << told.out;
+  EXPECT_EQ(std::vector<std::string>(cells.begin(), cells.begin() + 5),
+            (std::vector<std::string>{"Construction", "[ms]", "2.0", "3.0", "+50.0%"}))
       << told.out;
   EXPECT_NE(told.out.find("+50.0%  [+50.0%, +50.0%]"), std::string::npos) << told.out;
   EXPECT_NE(told.out.find("regressed\n"), std::string::npos) << told.out;
