@@ -1,7 +1,9 @@
 #include "suite/cli/command_line.h"
 
 #include <algorithm>
+#include <exception>
 #include <filesystem>
+#include <new>
 #include <ostream>
 #include <string>
 
@@ -14,6 +16,7 @@
 #include "suite/cli/scale_command.h"
 #include "suite/cli/twin_dir.h"
 #include "suite/cli/usage.h"
+#include "suite/util/line_text.h"
 
 namespace suite {
 
@@ -31,9 +34,17 @@ std::string oneLine(std::string text) {
   return text;
 }
 
-}  // namespace
+int failed(std::ostream& out, std::ostream& err, const char* what) {
+  out.flush();
+  // Written in pieces: after a failed allocation, building one text could fail again.
+  err << "vantrel: ";
+  err << what;
+  err << "\n";
+  err.flush();
+  return kExitFailure;
+}
 
-int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+int runCommand(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
   CLI::App app{kDescription, "vantrel"};
   app.set_version_flag("--version", std::string("vantrel ") + VANTREL_VERSION);
   app.require_subcommand(0, 1);
@@ -88,6 +99,28 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     err << "vantrel: " << error.message << "\n";
     return kExitUsage;
   }
+}
+
+}  // namespace
+
+int guarded(const std::function<int()>& command, std::ostream& out, std::ostream& err) {
+  try {
+    return command();
+  } catch (const std::bad_alloc&) {
+    return failed(out, err, "out of memory");
+  } catch (const std::exception& error) {
+    try {
+      return failed(out, err, oneLine(terminalText(error.what())).c_str());
+    } catch (const std::bad_alloc&) {
+      return failed(out, err, "out of memory");
+    }
+  } catch (...) {
+    return failed(out, err, "an unexpected fault ended the command");
+  }
+}
+
+int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+  return guarded([&] { return runCommand(argc, argv, out, err); }, out, err);
 }
 
 }  // namespace suite

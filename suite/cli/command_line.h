@@ -1,6 +1,7 @@
 // The runner's command line: list, press, bench, compare and scale.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 
 namespace suite {
@@ -11,5 +12,9 @@ constexpr int kExitUsage = 2;
 
 // Runs the command line; what it prints goes to `out`, errors and progress to `err`.
 int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+
+// Runs `command`; an exception that leaves it (out of memory, a fault of our own) ends it with one line
+// on `err` and status 1, and what it printed to `out` so far is flushed, not lost.
+int guarded(const std::function<int()>& command, std::ostream& out, std::ostream& err);
 
 }  // namespace suite

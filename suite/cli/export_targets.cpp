@@ -1,8 +1,11 @@
 #include "suite/cli/export_targets.h"
 
+#include <exception>
+#include <new>
 #include <ostream>
 
 #include "suite/cli/usage.h"
+#include "suite/util/line_text.h"
 
 namespace suite {
 
@@ -39,7 +42,15 @@ void ExportTargets::write(const std::string& option, const std::function<std::st
   if (it == files_.end()) {
     return;
   }
-  if (const auto cause = it->second.commit(content(), out); !cause.empty()) {
+  std::string cause;
+  try {
+    cause = it->second.commit(content(), out);
+  } catch (const std::bad_alloc&) {
+    cause = "cannot write " + option + ": out of memory";
+  } catch (const std::exception& error) {
+    cause = "cannot write " + option + ": " + terminalText(error.what());
+  }
+  if (!cause.empty()) {
     err << "vantrel: " << cause << "\n";
     allWritten_ = false;
   }

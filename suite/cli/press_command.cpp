@@ -7,6 +7,7 @@
 
 #include "suite/cli/command_line.h"
 #include "suite/run/protocol_client.h"
+#include "suite/util/json_text.h"
 #include "suite/util/latin1.h"
 
 namespace suite {
@@ -51,11 +52,8 @@ int pressCommand(const PressOptions& options, const std::filesystem::path& twinD
     for (const auto& message : result.messages) {
       messages.push_back(latin1ToUtf8(message.text));
     }
-    out << nlohmann::json{{"edition", edition.name},
-                          {"button", control},
-                          {"lines", lines},
-                          {"messages", messages}}
-               .dump()
+    out << dumpJson(
+               {{"edition", edition.name}, {"button", control}, {"lines", lines}, {"messages", messages}})
         << "\n";
     return 0;
   }

@@ -12,6 +12,7 @@
 #include "suite/scale/scale_chart.h"
 #include "suite/scale/scale_json.h"
 #include "suite/scale/scale_summary.h"
+#include "suite/util/json_text.h"
 
 namespace suite {
 
@@ -79,7 +80,7 @@ int scaleCommand(const ScaleOptions& options, const std::filesystem::path& twinD
 
   summary << scaleSummary(result);
   exports.write(
-      "--export-json", [&] { return scaleJson(result, context).dump(2) + "\n"; }, out, err);
+      "--export-json", [&] { return dumpJson(scaleJson(result, context), 2) + "\n"; }, out, err);
   exports.write(
       "--chart", [&] { return scaleChartSvg(result); }, out, err);
   return result.anyFailed() || !exports.allWritten() ? kExitFailure : 0;

@@ -6,6 +6,7 @@
 #include "suite/analysis/estimates.h"
 #include "suite/run/metrics.h"
 #include "suite/stats/rank_tests.h"
+#include "suite/util/line_text.h"
 #include "suite/util/number_text.h"
 #include "suite/util/table.h"
 
@@ -62,12 +63,13 @@ std::string unreachableNote(const Comparison& comparison, const ExportedBench& b
 
 std::string comparisonText(const Comparison& comparison, const ExportedBench& before,
                            const ExportedBench& after, const CompareSettings& settings) {
+  // Names, dates and context come from the files: printed with their control characters escaped.
   const auto dated = [](const ExportedBench& record) {
-    return record.name + (record.date.empty() ? "" : " (" + record.date + ")");
+    return terminalText(record.name + (record.date.empty() ? "" : " (" + record.date + ")"));
   };
   std::string out;
   for (const auto& warning : comparison.contextWarnings) {
-    out += "warning: " + warning + "\n";
+    out += "warning: " + terminalText(warning) + "\n";
   }
   if (!comparison.contextWarnings.empty()) {
     out += "\n";
@@ -84,7 +86,7 @@ std::string comparisonText(const Comparison& comparison, const ExportedBench& be
     const auto optional = [](const std::optional<double>& value, auto format) {
       return value ? format(*value) : std::string("–");
     };
-    table.addRow({change.command == last ? std::string() : change.command,
+    table.addRow({change.command == last ? std::string() : terminalText(change.command),
                   std::string(metric.label) + " [" + std::string(metric.unit) + "]",
                   optional(change.before, measureText), optional(change.after, measureText),
                   optional(change.change, signedPercentText),
@@ -106,10 +108,10 @@ std::string comparisonText(const Comparison& comparison, const ExportedBench& be
          percentText(settings.noiseThreshold) + ".\n";
   out += unreachableNote(comparison, before, after, settings.significance);
   for (const auto& command : comparison.onlyBefore) {
-    out += command + " is only in " + before.name + "\n";
+    out += terminalText(command + " is only in " + before.name) + "\n";
   }
   for (const auto& command : comparison.onlyAfter) {
-    out += command + " is only in " + after.name + "\n";
+    out += terminalText(command + " is only in " + after.name) + "\n";
   }
   return out;
 }

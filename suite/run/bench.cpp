@@ -8,14 +8,21 @@
 #include "suite/stats/random.h"
 #include "suite/system/interrupt.h"
 #include "suite/system/loader_folders.h"
+#include "suite/util/latin1.h"
+#include "suite/util/line_text.h"
+#include "suite/util/number_text.h"
 
 namespace suite {
 
 namespace {
 
+// A report's phase sums add up spans read off a millisecond clock, each up to a millisecond long: three
+// phases of ten passes each.
+constexpr std::uint64_t kReportSlackMillis = 3 * 10 + 1;
+
 // Presses `edition`'s twin once for `run`: with the row's allocator preloaded and, when counting, under
 // callgrind, whose profile then gives the run's instructions.
-void pressOnce(const BenchSettings& settings, const Edition& edition, RunRecord& run) {
+void pressAndRead(const BenchSettings& settings, const Edition& edition, RunRecord& run) {
   PressRequest request{settings.twinDir / edition.programName(), edition.benchButton, edition.listBox,
                        settings.timeout, settings.cpus};
   if (const auto library = settings.allocatorLibraries.find(edition.allocator);
@@ -52,6 +59,14 @@ void pressOnce(const BenchSettings& settings, const Edition& edition, RunRecord&
   }
 }
 
+// Causes quote paths and the twin's own words; a terminal and the exports both take them as they are.
+void pressOnce(const BenchSettings& settings, const Edition& edition, RunRecord& run) {
+  pressAndRead(settings, edition, run);
+  if (run.error) {
+    run.error = terminalText(*run.error);
+  }
+}
+
 }  // namespace
 
 std::string BenchSettings::label(std::size_t edition) const {
@@ -80,13 +95,24 @@ std::optional<std::string> readRun(const Edition& edition, const PressResult& pr
   }
   const auto& message = press.messages.front();
   if (message.kind != "information") {
-    return "showed an error: " + message.text;
+    return "showed an error: " + terminalText(latin1ToUtf8(message.text));
   }
   auto parsed = parseTimingReport(message.text, edition.format);
   if (const auto* error = std::get_if<TimingReportError>(&parsed)) {
     return "printed a report that cannot be read: " + error->cause;
   }
-  run.phases = std::get<PhaseTimes>(parsed);
+  const auto& phases = std::get<PhaseTimes>(parsed);
+  // The wall time runs from the press to the report, so it holds every phase; a report beyond it read a
+  // clock that jumped (a change of summer time, say).
+  const auto wallMillis = std::chrono::duration_cast<std::chrono::milliseconds>(press.wallTime).count();
+  const auto millis = [](std::uint64_t value) { return static_cast<double>(value); };
+  const double reported = std::max(
+      millis(phases.construction) + millis(phases.destruction) + millis(phases.find), millis(phases.total));
+  if (reported > static_cast<double>(wallMillis) + static_cast<double>(kReportSlackMillis)) {
+    return "reported phases of " + fixed(reported, 0) + " ms, more than the " + std::to_string(wallMillis) +
+           " ms from the press to the report";
+  }
+  run.phases = phases;
   run.wallSeconds = std::chrono::duration<double>(press.wallTime).count();
   run.userSeconds = std::chrono::duration<double>(press.userTime).count();
   run.systemSeconds = std::chrono::duration<double>(press.systemTime).count();
@@ -99,8 +125,8 @@ BenchResult runBench(const BenchSettings& settings, const ProgressObserver& onPr
                      const FailureObserver& onFailure, const PrecisionCheck& precise) {
   BenchResult result{settings, {}};
   const std::size_t editionCount = settings.editions.size();
+  // Held as the runs come: a bench with a target precision rarely runs all it may.
   const std::size_t most = editionCount * (settings.warmup + settings.runs);
-  result.runs.reserve(most);
   Random random(settings.seed);
   const auto began = std::chrono::steady_clock::now();
   // One round; false when an interrupt ended it.

@@ -10,6 +10,7 @@
 
 #include "suite/system/interrupt.h"
 #include "suite/system/process.h"
+#include "suite/util/json_text.h"
 #include "suite/util/latin1.h"
 #include "suite/util/line_text.h"
 
@@ -18,6 +19,9 @@ namespace suite {
 namespace {
 
 using nlohmann::json;
+
+// The protocol's lines nest three levels at most; the rest is room for what a twin adds.
+constexpr int kDeepestNesting = 16;
 
 std::string seconds(std::chrono::milliseconds duration) {
   char text[32];
@@ -28,6 +32,12 @@ std::string seconds(std::chrono::milliseconds duration) {
 struct Failure {
   std::string cause;
 };
+
+// A text field of a twin's line, fit to quote; empty when it is missing or not a text.
+std::string textField(const json& message, const char* key) {
+  const auto it = message.find(key);
+  return it != message.end() && it->is_string() ? excerpt(it->get_ref<const std::string&>()) : std::string();
+}
 
 // The conversation with one twin; each step throws Failure with its cause.
 class Conversation {
@@ -52,17 +62,18 @@ class Conversation {
         throw Failure{"exited, output still held open by its children, while awaiting " +
                       std::string(awaiting)};
     }
-    // The parser takes a NUL byte for the end of its input, so a line that holds one is refused first: a
-    // twin escapes every NUL it writes.
-    json message = line.find('\0') == std::string::npos ? json::parse(line, nullptr, false) : json();
-    if (message.is_discarded() || !message.is_object()) {
+    // A twin escapes every NUL it writes, so a line that holds one is no JSON.
+    auto parsed = parseJson(line, kDeepestNesting);
+    auto* message = std::get_if<json>(&parsed);
+    if (message == nullptr || !message->is_object()) {
       throw Failure{"printed what is not a protocol line: " + excerpt(line)};
     }
-    if (message.contains("ok") && message["ok"] == false) {
-      const auto error = message.value("error", std::string("no cause given"));
-      throw Failure{"refused \"" + message.value("command", std::string()) + "\": " + error};
+    if (message->contains("ok") && (*message)["ok"] == false) {
+      const auto error = textField(*message, "error");
+      throw Failure{"refused \"" + textField(*message, "command") +
+                    "\": " + (error.empty() ? std::string("no cause given") : error)};
     }
-    return message;
+    return std::move(*message);
   }
 
   void send(const std::string& command) {
@@ -88,7 +99,8 @@ bool isEvent(const json& message, std::string_view name) {
 }
 
 bool isReply(const json& message, std::string_view name) {
-  return message.contains("reply") && message["reply"] == name && message.value("ok", false);
+  return message.contains("reply") && message["reply"] == name && message.contains("ok") &&
+         message["ok"] == true;
 }
 
 std::string stringField(const json& message, const char* key) {
@@ -164,7 +176,7 @@ std::variant<PressResult, PressFailure> press(const PressRequest& request) {
   }
   auto started = Process::start(program, arguments, request.cpus, request.environment);
   if (auto* cause = std::get_if<std::string>(&started)) {
-    return PressFailure{*cause, std::nullopt};
+    return PressFailure{terminalText(*cause), std::nullopt};
   }
   auto& process = std::get<Process>(started);
   std::string cause;
@@ -195,8 +207,9 @@ std::variant<PressResult, PressFailure> press(const PressRequest& request) {
     if (!killed && WIFEXITED(exit->waitStatus)) {
       exitCode = WEXITSTATUS(exit->waitStatus);
     }
-    return PressFailure{errorLine.empty() ? cause : cause + "; its last error output: " + errorLine,
-                        exitCode};
+    // Causes quote paths and the twin's own words; a terminal and the exports both take them as they are.
+    return PressFailure{
+        terminalText(errorLine.empty() ? cause : cause + "; its last error output: " + errorLine), exitCode};
   }
   result.peakResidentKiB = exit->peakResidentKiB > 0 ? exit->peakResidentKiB : exit->usage.ru_maxrss;
   result.userTime = micros(exit->usage.ru_utime);

@@ -145,6 +145,10 @@ ScaleResult runScale(const ScaleSettings& settings, const ScaleObserver& onProgr
         } else {
           runBenchmarkProcess(settings, program, point);
         }
+        // Causes quote paths and the program's own words; a terminal and the export both take them.
+        if (point.error) {
+          point.error = terminalText(*point.error);
+        }
         result.points.push_back(std::move(point));
       }
     }

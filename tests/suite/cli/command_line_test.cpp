@@ -150,7 +150,8 @@ TEST(CommandLine, ListsEveryEditionNameFirst) {
             "kestle-oop    kestle  oop\n");
 }
 
-const std::string kReport = testing::ostraReport("00:01:000", "00:00:500", "00:00:100", "00:00:200");
+// Within what a fake twin's instant press can have taken: more would fail the run.
+const std::string kReport = testing::ostraReport("00:00:010", "00:00:005", "00:00:001", "00:00:002");
 
 TEST(CommandLine, PressPrintsTheLinesThenTheMessages) {
   FakeTwinDir dir;
@@ -192,7 +193,7 @@ TEST(CommandLine, BenchReportsEachFailedRunWithItsCauseAndWritesTheExports) {
             std::string::npos)
       << outcome.out;
   // Two runs give a median but no interval.
-  EXPECT_NE(outcome.out.find("ostra-oop    Construction [ms]     2   500.0  –"), std::string::npos)
+  EXPECT_NE(outcome.out.find("ostra-oop    Construction [ms]     2     5.0  –"), std::string::npos)
       << outcome.out;
   std::ifstream in(json);
   const auto exported = nlohmann::json::parse(in);
@@ -387,7 +388,7 @@ nlohmann::json readJson(const std::filesystem::path& file) {
 TEST(Baseline, ARegressionIsToldAndFailsTheRunWhenAsked) {
   FakeTwinDir dir;
   dir.add("ostra-oop",
-          Behaviour::shows(testing::ostraReport("00:00:300", "00:00:100", "00:00:100", "00:00:100")));
+          Behaviour::shows(testing::ostraReport("00:00:006", "00:00:002", "00:00:002", "00:00:002")));
   const auto old = dir.path() / "old.json";
   const std::vector<std::string> bench{"--twin-dir", dir.path().string(), "bench", "ostra-oop", "--runs",
                                        "6",          "--warmup",          "0",     "--quiet"};
@@ -403,12 +404,20 @@ TEST(Baseline, ARegressionIsToldAndFailsTheRunWhenAsked) {
 
   // Construction now takes half as long again.
   dir.add("ostra-oop",
-          Behaviour::shows(testing::ostraReport("00:00:350", "00:00:150", "00:00:100", "00:00:100")));
+          Behaviour::shows(testing::ostraReport("00:00:007", "00:00:003", "00:00:002", "00:00:002")));
   auto second = bench;
   second.insert(second.end(), {"--baseline", old.string()});
   const auto told = run(second);
   EXPECT_EQ(told.status, 0) << told.err;
-  EXPECT_NE(told.out.find("Construction [ms]  100.0  150.0"), std::string::npos) << told.out;
+  // The comparison's row, whatever the widths of its columns.
+  const auto row = told.out.find("Construction [ms]", told.out.find("vantrel compare:"));
+  ASSERT_NE(row, std::string::npos) << told.out;
+  std::istringstream words(told.out.substr(row, told.out.find('\n', row) - row));
+  const std::vector<std::string> cells{std::istream_iterator<std::string>(words), {}};
+  ASSERT_GE(cells.size(), 5u) << told.out;
+  EXPECT_EQ(std::vector<std::string>(cells.begin(), cells.begin() + 5),
+            (std::vector<std::string>{"Construction", "[ms]", "2.0", "3.0", "+50.0%"}))
+      << told.out;
   EXPECT_NE(told.out.find("+50.0%  [+50.0%, +50.0%]"), std::string::npos) << told.out;
   EXPECT_NE(told.out.find("regressed\n"), std::string::npos) << told.out;
   second.push_back("--fail-on-regression");

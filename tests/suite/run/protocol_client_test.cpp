@@ -83,7 +83,24 @@ INSTANTIATE_TEST_SUITE_P(
             "RefusesThePress",
             Behaviour::pressDoes(
                 R"(printf '%s\n' '{"ok":false,"command":"press bBenchCreate","error":"unknown control"}')"),
-            "refused \"press bBenchCreate\": unknown control"}),
+            "refused \"press bBenchCreate\": unknown control"},
+        // The fields of a twin's line are read only as what they must be.
+        FaultCase{"RefusesWithACauseThatIsNoText",
+                  Behaviour::pressDoes(R"(printf '%s\n' '{"ok":false,"command":5,"error":[1]}')"),
+                  "refused \"\": no cause given"},
+        FaultCase{"RepliesWithAnOkThatIsNoTruthValue",
+                  Behaviour::pressDoes(R"(printf '%s\n' '{"reply":"press","ok":"yes"}'; exit 0)"),
+                  "output ended while awaiting the end of the press"},
+        FaultCase{
+            "WritesAMessageNestedAMillionDeep",
+            Behaviour::pressDoes(
+                R"(awk 'BEGIN { printf "{\"event\":\"message\",\"kind\":"; )"
+                R"(for (i = 0; i < 1000000; i++) printf "["; for (i = 0; i < 1000000; i++) printf "]"; )"
+                R"(print "}" }')"),
+            "printed what is not a protocol line: {\"event\":\"message\",\"kind\":[[[["},
+        FaultCase{"WritesLatin1AndEscapes",
+                  Behaviour::pressDoes("printf 'Speicher ersch\\366pft.\\033[2J\\n'"),
+                  "printed what is not a protocol line: Speicher ersch\xC3\xB6pft.\\x1B[2J"}),
     [](const auto& test) { return test.param.name; });
 
 TEST(Press, ThePeakMemoryIsTheTwinsOwnWhateverTheRunnerHolds) {
