@@ -42,7 +42,7 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
   app.add_option("--twin-dir", twinDir,
                  "Folder of the headless twins (default: ../libexec/vantrel beside vantrel)")
       ->envname("VANTREL_TWIN_DIR")
-      ->check(notAnOption());
+      ->check(aFileName());
 
   app.add_subcommand("list", "The editions, one a line: name, family, design");
 
@@ -60,7 +60,7 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
   } catch (const CLI::Success& success) {
     return app.exit(success, out, err);
   } catch (const CLI::ParseError& error) {
-    err << "vantrel: " << oneLine(error.what()) << " (see vantrel --help)\n";
+    err << "vantrel: " << oneLine(parseErrorText(app, error.what())) << " (see vantrel --help)\n";
     return kExitUsage;
   }
 
@@ -75,10 +75,11 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     if (app.got_subcommand("bench")) {
       benchOptions.runsGiven = bench.runs->count() > 0;
       benchOptions.warmupGiven = bench.warmup->count() > 0;
+      benchOptions.minRunsGiven = bench.minRuns->count() > 0;
       return benchCommand(benchOptions, twins, out, err);
     }
     if (app.got_subcommand("compare")) {
-      return compareCommand(compareOptions, out);
+      return compareCommand(compareOptions, out, err);
     }
     if (app.got_subcommand("scale")) {
       return scaleCommand(scaleOptions, twins, out, err);

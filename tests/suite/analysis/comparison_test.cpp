@@ -58,7 +58,7 @@ ExportedBench recordOf(const BenchResult& result, const MachineContext& context,
 
 const Change& find(const Comparison& comparison, const std::string& command, Metric metric) {
   const auto it = std::ranges::find_if(comparison.changes, [&](const Change& change) {
-    return change.command == command && change.metric == metric;
+    return change.command == command && change.figure->key == metricInfo(metric).key;
   });
   EXPECT_NE(it, comparison.changes.end());
   return *it;
@@ -70,7 +70,7 @@ TEST(Compare, AFileWithItselfIsNoChangeEverywhere) {
   EXPECT_TRUE(comparison.contextWarnings.empty());
   ASSERT_EQ(comparison.changes.size(), 2 * metricInfos().size());
   for (const auto& change : comparison.changes) {
-    EXPECT_EQ(change.verdict, Verdict::NoChange) << change.command << " " << metricInfo(change.metric).key;
+    EXPECT_EQ(change.verdict, Verdict::NoChange) << change.command << " " << change.figure->key;
     EXPECT_EQ(change.change, 0);
   }
   EXPECT_FALSE(comparison.anyRegression());

@@ -1,4 +1,5 @@
 #include "suite/cli/command_line.h"
+#include "suite/cli/verdict_options.h"
 #include "suite/run/allocator_libraries.h"
 #include "suite/system/loader_folders.h"
 
@@ -400,7 +401,7 @@ TEST(Baseline, ARegressionIsToldAndFailsTheRunWhenAsked) {
   EXPECT_NE(told.out.find("+50.0%  [+50.0%, +50.0%]"), std::string::npos) << told.out;
   EXPECT_NE(told.out.find("regressed\n"), std::string::npos) << told.out;
   second.push_back("--fail-on-regression");
-  EXPECT_EQ(run(second).status, kExitFailure);
+  EXPECT_EQ(run(second).status, kExitRegression);
   // Within a noise threshold of 60 % it is no change.
   second.insert(second.end(), {"--noise-threshold", "60"});
   EXPECT_EQ(run(second).status, 0);
@@ -425,7 +426,7 @@ TEST(Pin, EveryTwinRunsOnTheProcessorsGiven) {
   const std::string line = std::string("Cpus_allowed_list:\t").append(std::to_string(cpu)).append("\n");
   EXPECT_EQ(contentOf(seen), line + line);
   EXPECT_EQ(readJson(json)["context"]["settings"]["pinned_cpus"], nlohmann::json::array({cpu}));
-  EXPECT_NE(outcome.out.find("every twin on processors " + std::to_string(cpu)), std::string::npos)
+  EXPECT_NE(outcome.out.find("every twin on processor " + std::to_string(cpu) + "\n"), std::string::npos)
       << outcome.out;
 }
 
