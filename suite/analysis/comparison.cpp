@@ -87,7 +87,8 @@ std::string partner(std::span<const std::string> oldRows, const std::string& new
       return contains(oldRows, old) ? old : std::string();
     }
   }
-  const bool takenByAMatch = std::ranges::any_of(settings.matches, [&](const auto& m) { return m.first == newRow; });
+  const bool takenByAMatch =
+      std::ranges::any_of(settings.matches, [&](const auto& m) { return m.first == newRow; });
   return !takenByAMatch && contains(oldRows, newRow) ? newRow : std::string();
 }
 
@@ -171,11 +172,13 @@ std::string comparisonFault(const ExportedBench& before, const std::string& afte
       return "--gate: unknown figure \"" + key + "\" (known: " + listed(known) + ")";
     }
     if (!compares(*figure, afterCountsInstructions)) {
-      return "--gate " + key + ": instructions are compared only where both benches count them "
-                               "(--count instructions)";
+      return "--gate " + key +
+             ": instructions are compared only where both benches count them "
+             "(--count instructions)";
     }
   }
-  if (std::ranges::none_of(afterRows, [&](const auto& row) { return !partner(oldRows, row, settings).empty(); })) {
+  if (std::ranges::none_of(afterRows,
+                           [&](const auto& row) { return !partner(oldRows, row, settings).empty(); })) {
     return "nothing to compare: no row of " + before.name + " (" + listed(oldRows) + ") matches one of " +
            afterName + " (" + listed(afterRows) + "); pair rows whose names differ with --match OLD=NEW";
   }

@@ -79,7 +79,7 @@ struct Change {
 
 struct Comparison {
   CompareSettings settings;  // how it was judged
-  std::string beforeName;  // the files, as named, and the dates of their benches
+  std::string beforeName;    // the files, as named, and the dates of their benches
   std::string beforeDate;
   std::string afterName;
   std::string afterDate;

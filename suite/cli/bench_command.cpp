@@ -156,10 +156,11 @@ BenchCommandLine addBenchCommand(CLI::App& app, BenchOptions& options) {
                        " interval is within +-PCT percent of it")
       ->type_name("PCT")
       ->check(aNumber());
-  auto* minRuns = command->add_option("--min-runs", options.minRuns, "With --target-precision, the fewest runs")
-      ->type_name("N")
-      ->check(aNumber())
-      ->capture_default_str();
+  auto* minRuns =
+      command->add_option("--min-runs", options.minRuns, "With --target-precision, the fewest runs")
+          ->type_name("N")
+          ->check(aNumber())
+          ->capture_default_str();
   command->add_option("--timeout", options.timeout, "Seconds one run may take")
       ->type_name("S")
       ->check(aNumber())
@@ -247,7 +248,8 @@ BenchSettings benchSettings(const BenchOptions& options, const std::filesystem::
                       : take(parseWhole("--runs", options.runs, 1, kMostRuns));
   settings.minRuns = take(parseWhole("--min-runs", options.minRuns, 1, kMostRuns));
   if (options.minRunsGiven && !settings.targetPrecision) {
-    throw UsageError{"--min-runs applies only with --target-precision; without it every edition runs --runs times"};
+    throw UsageError{
+        "--min-runs applies only with --target-precision; without it every edition runs --runs times"};
   }
   settings.significance = options.verdicts.settings().significance;
   if (settings.targetPrecision && settings.minRuns > settings.runs) {
@@ -274,8 +276,8 @@ int benchCommand(const BenchOptions& options, const std::filesystem::path& twinD
   std::optional<ExportedBench> baseline;
   if (!options.baseline.empty()) {
     baseline = requireExportedBench(options.baseline, std::cin);
-    if (const auto fault =
-            comparisonFault(*baseline, "this bench", rowLabels(settings), settings.countsInstructions(), verdicts);
+    if (const auto fault = comparisonFault(*baseline, "this bench", rowLabels(settings),
+                                           settings.countsInstructions(), verdicts);
         !fault.empty()) {
       throw UsageError{fault};
     }

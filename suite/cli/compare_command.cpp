@@ -57,7 +57,8 @@ int compareCommand(const CompareOptions& options, std::ostream& out, std::ostrea
   }
   const auto before = requireExportedBench(options.before, std::cin);
   const auto after = requireExportedBench(options.after, std::cin);
-  if (const auto fault = comparisonFault(before, after.name, rowNames(after), after.countsInstructions, settings);
+  if (const auto fault =
+          comparisonFault(before, after.name, rowNames(after), after.countsInstructions, settings);
       !fault.empty()) {
     throw UsageError{fault};
   }

@@ -72,7 +72,8 @@ std::variant<std::vector<unsigned>, std::string> parseCpuList(std::string_view o
     return std::string(option) + ": " + quoted(whole) + " is not a list of processors such as 0,2-3";
   };
   if (text.starts_with('-')) {
-    return std::string(option) + ": " + quoted(text) + ": processor numbers are not negative (a list such as 0,2-3)";
+    return std::string(option) + ": " + quoted(text) +
+           ": processor numbers are not negative (a list such as 0,2-3)";
   }
   constexpr unsigned kMostCpus = CPU_SETSIZE;
   std::vector<unsigned> cpus;

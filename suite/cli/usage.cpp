@@ -52,8 +52,8 @@ const CLI::Validator& notAnOption() {
 const CLI::Validator& aNumber() {
   static const CLI::Validator validator(
       [](std::string& value) -> std::string {
-        const bool negative = value.size() > 1 && value[0] == '-' &&
-                              ((value[1] >= '0' && value[1] <= '9') || value[1] == '.');
+        const bool negative =
+            value.size() > 1 && value[0] == '-' && ((value[1] >= '0' && value[1] <= '9') || value[1] == '.');
         if (value.size() > 1 && value.front() == '-' && !negative) {
           return "the value \"" + value + "\" looks like an option: the number was left out";
         }
@@ -96,7 +96,8 @@ const CLI::Option* repeatedOption(const CLI::App& app) {
 }  // namespace
 
 std::string parseErrorText(const CLI::App& app, const std::string& what) {
-  if (const auto* option = repeatedOption(app); option != nullptr && what.find("At Most") != std::string::npos) {
+  if (const auto* option = repeatedOption(app);
+      option != nullptr && what.find("At Most") != std::string::npos) {
     std::string values;
     for (const auto& value : option->results()) {
       values += (values.empty() ? "" : ", ") + value;

@@ -18,7 +18,8 @@ CompareSettings VerdictOptions::settings() const {
     const auto equals = match.find('=');
     if (equals == std::string::npos || equals == 0 || equals + 1 == match.size() ||
         match.find('=', equals + 1) != std::string::npos) {
-      throw UsageError{"--match: \"" + match + "\" is not OLD=NEW, a row of the old bench and one of the new"};
+      throw UsageError{"--match: \"" + match +
+                       "\" is not OLD=NEW, a row of the old bench and one of the new"};
     }
     out.matches.emplace_back(match.substr(0, equals), match.substr(equals + 1));
   }

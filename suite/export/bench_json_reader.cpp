@@ -34,8 +34,8 @@ void readInstructions(const json& runs, ExportedBench& record) {
       continue;
     }
     for (const char* phase : {"construction", "find", "destruction"}) {
-      row->samples[std::string(phase) + "_instructions"].push_back(run.at("instructions").at(phase).get<double>() /
-                                                                   1e6);
+      row->samples[std::string(phase) + "_instructions"].push_back(
+          run.at("instructions").at(phase).get<double>() / 1e6);
     }
   }
 }

@@ -106,16 +106,18 @@ std::string benchSummary(const BenchResult& result) {
   } else if (anyWide) {
     out += "!: an interval reaching further than the target, ±";
     out += percentText(*settings.targetPrecision);
-    out += result.reachedPrecision ? "; the target holds for Construction, Destruction, Find, Total and\nWall only.\n"
-                                   : ".\n";
+    out += result.reachedPrecision
+               ? "; the target holds for Construction, Destruction, Find, Total and\nWall only.\n"
+               : ".\n";
   }
   if (settings.targetPrecision && !result.reachedPrecision && result.interruptedBy == 0) {
     out += "The target precision ±";
     out += percentText(*settings.targetPrecision);
     out += " was not reached in --runs ";
     out += std::to_string(settings.runs);
-    out += " rounds; a larger --runs, a looser --target-precision or a quieter\nmachine may reach it (the exit "
-           "status stays 0).\n";
+    out +=
+        " rounds; a larger --runs, a looser --target-precision or a quieter\nmachine may reach it (the exit "
+        "status stays 0).\n";
   }
   if (withOutliers > 0) {
     out +=

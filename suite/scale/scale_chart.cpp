@@ -135,13 +135,14 @@ std::string scaleChartSvg(const ScaleResult& result) {
   out += text(kCostLeft, 30, "vantrel scale: cost per entry against the tree's budget",
               "font-size=\"17\" font-weight=\"bold\"");
   const auto repetitions = result.settings.repetitions;
-  out += text(kCostLeft, 52,
-              (repetitions > 1 ? "Each point the median ns per entry of " + std::to_string(repetitions) +
-                                     " repetitions of one microbenchmark in a process of its own; "
-                               : std::string("Each point the ns per entry of one microbenchmark in a process of its "
-                                             "own; ")) +
-                  "a rising line costs more per entry in a bigger tree",
-              "font-size=\"12\" fill=\"#444444\"");
+  out += text(
+      kCostLeft, 52,
+      (repetitions > 1 ? "Each point the median ns per entry of " + std::to_string(repetitions) +
+                             " repetitions of one microbenchmark in a process of its own; "
+                       : std::string("Each point the ns per entry of one microbenchmark in a process of its "
+                                     "own; ")) +
+          "a rising line costs more per entry in a bigger tree",
+      "font-size=\"12\" fill=\"#444444\"");
 
   // Cost panel: a grid line per decade and fainter ones at 2 and 5.
   for (int decade = bottomDecade; decade <= topDecade; ++decade) {

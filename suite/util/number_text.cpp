@@ -70,8 +70,8 @@ std::string pValueBeside(double p, double significance) {
     return "<0.001";
   }
   int decimals = 3;
-  while (decimals < kMostDecimals + 2 &&
-         (!sidesShown(p, {significance}, decimals, 1) || (p > 0 && fixed(p, decimals) == fixed(0, decimals)))) {
+  while (decimals < kMostDecimals + 2 && (!sidesShown(p, {significance}, decimals, 1) ||
+                                          (p > 0 && fixed(p, decimals) == fixed(0, decimals)))) {
     ++decimals;
   }
   return fixed(p, decimals);

@@ -9,11 +9,11 @@ namespace suite {
 // `value` with `decimals` digits after the point.
 std::string fixed(double value, int decimals);
 
-std::string measureText(double value);          // a time in ms or a memory in MiB: "96.5"
-std::string ratioText(double ratio);            // "1.06"
-std::string percentText(double share);          // 0.017 as "1.7%"; "inf" for an infinite share
-std::string signedPercentText(double share);    // "+1.7%", "-20.5%"
-std::string pValueText(double p);               // "0.031", "<0.001"
+std::string measureText(double value);        // a time in ms or a memory in MiB: "96.5"
+std::string ratioText(double ratio);          // "1.06"
+std::string percentText(double share);        // 0.017 as "1.7%"; "inf" for an infinite share
+std::string signedPercentText(double share);  // "+1.7%", "-20.5%"
+std::string pValueText(double p);             // "0.031", "<0.001"
 // A share that is judged against `marks` (a noise threshold, ±2 %) as a signed percent, with more
 // decimals where one would make it look level with a mark or on its other side: +2.037 % against 2 %
 // reads "+2.04%", not "+2.0%".

@@ -224,13 +224,16 @@ TEST(EndToEndGate, TheSystemAllocatorAgainstMimallocRegressesDestruction) {
   const auto vantrel = (buildDir() / "bin/vantrel").string();
   const auto baseline = base.string() + "-mimalloc.json";
   const auto text = base.string() + ".txt";
-  const int first = std::system((vantrel + " bench ostra-oop --allocator mimalloc --runs 5 --warmup 1 --quiet "
-                                           "--export-json " + baseline + " > /dev/null")
+  const int first = std::system((vantrel +
+                                 " bench ostra-oop --allocator mimalloc --runs 5 --warmup 1 --quiet "
+                                 "--export-json " +
+                                 baseline + " > /dev/null")
                                     .c_str());
   ASSERT_TRUE(WIFEXITED(first) && WEXITSTATUS(first) == 0) << first;
-  const int second = std::system((vantrel + " bench ostra-oop --runs 5 --warmup 1 --quiet --baseline " + baseline +
-                                  " --match ostra-oop+mimalloc=ostra-oop --fail-on-regression > " + text)
-                                     .c_str());
+  const int second =
+      std::system((vantrel + " bench ostra-oop --runs 5 --warmup 1 --quiet --baseline " + baseline +
+                   " --match ostra-oop+mimalloc=ostra-oop --fail-on-regression > " + text)
+                      .c_str());
   std::ifstream in(text);
   const std::string shown{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   std::filesystem::remove(baseline);

@@ -65,7 +65,8 @@ BenchResult benchOf(std::vector<Edition> rows, std::uint64_t destruction, bool f
       run.edition = e;
       run.round = round;
       const std::uint64_t noise = (round * 7 + e * 3) % 5;
-      const std::uint64_t released = result.settings.editions[e].programName() == kOop.name ? destruction : 50;
+      const std::uint64_t released =
+          result.settings.editions[e].programName() == kOop.name ? destruction : 50;
       run.phases = {200 + released + noise, 100 + noise, released, 100};
       run.wallSeconds = 0.4 + static_cast<double>(noise) / 1000;
       run.cpuSeconds = run.wallSeconds;
@@ -125,14 +126,16 @@ TEST_P(GateCases, ExitWithTheirStatus) {
   }
   const auto outcome = run(arguments);
   EXPECT_EQ(outcome.status, GetParam().status) << outcome.out << outcome.err;
-  EXPECT_NE((outcome.out + outcome.err).find(GetParam().told), std::string::npos) << outcome.out << outcome.err;
+  EXPECT_NE((outcome.out + outcome.err).find(GetParam().told), std::string::npos)
+      << outcome.out << outcome.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Compare, GateCases,
     ::testing::Values(
         GateCase{"ItselfPasses", {"compare", "@old", "@old", "--fail-on-regression"}, 0, "0 regressed"},
-        GateCase{"ARegressionIsThree", {"compare", "@old", "@slower", "--fail-on-regression"}, 3, "regressed\n"},
+        GateCase{
+            "ARegressionIsThree", {"compare", "@old", "@slower", "--fail-on-regression"}, 3, "regressed\n"},
         GateCase{"ARegressionWithoutTheGateIsTold", {"compare", "@old", "@slower"}, 0, "2 regressed"},
         GateCase{"NoRowMatchedIsNothingToCompare",
                  {"compare", "@mimalloc", "@system", "--fail-on-regression"},
@@ -155,7 +158,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {"compare", "@mimalloc", "@system", "--match", "ostra-oop+jemalloc=ostra-oop"},
                  kExitUsage,
                  "has no row ostra-oop+jemalloc (its rows: ostra-oop+mimalloc)"},
-        GateCase{"MatchWithoutEquals", {"compare", "@old", "@old", "--match", "ostra-oop"}, kExitUsage, "OLD=NEW"},
+        GateCase{
+            "MatchWithoutEquals", {"compare", "@old", "@old", "--match", "ostra-oop"}, kExitUsage, "OLD=NEW"},
         GateCase{"GateLeavesOutWhatItDoesNotName",
                  {"compare", "@old", "@slower", "--gate", "find,wall", "--fail-on-regression"},
                  0,
@@ -164,7 +168,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {"compare", "@old", "@slower", "--gate", "find,destruction", "--fail-on-regression"},
                  3,
                  "2 regressed"},
-        GateCase{"GateOfAnUnknownFigure", {"compare", "@old", "@old", "--gate", "speed"}, kExitUsage, "\"speed\""},
+        GateCase{
+            "GateOfAnUnknownFigure", {"compare", "@old", "@old", "--gate", "speed"}, kExitUsage, "\"speed\""},
         GateCase{"InstructionsAgainstTimesAreRefused",
                  {"compare", "@counted", "@old", "--fail-on-regression"},
                  kExitUsage,
@@ -179,9 +184,13 @@ INSTANTIATE_TEST_SUITE_P(
                  kExitUsage,
                  "only where both benches count them"},
         GateCase{"EmptyFileName", {"compare", "", "@old"}, kExitUsage, "the file name is empty"},
-        GateCase{"MissingFileSaysWhy", {"compare", "nofile.json", "@old"}, kExitUsage, "No such file or directory"},
+        GateCase{"MissingFileSaysWhy",
+                 {"compare", "nofile.json", "@old"},
+                 kExitUsage,
+                 "No such file or directory"},
         GateCase{"BothFromStandardInput", {"compare", "-", "-"}, kExitUsage, "only one of OLD and NEW"},
-        GateCase{"EmptyExport", {"compare", "@old", "@old", "--export-json", ""}, kExitUsage, "--export-json"}),
+        GateCase{
+            "EmptyExport", {"compare", "@old", "@old", "--export-json", ""}, kExitUsage, "--export-json"}),
     [](const auto& test) { return test.param.name; });
 
 const std::string kReport = testing::ostraReport("00:00:300", "00:00:100", "00:00:100", "00:00:100");
@@ -234,25 +243,29 @@ TEST_F(BenchGate, ARegressionIsThreeAFailedRunOneAndTheComparisonIsExported) {
   ASSERT_EQ(bench({"--export-json", oldJson.string()}).status, 0);
   dir_.add("ostra-oop", Behaviour::shows(kSlowerReport));
   const auto newJson = dir_.path() / "new.json";
-  const auto regressed = bench({"--baseline", oldJson.string(), "--fail-on-regression", "--export-json",
-                                newJson.string()});
+  const auto regressed =
+      bench({"--baseline", oldJson.string(), "--fail-on-regression", "--export-json", newJson.string()});
   EXPECT_EQ(regressed.status, kExitRegression) << regressed.err;
   std::ifstream in(newJson);
   const auto exported = json::parse(in);
   EXPECT_EQ(exported["schema_version"], 3);
   EXPECT_EQ(exported["comparison"]["regressed"], true);
   EXPECT_EQ(exported["comparison"]["old"]["file"], oldJson.string());
-  EXPECT_EQ(testing::SchemaChecker(VANTREL_SOURCE_DIR "/suite/export/vantrel-bench.schema.json").check(exported),
-            std::vector<std::string>{});
+  EXPECT_EQ(
+      testing::SchemaChecker(VANTREL_SOURCE_DIR "/suite/export/vantrel-bench.schema.json").check(exported),
+      std::vector<std::string>{});
 
   // Only destruction is slower; a gate on the others passes.
-  EXPECT_EQ(bench({"--baseline", oldJson.string(), "--fail-on-regression", "--gate", "construction,find"}).status,
-            0);
+  EXPECT_EQ(
+      bench({"--baseline", oldJson.string(), "--fail-on-regression", "--gate", "construction,find"}).status,
+      0);
 
   // A failed run says more than a regression: the bench itself did not work as asked.
   const auto count = dir_.path() / "count";
-  dir_.add("ostra-oop", Behaviour::shows(kSlowerReport, "n=$(cat '" + count.string() + "' 2>/dev/null || echo 0); echo $((n + 1)) > '" +
-                                                          count.string() + "'; [ \"$n\" -ne 0 ] || exit 3"));
+  dir_.add("ostra-oop",
+           Behaviour::shows(kSlowerReport, "n=$(cat '" + count.string() +
+                                               "' 2>/dev/null || echo 0); echo $((n + 1)) > '" +
+                                               count.string() + "'; [ \"$n\" -ne 0 ] || exit 3"));
   const auto oneFailed = bench({"--baseline", oldJson.string(), "--fail-on-regression"});
   EXPECT_EQ(oneFailed.status, kExitFailure) << oneFailed.out << oneFailed.err;
   EXPECT_NE(oneFailed.out.find("regressed"), std::string::npos) << oneFailed.out;
@@ -268,21 +281,24 @@ TEST_F(Gate, CompareReadsStandardInputAndExportsItsSchema) {
   const auto old = file("old.json", benchOf({kOop, kPlain}, 50));
   const auto slower = file("slower.json", benchOf({kOop, kPlain}, 80));
   std::ifstream oldIn(old);
-  std::istringstream input(std::string{std::istreambuf_iterator<char>(oldIn), std::istreambuf_iterator<char>()});
+  std::istringstream input(
+      std::string{std::istreambuf_iterator<char>(oldIn), std::istreambuf_iterator<char>()});
   auto* const saved = std::cin.rdbuf(input.rdbuf());
   const auto outcome = run({"compare", "-", slower, "--export-json", "-"});
   std::cin.rdbuf(saved);
   EXPECT_EQ(outcome.status, 0) << outcome.err;
-  EXPECT_NE(outcome.err.find("vantrel compare: standard input to " + slower), std::string::npos) << outcome.err;
+  EXPECT_NE(outcome.err.find("vantrel compare: standard input to " + slower), std::string::npos)
+      << outcome.err;
   const auto exported = json::parse(outcome.out);
-  EXPECT_EQ(testing::SchemaChecker(VANTREL_SOURCE_DIR "/suite/export/vantrel-compare.schema.json").check(exported),
-            std::vector<std::string>{});
+  EXPECT_EQ(
+      testing::SchemaChecker(VANTREL_SOURCE_DIR "/suite/export/vantrel-compare.schema.json").check(exported),
+      std::vector<std::string>{});
   EXPECT_EQ(exported["old"]["file"], "standard input");
   EXPECT_EQ(exported["counts"]["regressed"], 2);  // destruction and the total
   EXPECT_EQ(exported["nothing_to_compare"], nullptr);
-  const auto destruction = std::find_if(exported["changes"].begin(), exported["changes"].end(), [](const json& c) {
-    return c["new_row"] == "ostra-oop" && c["metric"] == "destruction";
-  });
+  const auto destruction =
+      std::find_if(exported["changes"].begin(), exported["changes"].end(),
+                   [](const json& c) { return c["new_row"] == "ostra-oop" && c["metric"] == "destruction"; });
   ASSERT_NE(destruction, exported["changes"].end());
   EXPECT_EQ((*destruction)["verdict"], "regressed");
   EXPECT_EQ((*destruction)["gated"], true);

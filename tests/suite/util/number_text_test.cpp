@@ -20,13 +20,13 @@ TEST(NumberText, ADecidingFigureShowsItsSideOfTheMark) {
     double threshold;
     const char* text;
   } percents[] = {
-      {0.02037, 0.02, "+2.04%"},     // regressed: beyond +2 %, which "+2.0%" would hide
-      {0.01996, 0.02, "+1.996%"},    // not beyond, though it rounds to 2.0 and to 2.00
-      {-0.02037, 0.02, "-2.04%"},    // improved
-      {0.973, 0.02, "+97.3%"},       // far from the mark: one decimal
-      {0.0205, 0.02, "+2.1%"},       // apart from the mark at one decimal already
-      {0.02, 0.02, "+2.0%"},         // on the mark itself, which is no change
-      {0.0200001, 0.02, "+2.0000%"}, // as many digits as there are to give
+      {0.02037, 0.02, "+2.04%"},      // regressed: beyond +2 %, which "+2.0%" would hide
+      {0.01996, 0.02, "+1.996%"},     // not beyond, though it rounds to 2.0 and to 2.00
+      {-0.02037, 0.02, "-2.04%"},     // improved
+      {0.973, 0.02, "+97.3%"},        // far from the mark: one decimal
+      {0.0205, 0.02, "+2.1%"},        // apart from the mark at one decimal already
+      {0.02, 0.02, "+2.0%"},          // on the mark itself, which is no change
+      {0.0200001, 0.02, "+2.0000%"},  // as many digits as there are to give
   };
   for (const auto& c : percents) {
     EXPECT_EQ(signedPercentBeside(c.share, {c.threshold, -c.threshold}), c.text) << c.share;
