@@ -125,6 +125,7 @@ TEST(Compare, FewRunsAreNotSignificant) {
 TEST(Compare, ContextDifferencesAndMissingEditionsAreTold) {
   auto oopOnly = benchOf(90);
   oopOnly.settings.editions = {kOop, kOop};
+  oopOnly.settings.cpus = {2, 3};
   auto preloaded = machine("g++ 13.1.0");
   preloaded.ldPreload = "libmimalloc.so.2";
   const auto old = recordOf(benchOf(90), machine(), "old.json");
@@ -133,7 +134,8 @@ TEST(Compare, ContextDifferencesAndMissingEditionsAreTold) {
   EXPECT_EQ(comparison.contextWarnings,
             (std::vector<std::string>{
                 "the compiler differs: \"g++ 12.2.0\" in old.json, \"g++ 13.1.0\" in new.json",
-                "the allocator (LD_PRELOAD) differs: none in old.json, \"libmimalloc.so.2\" in new.json"}));
+                "the allocator (LD_PRELOAD) differs: none in old.json, \"libmimalloc.so.2\" in new.json",
+                "the pinned processors differ: [] in old.json, [2,3] in new.json"}));
   EXPECT_EQ(comparison.onlyBefore, std::vector<std::string>{"ostra-plain"});
   EXPECT_EQ(comparison.onlyAfter, std::vector<std::string>{"ostra-oop#2"});
   const auto text = comparisonText(comparison, old, now, {});

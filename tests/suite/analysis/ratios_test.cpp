@@ -54,6 +54,22 @@ TEST(RatioPairs, OstraAloneGivesObjectToPlain) {
   EXPECT_TRUE(ratioPairs(apart).empty());
 }
 
+// --floor adds the floor and each edition's ratio to it; the references compare with it by design.
+TEST(RatioPairs, EachEditionToTheFloor) {
+  const Edition rows[] = {kFiveEditions[0], kFiveEditions[1], floorReference()};
+  EXPECT_EQ(ratioPairs(rows),
+            (std::vector<RatioPair>{
+                {RatioKind::Design, 0, 1}, {RatioKind::Floor, 0, 2}, {RatioKind::Floor, 1, 2}}));
+  const Edition withReferences[] = {kFiveEditions[0], references()[0], references()[1], references()[2]};
+  std::size_t floors = 0;
+  for (const auto& pair : ratioPairs(withReferences)) {
+    floors += pair.kind == RatioKind::Floor ? 1 : 0;
+    EXPECT_EQ(pair.kind == RatioKind::Floor, pair.numerator == 0 && pair.denominator == 3);
+  }
+  EXPECT_EQ(floors, 1u);
+  EXPECT_EQ(ratioKindName(RatioKind::Floor), "floor");
+}
+
 TEST(RatioPairs, RowsOfOneAllocatorAmongThemselvesThenEachAllocatorToTheSystemsRow) {
   const Edition rows[] = {
       kFiveEditions[0],

@@ -118,6 +118,22 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"UnknownScaleEdition", {"scale", "nope"}, "\"nope\""},
         UsageCase{
             "UnwritableScaleChart", {"scale", "--chart", "/nonexistent/dir/x.svg"}, "/nonexistent/dir/x.svg"},
+        UsageCase{"NegativeWarmup", {"bench", "--warmup", "-1"}, "--warmup: -1 is negative"},
+        UsageCase{"NegativeNoiseThreshold",
+                  {"bench", "--noise-threshold", "-1"},
+                  "--noise-threshold: -1 is out of range"},
+        UsageCase{"NegativePin", {"bench", "--pin", "-1"}, "processor numbers are not negative"},
+        UsageCase{"RunsGivenTwice",
+                  {"bench", "--runs", "2", "--runs", "3"},
+                  "--runs: given 2 times (2, 3); give it once"},
+        UsageCase{"ScaleRepetitionsNotANumber",
+                  {"scale", "--repetitions", "x"},
+                  "--repetitions: \"x\" is not a whole number"},
+        UsageCase{
+            "ScaleMinTimeNotANumber", {"scale", "--min-time", "abc"}, "--min-time: \"abc\" is not a number"},
+        UsageCase{
+            "ScaleBenchDirNotAFolder", {"scale", "--bench-dir", "/nonexistent/bench"}, "is not a folder"},
+        UsageCase{"EmptyTwinDir", {"--twin-dir", "", "bench"}, "--twin-dir: the file name is empty"},
         UsageCase{"UnwritableExport",
                   {"bench", "--export-csv", "/nonexistent/dir/x.csv"},
                   "/nonexistent/dir/x.csv"}),
