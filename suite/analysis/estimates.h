@@ -23,8 +23,13 @@ struct Estimate {
   // How far the interval reaches from the median, as a share of it (the "±" column); infinite without an
   // interval.
   double halfWidthShare() const;
-  bool isWide() const { return interval && halfWidthShare() > kWideInterval; }
+  bool isWide(double mark = kWideInterval) const { return interval && halfWidthShare() > mark; }
 };
+
+// The share beyond which an interval is flagged: the target precision when one is given.
+inline double wideMark(const BenchSettings& settings) {
+  return settings.targetPrecision.value_or(kWideInterval);
+}
 
 // Over the measured successful runs of one edition; none when it has none.
 std::optional<Estimate> estimate(const BenchResult& result, std::size_t edition, Metric metric);

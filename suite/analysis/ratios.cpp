@@ -70,6 +70,13 @@ std::vector<RatioPair> ratioPairs(std::span<const Edition> editions, std::span<c
                                ? sameAllocatorRelated(a, b)
                                : a.programName() == b.programName() &&
                                      (a.allocator == Allocator::System || b.allocator == Allocator::System);
+      // The references already compare with the floor by design.
+      const auto isFloor = [](const Edition& e) { return e.name == floorReference().name; };
+      if (!related && a.allocator == b.allocator && isFloor(a) != isFloor(b) &&
+          (isFloor(a) ? b : a).family != floorReference().family) {
+        pairs.push_back({RatioKind::Floor, isFloor(a) ? j : i, isFloor(a) ? i : j});
+        continue;
+      }
       if (!related) {
         continue;
       }
@@ -128,7 +135,9 @@ std::optional<RatioEstimate> ratioEstimate(const BenchResult& result, const Rati
   if (!middle) {
     return std::nullopt;
   }
-  return RatioEstimate{ratios.size(), *middle, medianInterval(ratios), signedRankPValue(differences),
+  // One round is no test: its one sign is as likely either way, whatever the two editions take.
+  return RatioEstimate{ratios.size(), *middle, medianInterval(ratios),
+                       ratios.size() > 1 ? signedRankPValue(differences) : std::nullopt,
                        leastSignedRankPValue(differences)};
 }
 
@@ -144,6 +153,8 @@ std::string ratioKindName(RatioKind kind) {
       return "repeat";
     case RatioKind::Allocator:
       return "allocator";
+    case RatioKind::Floor:
+      return "floor";
   }
   return {};
 }

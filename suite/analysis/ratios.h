@@ -14,7 +14,9 @@
 
 namespace suite {
 
-enum class RatioKind { Design, Family, Reference, Repeat, Allocator };
+// Floor: an edition (not a reference program) to the floor, reference-floor: how far above the least the
+// work can take it is.
+enum class RatioKind { Design, Family, Reference, Repeat, Allocator, Floor };
 
 // numerator / denominator, both indices into the editions compared.
 struct RatioPair {

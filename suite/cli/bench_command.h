@@ -34,6 +34,7 @@ struct BenchOptions {
   bool references = false;
   bool floor = false;
   bool runsGiven = false;
+  bool minRunsGiven = false;
   // Each export's option and its file, in the order of benchExports().
   std::vector<std::pair<std::string, std::string>> exports;
   std::vector<std::string> allocators;
@@ -47,6 +48,7 @@ struct BenchCommandLine {
   CLI::App* command;
   CLI::Option* runs;
   CLI::Option* warmup;
+  CLI::Option* minRuns;
 };
 BenchCommandLine addBenchCommand(CLI::App& app, BenchOptions& options);
 

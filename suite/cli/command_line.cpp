@@ -53,7 +53,7 @@ int runCommand(int argc, const char* const* argv, std::ostream& out, std::ostrea
   app.add_option("--twin-dir", twinDir,
                  "Folder of the headless twins (default: ../libexec/vantrel beside vantrel)")
       ->envname("VANTREL_TWIN_DIR")
-      ->check(notAnOption());
+      ->check(aFileName());
 
   app.add_subcommand("list", "The editions, one a line: name, family, design");
 
@@ -71,7 +71,7 @@ int runCommand(int argc, const char* const* argv, std::ostream& out, std::ostrea
   } catch (const CLI::Success& success) {
     return app.exit(success, out, err);
   } catch (const CLI::ParseError& error) {
-    err << "vantrel: " << oneLine(error.what()) << " (see vantrel --help)\n";
+    err << "vantrel: " << oneLine(parseErrorText(app, error.what())) << " (see vantrel --help)\n";
     return kExitUsage;
   }
 
@@ -86,10 +86,11 @@ int runCommand(int argc, const char* const* argv, std::ostream& out, std::ostrea
     if (app.got_subcommand("bench")) {
       benchOptions.runsGiven = bench.runs->count() > 0;
       benchOptions.warmupGiven = bench.warmup->count() > 0;
+      benchOptions.minRunsGiven = bench.minRuns->count() > 0;
       return benchCommand(benchOptions, twins, out, err);
     }
     if (app.got_subcommand("compare")) {
-      return compareCommand(compareOptions, out);
+      return compareCommand(compareOptions, out, err);
     }
     if (app.got_subcommand("scale")) {
       return scaleCommand(scaleOptions, twins, out, err);

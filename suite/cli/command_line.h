@@ -6,7 +6,8 @@
 
 namespace suite {
 
-// Exit statuses: 0 success, 1 a run or press failed, 2 bad input.
+// Exit statuses: 0 success, 1 a run or press failed, 2 bad input (and a comparison of nothing), 3 a
+// regression under --fail-on-regression (kExitRegression), 128 + N a signal.
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 

@@ -27,7 +27,7 @@ CLI::App* addPressCommand(CLI::App& app, PressOptions& options) {
                     "Print one JSON object: {\"edition\", \"button\", \"lines\", \"messages\"}");
   command->add_option("--timeout", options.timeout, "Seconds the press may take")
       ->type_name("S")
-      ->check(notAnOption())
+      ->check(aNumber())
       ->capture_default_str();
   return command;
 }

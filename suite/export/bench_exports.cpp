@@ -16,7 +16,10 @@ namespace {
 
 const std::array<BenchExport, 6> kExports{{
     {"--export-json", "Write every run and the summaries as JSON (vantrel-bench.schema.json)",
-     [](const ExportInput& in) { return dumpJson(benchJson(in.result, in.context), 2) + "\n"; }},
+     [](const ExportInput& in) {
+       const auto* comparison = in.comparison ? &*in.comparison : nullptr;
+       return dumpJson(benchJson(in.result, in.context, comparison), 2) + "\n";
+     }},
     {"--export-gbench", "Write Google Benchmark JSON, for its compare.py",
      [](const ExportInput& in) { return dumpJson(gbenchJson(in.result, in.context), 2) + "\n"; }},
     {"--export-csv", "Write one CSV row per run", [](const ExportInput& in) { return benchCsv(in.result); }},

@@ -6,6 +6,7 @@
 #include "suite/analysis/estimates.h"
 #include "suite/analysis/instructions.h"
 #include "suite/analysis/ratios.h"
+#include "suite/export/comparison_json.h"
 #include "suite/export/context_json.h"
 #include "suite/run/metrics.h"
 #include "suite/util/number_text.h"
@@ -16,7 +17,7 @@ namespace {
 
 using nlohmann::json;
 
-constexpr int kSchemaVersion = 2;
+constexpr int kSchemaVersion = 3;
 
 // The metrics that are times, as the bench measures them; memory goes separately.
 constexpr Metric kTimeMetrics[] = {Metric::Construction, Metric::Destruction, Metric::Find,
@@ -149,7 +150,7 @@ json meanSeconds(const BenchResult& result, std::size_t edition, double RunRecor
 
 }  // namespace
 
-json benchJson(const BenchResult& result, const MachineContext& context) {
+json benchJson(const BenchResult& result, const MachineContext& context, const Comparison* comparison) {
   json results = json::array();
   for (std::size_t e = 0; e < result.settings.editions.size(); ++e) {
     const auto& edition = result.settings.editions[e];
@@ -215,11 +216,15 @@ json benchJson(const BenchResult& result, const MachineContext& context) {
                       {"p_value", pValues},
                       {"rounds", rounds}});
   }
-  return {{"schema_version", kSchemaVersion},
-          {"context", contextJson(result, context)},
-          {"results", results},
-          {"runs", runs},
-          {"ratios", ratios}};
+  json out = {{"schema_version", kSchemaVersion},
+              {"context", contextJson(result, context)},
+              {"results", results},
+              {"runs", runs},
+              {"ratios", ratios}};
+  if (comparison != nullptr) {
+    out["comparison"] = comparisonJson(*comparison);
+  }
+  return out;
 }
 
 }  // namespace suite

@@ -1,8 +1,12 @@
 #include "suite/export/bench_json_reader.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
+#include <istream>
 #include <iterator>
 #include <limits>
 
@@ -18,7 +22,7 @@ using nlohmann::json;
 // The export nests six levels deep (results, a row, its phases, a phase, its outliers); the rest is room
 // for what a later version adds.
 constexpr int kDeepestNesting = 16;
-constexpr std::uint64_t kNewestSchemaVersion = 2;
+constexpr std::uint64_t kNewestSchemaVersion = 3;
 // The most milliseconds a report's 64-bit count holds; a sample beyond it is no time this bench measured.
 constexpr double kLongestMillis = static_cast<double>(std::numeric_limits<std::int64_t>::max());
 
@@ -93,6 +97,36 @@ ExportedBench::Row readRow(const json& result, std::size_t index) {
   return row;
 }
 
+// Each row's instructions per phase over its measured successful runs, in millions.
+void readInstructions(const json& runs, ExportedBench& record) {
+  std::size_t index = 0;
+  for (const auto& run : runs) {
+    const auto path = "runs[" + std::to_string(index++) + "].";
+    ofType(run, path.substr(0, path.size() - 1), json::value_t::object, "an object");
+    const bool warmup =
+        ofType(required(run, path, "warmup"), path + "warmup", json::value_t::boolean, "true or false")
+            .get<bool>();
+    const bool ok =
+        ofType(required(run, path, "ok"), path + "ok", json::value_t::boolean, "true or false").get<bool>();
+    if (warmup || !ok || !run.contains("instructions")) {
+      continue;
+    }
+    const auto command =
+        ofType(required(run, path, "command"), path + "command", json::value_t::string, "a text")
+            .get<std::string>();
+    const auto row = std::ranges::find(record.rows, command, &ExportedBench::Row::command);
+    if (row == record.rows.end()) {
+      continue;
+    }
+    const auto& counts = object(run, path, "instructions");
+    for (const char* phase : {"construction", "find", "destruction"}) {
+      const auto& count = ofType(required(counts, path + "instructions.", phase),
+                                 path + "instructions." + phase, json::value_t::number_float, "a number");
+      row->samples[std::string(phase) + "_instructions"].push_back(count.get<double>() / 1e6);
+    }
+  }
+}
+
 }  // namespace
 
 std::variant<ExportedBench, std::string> readExportedBench(const json& exported, std::string name) {
@@ -131,26 +165,37 @@ std::variant<ExportedBench, std::string> readExportedBench(const json& exported,
     for (const auto& result : exported["results"]) {
       record.rows.push_back(readRow(result, index++));
     }
+    const auto& settings = record.context.value("settings", json::object());
+    record.countsInstructions =
+        settings.is_object() && settings.value("count", json()) == json("instructions");
+    if (record.countsInstructions) {
+      readInstructions(array(exported, "", "runs"), record);
+    }
   } catch (const WrongField& wrong) {
     return fault(wrong.cause);
   }
   return record;
 }
 
+std::variant<ExportedBench, std::string> readBenchStream(std::istream& in, const std::string& name) {
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) {
+    return "cannot read " + name;
+  }
+  // Nesting is bounded before anything is built, so that no input can exhaust the stack.
+  auto parsed = parseJson(text, kDeepestNesting);
+  if (const auto* cause = std::get_if<std::string>(&parsed)) {
+    return name + " " + *cause;
+  }
+  return readExportedBench(std::get<json>(parsed), name);
+}
+
 std::variant<ExportedBench, std::string> readBenchFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    return "cannot read " + path;
+    return "cannot read " + path + ": " + std::strerror(errno);
   }
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) {
-    return "cannot read " + path;
-  }
-  auto parsed = parseJson(text, kDeepestNesting);
-  if (const auto* cause = std::get_if<std::string>(&parsed)) {
-    return path + " " + *cause;
-  }
-  return readExportedBench(std::get<json>(parsed), path);
+  return readBenchStream(in, path);
 }
 
 }  // namespace suite

@@ -276,7 +276,13 @@ std::string plotsSection(const BenchResult& result) {
 }
 
 std::string changesSection(const Comparison& comparison) {
-  std::string out = "<section><h2>Changes against the baseline</h2>";
+  const auto& settings = comparison.settings;
+  std::string out = "<section><h2>Changes against the baseline</h2><p class=\"note\">Baseline: " +
+                    escaped(comparison.beforeName) +
+                    (comparison.beforeDate.empty() ? "" : ", benched " + escaped(comparison.beforeDate)) +
+                    ". A change counts when its p-value is below " + shortNumber(settings.significance) +
+                    " and its whole interval lies beyond " + escaped(thresholdText(settings.noiseThreshold)) +
+                    ".</p>";
   for (const auto& warning : comparison.contextWarnings) {
     out += "<p class=\"warning\">Warning: " + escaped(warning) + "</p>";
   }
@@ -284,20 +290,18 @@ std::string changesSection(const Comparison& comparison) {
       "<table><tr><th>Edition</th><th>Metric</th><th>Old</th><th>New</th><th>Change</th><th>95% CI</th>"
       "<th>p</th><th>Verdict</th></tr>";
   for (const auto& change : comparison.changes) {
-    const auto& metric = metricInfo(change.metric);
     const auto optional = [](const std::optional<double>& v, std::string (*format)(double)) {
       return v ? format(*v) : std::string("–");
     };
     const auto verdict = verdictText(change.verdict);
     std::string verdictClass = verdict;
     std::replace(verdictClass.begin(), verdictClass.end(), ' ', '-');
-    out += "<tr>" + cell(change.command) +
-           cell(std::string(metric.label) + " [" + std::string(metric.unit) + "]") +
+    out += "<tr>" + cell(change.rowName()) + cell(figureLabel(*change.figure)) +
            cell(optional(change.before, measureText), "class=\"n\"") +
            cell(optional(change.after, measureText), "class=\"n\"") +
            cell(optional(change.change, signedPercentText), "class=\"n\"") +
-           cell(optionalInterval(change.interval, signedPercentText)) +
-           cell(optional(change.pValue, pValueText), "class=\"n\"") +
+           cell(change.interval ? changeIntervalText(*change.interval, settings.noiseThreshold) : "–") +
+           cell(change.pValue ? pValueBeside(*change.pValue, settings.significance) : "–", "class=\"n\"") +
            cell(verdict, "class=\"verdict " + verdictClass + "\"") + "</tr>";
   }
   for (const auto& command : comparison.onlyBefore) {

@@ -4,7 +4,6 @@
 #include <map>
 
 #include "suite/analysis/estimates.h"
-#include "suite/run/metrics.h"
 #include "suite/stats/rank_tests.h"
 #include "suite/util/line_text.h"
 #include "suite/util/number_text.h"
@@ -14,45 +13,34 @@ namespace suite {
 
 namespace {
 
-const ExportedBench::Row* findRow(const ExportedBench& record, const std::string& command) {
-  const auto it = std::find_if(record.rows.begin(), record.rows.end(),
-                               [&](const ExportedBench::Row& row) { return row.command == command; });
-  return it == record.rows.end() ? nullptr : &*it;
-}
-
 // Where some row has too few runs for any p-value below the significance, which leaves every change of
 // it "no change": the sentence saying so and what would do; empty otherwise.
 std::string unreachableNote(const Comparison& comparison, const ExportedBench& before,
                             const ExportedBench& after, double significance) {
-  double worst = 0;
-  std::pair<std::size_t, std::size_t> sizes;
+  const Change* worst = nullptr;
   for (const auto& change : comparison.changes) {
-    const auto* old = findRow(before, change.command);
-    const auto* now = findRow(after, change.command);
-    if (!change.pValue || old == nullptr || now == nullptr) {
-      continue;
-    }
-    const std::string key(metricInfo(change.metric).key);
-    const std::size_t m = old->samples.at(key).size();
-    const std::size_t n = now->samples.at(key).size();
-    if (const double least = leastRankSumPValue(m, n); least > worst) {
-      worst = least;
-      sizes = {m, n};
+    if (change.pValue && (worst == nullptr || change.leastPValue > worst->leastPValue)) {
+      worst = &change;
     }
   }
-  if (worst < significance) {
+  if (worst == nullptr || worst->leastPValue < significance) {
     return {};
   }
+  const auto count = [&](const ExportedBench& record, const std::string& command) {
+    const auto row = std::ranges::find(record.rows, command, &ExportedBench::Row::command);
+    const std::string key(worst->figure->key);
+    return row == record.rows.end() || !row->samples.contains(key) ? 0 : row->samples.at(key).size();
+  };
   // Appended piece by piece: g++ 12 warns falsely (-Wrestrict) about a chain of operator+ that starts
   // with a literal.
   std::string note = "With ";
-  note += std::to_string(sizes.first);
+  note += std::to_string(count(before, worst->baseline));
   note += " and ";
-  note += std::to_string(sizes.second);
+  note += std::to_string(count(after, worst->command));
   note += " runs no p-value can fall below ";
   note += shortNumber(significance);
   note += " (the least is ";
-  note += pValueText(worst);
+  note += pValueText(worst->leastPValue);
   note += "), so no change of them counts;\n";
   note += std::to_string(rankSumCountFor(significance));
   note += " runs on each side can reach it.\n";
@@ -64,8 +52,8 @@ std::string unreachableNote(const Comparison& comparison, const ExportedBench& b
 std::string comparisonText(const Comparison& comparison, const ExportedBench& before,
                            const ExportedBench& after, const CompareSettings& settings) {
   // Names, dates and context come from the files: printed with their control characters escaped.
-  const auto dated = [](const ExportedBench& record) {
-    return terminalText(record.name + (record.date.empty() ? "" : " (" + record.date + ")"));
+  const auto dated = [](const std::string& name, const std::string& date) {
+    return terminalText(name + (date.empty() ? "" : " (" + date + ")"));
   };
   std::string out;
   for (const auto& warning : comparison.contextWarnings) {
@@ -74,25 +62,31 @@ std::string comparisonText(const Comparison& comparison, const ExportedBench& be
   if (!comparison.contextWarnings.empty()) {
     out += "\n";
   }
-  out += "vantrel compare: " + dated(before) + " to " + dated(after) + "\n\n";
+  out += "vantrel compare: " + dated(comparison.beforeName, comparison.beforeDate) + " to " +
+         dated(comparison.afterName, comparison.afterDate) + "\n\n";
   Table table(
       {"Edition", "Metric", "Old", "New", "Change", confidenceText(kConfidence) + " CI", "p", "Verdict"},
       {Align::Left, Align::Left, Align::Right, Align::Right, Align::Right, Align::Left, Align::Right,
        Align::Left});
   std::string last;
   std::map<Verdict, std::size_t> counts;
+  bool anyUngated = false;
   for (const auto& change : comparison.changes) {
-    const auto& metric = metricInfo(change.metric);
     const auto optional = [](const std::optional<double>& value, auto format) {
       return value ? format(*value) : std::string("–");
     };
-    table.addRow({change.command == last ? std::string() : terminalText(change.command),
-                  std::string(metric.label) + " [" + std::string(metric.unit) + "]",
+    const auto row = change.rowName();
+    std::string verdict = verdictText(change.verdict);
+    if (!change.gated && (change.verdict == Verdict::Regressed || change.verdict == Verdict::Improved)) {
+      verdict += " *";
+      anyUngated = true;
+    }
+    table.addRow({row == last ? std::string() : terminalText(row), figureLabel(*change.figure),
                   optional(change.before, measureText), optional(change.after, measureText),
                   optional(change.change, signedPercentText),
-                  change.interval ? intervalWithConfidence(*change.interval, signedPercentText) : "–",
-                  optional(change.pValue, pValueText), verdictText(change.verdict)});
-    last = change.command;
+                  change.interval ? changeIntervalText(*change.interval, settings.noiseThreshold) : "–",
+                  change.pValue ? pValueBeside(*change.pValue, settings.significance) : "–", verdict});
+    last = row;
     ++counts[change.verdict];
   }
   out += table.render();
@@ -104,14 +98,17 @@ std::string comparisonText(const Comparison& comparison, const ExportedBench& be
     out += ", " + std::to_string(counts[Verdict::NoData]) + " no data";
   }
   out += ".\nA change counts when its p-value (Mann-Whitney U of the two sets of runs) is below " +
-         shortNumber(settings.significance) + "\nand its whole interval lies beyond ±" +
-         percentText(settings.noiseThreshold) + ".\n";
+         shortNumber(settings.significance) + "\nand its whole interval lies beyond " +
+         thresholdText(settings.noiseThreshold) + ".\n";
+  if (anyUngated) {
+    out += "*: a figure outside --gate, which cannot fail it.\n";
+  }
   out += unreachableNote(comparison, before, after, settings.significance);
   for (const auto& command : comparison.onlyBefore) {
-    out += terminalText(command + " is only in " + before.name) + "\n";
+    out += terminalText(command + " is only in " + comparison.beforeName) + "\n";
   }
   for (const auto& command : comparison.onlyAfter) {
-    out += terminalText(command + " is only in " + after.name) + "\n";
+    out += terminalText(command + " is only in " + comparison.afterName) + "\n";
   }
   return out;
 }

@@ -37,7 +37,7 @@ std::string header(const BenchResult& result) {
       }
       cpus += std::to_string(cpu);
     }
-    out += ", every twin on processors " + cpus;
+    out += (settings.cpus.size() == 1 ? ", every twin on processor " : ", every twin on processors ") + cpus;
   }
   return out + "\n";
 }
@@ -71,7 +71,7 @@ std::string benchSummary(const BenchResult& result) {
       }
       ++measured;
       withOutliers += found->outliers.total() > 0 ? 1 : 0;
-      const bool wide = found->isWide();
+      const bool wide = found->isWide(wideMark(settings));
       anyWide = anyWide || wide;
       const auto& interval = found->interval;
       anyShort = anyShort || (interval && interval->confidence < kConfidence);
@@ -99,10 +99,25 @@ std::string benchSummary(const BenchResult& result) {
   if (anyTooFewForOutliers) {
     out += "Outliers are counted from " + std::to_string(kFewestForOutliers) + " runs.\n";
   }
-  if (anyWide) {
+  if (anyWide && !settings.targetPrecision) {
     out += "!: an interval reaching further than ±" + percentText(kWideInterval) +
            "; more --runs narrow it, and --target-precision " + fixed(kWideInterval * 100, 0) +
            " runs\nuntil none does.\n";
+  } else if (anyWide) {
+    out += "!: an interval reaching further than the target, ±";
+    out += percentText(*settings.targetPrecision);
+    out += result.reachedPrecision
+               ? "; the target holds for Construction, Destruction, Find, Total and\nWall only.\n"
+               : ".\n";
+  }
+  if (settings.targetPrecision && !result.reachedPrecision && result.interruptedBy == 0) {
+    out += "The target precision ±";
+    out += percentText(*settings.targetPrecision);
+    out += " was not reached in --runs ";
+    out += std::to_string(settings.runs);
+    out +=
+        " rounds; a larger --runs, a looser --target-precision or a quieter\nmachine may reach it (the exit "
+        "status stays 0).\n";
   }
   if (withOutliers > 0) {
     out +=
@@ -131,15 +146,16 @@ std::string benchSummary(const BenchResult& result) {
         }
         ratios.addRow({name, std::string(metricInfo(metric).label), ratioWithInterval(*ratio),
                        ratio->pValue ? pValueText(*ratio->pValue) : "–"});
-        if (ratio->pValue && ratio->leastPValue >= settings.significance) {
+        if (ratio->leastPValue >= settings.significance) {
           leastOutOfReach = std::max(leastOutOfReach, ratio->leastPValue);
         }
       }
     }
-    out += "\n" + ratios.render();
-    out += "\np: Wilcoxon's signed-rank test of the paired runs; below " +
-           shortNumber(settings.significance) +
-           ", a difference as clear is unlikely\nbetween two editions that take the same time.\n";
+    out += '\n';
+    out += ratios.render();
+    out += "\np: Wilcoxon's signed-rank test of the paired runs; below ";
+    out += shortNumber(settings.significance);
+    out += ", a difference as clear is unlikely\nbetween two editions that take the same time.\n";
     if (leastOutOfReach > 0) {
       const std::string needed = std::to_string(signedRankCountFor(settings.significance));
       out += "Too few rounds for p below " + shortNumber(settings.significance) +

@@ -241,5 +241,42 @@ TEST(EndToEndStandardOutput, AFullDeviceIsAFailureWithItsCause) {
   std::filesystem::remove(errors);
 }
 
+// A real regression: kestle-oop under mimalloc as the baseline, the system's allocator now, the rows
+// paired by --match. kestle-oop takes every block from the C library's heap, and the system's allocator
+// releases its tree several times as slowly as mimalloc, far beyond any noise.
+TEST(EndToEndGate, TheSystemAllocatorAgainstMimallocRegressesDestruction) {
+  if (buildDir().empty()) {
+    GTEST_SKIP() << "VANTREL_BUILD_DIR is not set";
+  }
+  if (machineContext().sanitized) {
+    GTEST_SKIP() << "a sanitizer build's twins take no preloaded allocator";
+  }
+  if (locateAllocators(std::vector{Allocator::Mimalloc}, systemLoaderFolders()).index() != 0) {
+    GTEST_SKIP() << "mimalloc is not installed (libmimalloc2.0)";
+  }
+  const auto base = std::filesystem::temp_directory_path() / ("vantrel-e2e-gate-" + std::to_string(getpid()));
+  const auto vantrel = (buildDir() / "bin/vantrel").string();
+  const auto baseline = base.string() + "-mimalloc.json";
+  const auto text = base.string() + ".txt";
+  const int first = std::system((vantrel +
+                                 " bench kestle-oop --allocator mimalloc --runs 5 --warmup 1 --quiet "
+                                 "--export-json " +
+                                 baseline + " > /dev/null")
+                                    .c_str());
+  ASSERT_TRUE(WIFEXITED(first) && WEXITSTATUS(first) == 0) << first;
+  const int second =
+      std::system((vantrel + " bench kestle-oop --runs 5 --warmup 1 --quiet --baseline " + baseline +
+                   " --match kestle-oop+mimalloc=kestle-oop --fail-on-regression > " + text)
+                      .c_str());
+  std::ifstream in(text);
+  const std::string shown{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::filesystem::remove(baseline);
+  std::filesystem::remove(text);
+  EXPECT_TRUE(WIFEXITED(second) && WEXITSTATUS(second) == 3) << second << "\n" << shown;
+  const auto row = shown.find("Destruction [ms]", shown.find("kestle-oop+mimalloc → kestle-oop"));
+  ASSERT_NE(row, std::string::npos) << shown;
+  EXPECT_EQ(shown.substr(row, shown.find('\n', row) - row).ends_with("regressed"), true) << shown;
+}
+
 }  // namespace
 }  // namespace suite

@@ -58,7 +58,7 @@ ExportedBench recordOf(const BenchResult& result, const MachineContext& context,
 
 const Change& find(const Comparison& comparison, const std::string& command, Metric metric) {
   const auto it = std::ranges::find_if(comparison.changes, [&](const Change& change) {
-    return change.command == command && change.metric == metric;
+    return change.command == command && change.figure->key == metricInfo(metric).key;
   });
   EXPECT_NE(it, comparison.changes.end());
   return *it;
@@ -70,7 +70,7 @@ TEST(Compare, AFileWithItselfIsNoChangeEverywhere) {
   EXPECT_TRUE(comparison.contextWarnings.empty());
   ASSERT_EQ(comparison.changes.size(), 2 * metricInfos().size());
   for (const auto& change : comparison.changes) {
-    EXPECT_EQ(change.verdict, Verdict::NoChange) << change.command << " " << metricInfo(change.metric).key;
+    EXPECT_EQ(change.verdict, Verdict::NoChange) << change.command << " " << change.figure->key;
     EXPECT_EQ(change.change, 0);
   }
   EXPECT_FALSE(comparison.anyRegression());
@@ -125,6 +125,7 @@ TEST(Compare, FewRunsAreNotSignificant) {
 TEST(Compare, ContextDifferencesAndMissingEditionsAreTold) {
   auto oopOnly = benchOf(90);
   oopOnly.settings.editions = {kOop, kOop};
+  oopOnly.settings.cpus = {2, 3};
   auto preloaded = machine("g++ 13.1.0");
   preloaded.ldPreload = "libmimalloc.so.2";
   const auto old = recordOf(benchOf(90), machine(), "old.json");
@@ -133,7 +134,8 @@ TEST(Compare, ContextDifferencesAndMissingEditionsAreTold) {
   EXPECT_EQ(comparison.contextWarnings,
             (std::vector<std::string>{
                 "the compiler differs: \"g++ 12.2.0\" in old.json, \"g++ 13.1.0\" in new.json",
-                "the allocator (LD_PRELOAD) differs: none in old.json, \"libmimalloc.so.2\" in new.json"}));
+                "the allocator (LD_PRELOAD) differs: none in old.json, \"libmimalloc.so.2\" in new.json",
+                "the pinned processors differ: [] in old.json, [2,3] in new.json"}));
   EXPECT_EQ(comparison.onlyBefore, std::vector<std::string>{"ostra-plain"});
   EXPECT_EQ(comparison.onlyAfter, std::vector<std::string>{"ostra-oop#2"});
   const auto text = comparisonText(comparison, old, now, {});

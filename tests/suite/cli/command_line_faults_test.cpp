@@ -201,6 +201,8 @@ TEST(Compare, NamesAndDatesFromTheFilesArePrintedWithTheirControlCharactersEscap
 
 TEST(Baseline, OfTheWrongTypesOrTooDeepIsOneLineNamingTheFieldAndStatusTwo) {
   FakeTwinDir dir;
+  dir.add("ostra-oop",
+          Behaviour::shows(testing::ostraReport("00:00:010", "00:00:005", "00:00:001", "00:00:002")));
   const auto file = dir.path() / "old.json";
   const struct {
     const char* name;

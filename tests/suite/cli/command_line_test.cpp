@@ -1,4 +1,5 @@
 #include "suite/cli/command_line.h"
+#include "suite/cli/verdict_options.h"
 #include "suite/run/allocator_libraries.h"
 #include "suite/system/loader_folders.h"
 
@@ -117,6 +118,22 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"UnknownScaleEdition", {"scale", "nope"}, "\"nope\""},
         UsageCase{
             "UnwritableScaleChart", {"scale", "--chart", "/nonexistent/dir/x.svg"}, "/nonexistent/dir/x.svg"},
+        UsageCase{"NegativeWarmup", {"bench", "--warmup", "-1"}, "--warmup: -1 is negative"},
+        UsageCase{"NegativeNoiseThreshold",
+                  {"bench", "--noise-threshold", "-1"},
+                  "--noise-threshold: -1 is out of range"},
+        UsageCase{"NegativePin", {"bench", "--pin", "-1"}, "processor numbers are not negative"},
+        UsageCase{"RunsGivenTwice",
+                  {"bench", "--runs", "2", "--runs", "3"},
+                  "--runs: given 2 times (2, 3); give it once"},
+        UsageCase{"ScaleRepetitionsNotANumber",
+                  {"scale", "--repetitions", "x"},
+                  "--repetitions: \"x\" is not a whole number"},
+        UsageCase{
+            "ScaleMinTimeNotANumber", {"scale", "--min-time", "abc"}, "--min-time: \"abc\" is not a number"},
+        UsageCase{
+            "ScaleBenchDirNotAFolder", {"scale", "--bench-dir", "/nonexistent/bench"}, "is not a folder"},
+        UsageCase{"EmptyTwinDir", {"--twin-dir", "", "bench"}, "--twin-dir: the file name is empty"},
         UsageCase{"UnwritableExport",
                   {"bench", "--export-csv", "/nonexistent/dir/x.csv"},
                   "/nonexistent/dir/x.csv"}),
@@ -421,7 +438,7 @@ TEST(Baseline, ARegressionIsToldAndFailsTheRunWhenAsked) {
   EXPECT_NE(told.out.find("+50.0%  [+50.0%, +50.0%]"), std::string::npos) << told.out;
   EXPECT_NE(told.out.find("regressed\n"), std::string::npos) << told.out;
   second.push_back("--fail-on-regression");
-  EXPECT_EQ(run(second).status, kExitFailure);
+  EXPECT_EQ(run(second).status, kExitRegression);
   // Within a noise threshold of 60 % it is no change.
   second.insert(second.end(), {"--noise-threshold", "60"});
   EXPECT_EQ(run(second).status, 0);
@@ -466,7 +483,7 @@ TEST(Pin, EveryTwinRunsOnTheProcessorsGiven) {
   const std::string line = std::string("Cpus_allowed_list:\t").append(std::to_string(cpu)).append("\n");
   EXPECT_EQ(contentOf(seen), line + line);
   EXPECT_EQ(readJson(json)["context"]["settings"]["pinned_cpus"], nlohmann::json::array({cpu}));
-  EXPECT_NE(outcome.out.find("every twin on processors " + std::to_string(cpu)), std::string::npos)
+  EXPECT_NE(outcome.out.find("every twin on processor " + std::to_string(cpu) + "\n"), std::string::npos)
       << outcome.out;
 }
 

@@ -68,13 +68,27 @@ TEST(HtmlReport, TheChangesOfABaselineAndEditionsWithoutData) {
     }
   }
   Comparison comparison;
+  comparison.beforeName = "old.json";
+  comparison.beforeDate = "2026-12-22T08:36:38+00:00";
   comparison.contextWarnings = {"the compiler differs: \"a\" in old.json, \"b\" in this bench"};
-  comparison.changes.push_back({"ostra-oop", Metric::Construction, 120, 101, 101.0 / 120 - 1,
-                                Interval{-0.2, -0.12}, 0.0004, Verdict::Improved});
+  Change change;
+  change.baseline = "ostra-oop+mimalloc";
+  change.command = "ostra-oop";
+  change.figure = findFigure("construction");
+  change.before = 120;
+  change.after = 101;
+  change.change = 101.0 / 120 - 1;
+  // The upper end lies just beyond -2 %: shown with the digits that say so.
+  change.interval = Interval{-0.2, -0.02037};
+  change.pValue = 0.0004;
+  change.verdict = Verdict::Improved;
+  comparison.changes.push_back(change);
   const auto html = htmlReport(result, {}, comparison);
   EXPECT_NE(html.find("<h2>Changes against the baseline</h2>"), std::string::npos);
+  EXPECT_NE(html.find("Baseline: old.json, benched 2026-12-22T08:36:38+00:00."), std::string::npos);
+  EXPECT_NE(html.find("<td>ostra-oop+mimalloc → ostra-oop</td>"), std::string::npos);
   EXPECT_NE(html.find("class=\"verdict improved\">improved</td>"), std::string::npos);
-  EXPECT_NE(html.find("[-20.0%, -12.0%]"), std::string::npos);
+  EXPECT_NE(html.find("[-20.0%, -2.04%]"), std::string::npos);
   EXPECT_NE(html.find("the compiler differs: &quot;a&quot;"), std::string::npos);
   EXPECT_GE(count(html, "no data"), 5u);
 }

@@ -99,18 +99,18 @@ TEST(BenchSummary, TablesRowsIntervalsRatiosAndFailedRuns) {
       "!: an interval reaching further than ±5.0%; more --runs narrow it, and --target-precision 5 runs\n"
       "until none does.\n"
       "\n"
-      "Ratio (median of the per-round ratios)  Metric        Ratio [95% CI]      p\n"
-      "---------------------------------------------------------------------------\n"
-      "ostra-oop / ostra-plain (design)        Construction  2.00            1.000\n"
-      "                                        Destruction   2.00            1.000\n"
-      "                                        Find          2.50            1.000\n"
-      "                                        Total         2.50            1.000\n"
-      "                                        Wall          2.00            1.000\n"
-      "ostra-oop / merrow-oop (family)         Construction  –                   –\n"
-      "                                        Destruction   –                   –\n"
-      "                                        Find          –                   –\n"
-      "                                        Total         –                   –\n"
-      "                                        Wall          –                   –\n"
+      "Ratio (median of the per-round ratios)  Metric        Ratio [95% CI]  p\n"
+      "-----------------------------------------------------------------------\n"
+      "ostra-oop / ostra-plain (design)        Construction  2.00            –\n"
+      "                                        Destruction   2.00            –\n"
+      "                                        Find          2.50            –\n"
+      "                                        Total         2.50            –\n"
+      "                                        Wall          2.00            –\n"
+      "ostra-oop / merrow-oop (family)         Construction  –               –\n"
+      "                                        Destruction   –               –\n"
+      "                                        Find          –               –\n"
+      "                                        Total         –               –\n"
+      "                                        Wall          –               –\n"
       "\n"
       "p: Wilcoxon's signed-rank test of the paired runs; below 0.05, a difference as clear is unlikely\n"
       "between two editions that take the same time.\n"
@@ -164,6 +164,8 @@ TEST(BenchSummary, OutliersAndTheTargetPrecisionAreTold) {
   EXPECT_TRUE(text.starts_with("vantrel bench: 12 runs of each edition (every interval within ±2.0%) after"))
       << text;
   EXPECT_NE(text.find(", every twin on processors 2,3\n"), std::string::npos) << text;
+  // Reached: no line about missing it.
+  EXPECT_EQ(text.find("was not reached"), std::string::npos) << text;
   EXPECT_NE(text.find("Construction [ms]    12   101.0  [100.0, 102.0]  1.0%    1.0  1 severe\n"),
             std::string::npos)
       << text;
@@ -173,6 +175,28 @@ TEST(BenchSummary, OutliersAndTheTargetPrecisionAreTold) {
           "1 ms), found in 2 of 7 metrics.\nOther programs may have interfered"),
       std::string::npos)
       << text;
+}
+
+// With a target precision, `!` marks what lies beyond the target, and a target not reached is said plainly,
+// without advising the target that was just missed.
+TEST(BenchSummary, AnUnreachedTargetPrecisionIsToldWithItsOwnMark) {
+  BenchResult result;
+  result.settings.editions = {kOstraOop};
+  result.settings.runs = 12;
+  result.settings.targetPrecision = 0.02;
+  result.rounds = 12;
+  for (std::size_t round = 0; round < 12; ++round) {
+    const std::uint64_t construction = 100 + round % 3 * 3;
+    result.runs.push_back(measured(0, round, {construction + 100, construction, 50, 50}, 0.3, 0.3, 1024));
+  }
+  const std::string text = benchSummary(result);
+  EXPECT_NE(text.find("Construction [ms]    12   103.0  [100.0, 106.0]  2.9%  !"), std::string::npos) << text;
+  EXPECT_NE(text.find("!: an interval reaching further than the target, ±2.0%.\n"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("The target precision ±2.0% was not reached in --runs 12 rounds"), std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("--target-precision 5"), std::string::npos) << text;
+  EXPECT_EQ(text.find("--target-precision 2 "), std::string::npos) << text;
 }
 
 // Five rounds, each edition faster than the other every time: p is 2 / 32 at the least, never below 0.05.
