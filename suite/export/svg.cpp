@@ -1,6 +1,8 @@
 #include "suite/export/svg.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "suite/util/number_text.h"
 
@@ -10,6 +12,9 @@ namespace {
 
 constexpr std::array<std::string_view, 7> kColours{"#0072B2", "#E69F00", "#009E73", "#CC79A7",
                                                    "#56B4E9", "#D55E00", "#F0E442"};
+// Indigo, wine, charcoal, forest, olive and rose: apart from every colour above.
+constexpr std::array<std::string_view, 6> kRatioColours{"#332288", "#882255", "#444444",
+                                                        "#117733", "#999933", "#CC6677"};
 
 }  // namespace
 
@@ -64,6 +69,73 @@ std::string rotatedText(double x, double y, std::string_view content, std::strin
 
 std::string colour(std::size_t index) {
   return std::string(kColours[index % kColours.size()]);
+}
+
+std::string ratioColour(std::size_t index) {
+  return std::string(kRatioColours[index % kRatioColours.size()]);
+}
+
+double niceStep(double span, int steps) {
+  const double rough = span / steps;
+  const double power = std::pow(10, std::floor(std::log10(rough)));
+  double best = power;
+  for (const double factor : {2.0, 5.0, 10.0}) {
+    if (std::abs(std::log(factor * power / rough)) < std::abs(std::log(best / rough))) {
+      best = factor * power;
+    }
+  }
+  return best;
+}
+
+std::vector<double> niceTicks(double low, double high, int steps) {
+  std::vector<double> ticks;
+  if (!(high > low)) {
+    return ticks;
+  }
+  const double step = niceStep(high - low, steps);
+  for (double k = std::ceil(low / step - 1e-9); k * step <= high + step * 1e-9; ++k) {
+    // Counted in whole steps, so that 0.1 + 0.2 never becomes 0.30000000000000004 on the axis.
+    ticks.push_back(k * step);
+  }
+  return ticks;
+}
+
+LogAxis logAxis(double low, double high) {
+  // The 1, 2 and 5 times powers of ten from the one at or below `low` to the one at or above `high`.
+  std::vector<double> series;
+  const int first = static_cast<int>(std::floor(std::log10(low)));
+  const int last = static_cast<int>(std::ceil(std::log10(high)));
+  for (int exponent = first; exponent <= last; ++exponent) {
+    for (const double factor : {1.0, 2.0, 5.0}) {
+      const double tick = factor * std::pow(10, exponent);
+      if (tick <= low * (1 + 1e-9)) {
+        series.clear();
+      }
+      if (series.empty() || series.back() < high * (1 - 1e-9)) {
+        series.push_back(tick);
+      }
+    }
+  }
+  // Widened that far, the axis may stretch a little; past that, the ratios would huddle together.
+  if (series.size() >= 3 && std::log(series.back() / series.front()) <= 1.6 * std::log(high / low)) {
+    return {series.front(), series.back(), series};
+  }
+  return {low, high, niceTicks(low, high, 4)};
+}
+
+std::string tickLabel(double value, double step) {
+  const int decimals = step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(step) - 1e-9));
+  return fixed(value, decimals);
+}
+
+std::string logTickLabel(double value, const std::vector<double>& ticks) {
+  const double step = ticks.size() > 1 ? ticks[1] - ticks[0] : 1;
+  const bool even = std::ranges::all_of(ticks, [&](double tick) {
+    const double steps = (tick - ticks.front()) / step;
+    return std::abs(steps - std::round(steps)) < 1e-6;
+  });
+  // 1, 2 and 5 times powers of ten each need only the decimals of their own power: 0.5, 1, 2.
+  return tickLabel(value, even ? step : std::pow(10, std::floor(std::log10(value) + 1e-9)));
 }
 
 std::string begin(double width, double height) {
