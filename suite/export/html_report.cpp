@@ -145,8 +145,7 @@ std::string stripPlot(const BenchResult& result, Metric metric) {
       high = std::max(high, v);
     }
   }
-  std::string svg = "<svg width=\"" + number(kWidth) + "\" height=\"" + number(height) + "\" viewBox=\"0 0 " +
-                    number(kWidth) + " " + number(height) + "\" role=\"img\">";
+  std::string svg = svg::inlineBegin(kWidth, height);
   svg += "<text x=\"" + number(kLeft) + "\" y=\"15\" class=\"title\">" + escaped(metricInfo(metric).label) +
          " [" + escaped(metricInfo(metric).unit) + "]</text>";
   if (!std::isfinite(low)) {
@@ -229,8 +228,7 @@ std::string orderPlot(const BenchResult& result, Metric metric) {
     reach = std::max(reach, std::abs(point.share));
   }
   reach *= 1.1;
-  std::string svg = "<svg width=\"" + number(kWidth) + "\" height=\"" + number(kHeight) +
-                    "\" viewBox=\"0 0 " + number(kWidth) + " " + number(kHeight) + "\" role=\"img\">";
+  std::string svg = svg::inlineBegin(kWidth, kHeight);
   svg += "<text x=\"" + number(kLeft) + "\" y=\"15\" class=\"title\">" + escaped(metricInfo(metric).label) +
          " against each edition's median, by start</text>";
   const double plotWidth = kWidth - kLeft - kRight;
@@ -271,25 +269,6 @@ std::string legend(const BenchResult& result) {
   return out + "</p>";
 }
 
-std::string svgOpen(double width, double height) {
-  return "<svg width=\"" + number(width) + "\" height=\"" + number(height) + "\" viewBox=\"0 0 " +
-         number(width) + " " + number(height) + "\" role=\"img\">";
-}
-
-std::string svgText(double x, double y, std::string_view content, std::string_view attributes = {}) {
-  std::string out = "<text x=\"" + number(x) + "\" y=\"" + number(y) + "\"";
-  if (!attributes.empty()) {
-    out += ' ';
-    out += attributes;
-  }
-  return out + ">" + escaped(content) + "</text>";
-}
-
-std::string svgLine(double x1, double y1, double x2, double y2, std::string_view attributes) {
-  return "<line x1=\"" + number(x1) + "\" y1=\"" + number(y1) + "\" x2=\"" + number(x2) + "\" y2=\"" +
-         number(y2) + "\" " + std::string(attributes) + "/>";
-}
-
 // Per compared metric a group of bars, one per edition at its median, each with its interval as a whisker.
 std::string phaseChart(const BenchResult& result) {
   const auto& editions = result.settings.editions;
@@ -318,26 +297,28 @@ std::string phaseChart(const BenchResult& result) {
   // The axis ends at the first tick above every bar and whisker.
   const double top = ticks.back() >= highest * 1.04 ? ticks.back() : ticks.back() + step;
   const auto y = [&](double v) { return baseline - v / top * plotHeight; };
-  std::string out = svgOpen(kWidth, kHeight);
-  out += svgText(kLeft, 16, "Median of each phase [ms] with its " + confidenceText(kConfidence) + " interval",
-                 "class=\"title\"");
+  std::string out = svg::inlineBegin(kWidth, kHeight);
+  out +=
+      svg::text(kLeft, 16, "Median of each phase [ms] with its " + confidenceText(kConfidence) + " interval",
+                "class=\"title\"");
   for (double tick = 0; tick <= top + step / 2; tick += step) {
+    out += svg::line(kLeft, y(tick), kLeft + plotWidth, y(tick),
+                     tick == 0 ? "class=\"axis\"" : "class=\"grid\"");
     out +=
-        svgLine(kLeft, y(tick), kLeft + plotWidth, y(tick), tick == 0 ? "class=\"axis\"" : "class=\"grid\"");
-    out += svgText(kLeft - 6, y(tick) + 4, svg::tickLabel(tick, step), "text-anchor=\"end\" class=\"tick\"");
+        svg::text(kLeft - 6, y(tick) + 4, svg::tickLabel(tick, step), "text-anchor=\"end\" class=\"tick\"");
   }
   const double groupWidth = plotWidth / std::size(kComparedMetrics);
   const double barWidth = groupWidth * 0.8 / static_cast<double>(editionCount);
   for (std::size_t m = 0; m < std::size(kComparedMetrics); ++m) {
     const double groupLeft = kLeft + static_cast<double>(m) * groupWidth + groupWidth * 0.1;
-    out += svgText(kLeft + (static_cast<double>(m) + 0.5) * groupWidth, baseline + 20,
-                   metricInfo(kComparedMetrics[m]).label, "text-anchor=\"middle\"");
+    out += svg::text(kLeft + (static_cast<double>(m) + 0.5) * groupWidth, baseline + 20,
+                     metricInfo(kComparedMetrics[m]).label, "text-anchor=\"middle\"");
     for (std::size_t e = 0; e < editions.size(); ++e) {
       const double x = groupLeft + static_cast<double>(e) * barWidth;
       const double centre = x + barWidth / 2;
       const auto& found = estimates[e][m];
       if (!found) {
-        out += svgText(centre, baseline - 6, "–", "text-anchor=\"middle\" class=\"none\"");
+        out += svg::text(centre, baseline - 6, "–", "text-anchor=\"middle\" class=\"none\"");
         continue;
       }
       const double median = found->summary.median;
@@ -353,10 +334,11 @@ std::string phaseChart(const BenchResult& result) {
       if (found->interval) {
         const double cap = std::min(barWidth / 4, 7.0);
         const char* whisker = "class=\"whisker\"";
-        out += svgLine(centre, y(found->interval->low), centre, y(found->interval->high), whisker);
-        out += svgLine(centre - cap, y(found->interval->low), centre + cap, y(found->interval->low), whisker);
+        out += svg::line(centre, y(found->interval->low), centre, y(found->interval->high), whisker);
         out +=
-            svgLine(centre - cap, y(found->interval->high), centre + cap, y(found->interval->high), whisker);
+            svg::line(centre - cap, y(found->interval->low), centre + cap, y(found->interval->low), whisker);
+        out += svg::line(centre - cap, y(found->interval->high), centre + cap, y(found->interval->high),
+                         whisker);
       }
     }
   }
@@ -392,7 +374,7 @@ std::string forestPlot(const BenchResult& result, const std::vector<RatioPair>& 
   low = axis.low;
   high = axis.high;
   constexpr double kWidth = 1040;
-  constexpr double kLabels = 300;   // the pair and metric names
+  constexpr double kLabels = 140;   // the metric names, under their pair's heading
   constexpr double kFigures = 230;  // the ratio, its interval and p
   constexpr double kRow = 20;
   constexpr double kTop = 40;
@@ -403,56 +385,56 @@ std::string forestPlot(const BenchResult& result, const std::vector<RatioPair>& 
   const auto x = [&](double v) {
     return plotLeft + std::log(std::max(v, low) / low) / std::log(high / low) * plotWidth;
   };
-  std::string out = svgOpen(kWidth, height);
-  out += svgText(8, 16,
-                 "Ratios: median of the per-round ratios with its " + confidenceText(kConfidence) +
-                     " interval (logarithmic axis)",
-                 "class=\"title\"");
-  out += svgText(kWidth - kFigures + 12, kTop - 8, "ratio [" + confidenceText(kConfidence) + " CI]",
-                 "class=\"tick\"");
-  out += svgText(kWidth - 8, kTop - 8, "p", "text-anchor=\"end\" class=\"tick\"");
+  std::string out = svg::inlineBegin(kWidth, height);
+  out += svg::text(8, 16,
+                   "Ratios: median of the per-round ratios with its " + confidenceText(kConfidence) +
+                       " interval (logarithmic axis)",
+                   "class=\"title\"");
+  out += svg::text(kWidth - kFigures + 12, kTop - 8, "ratio [" + confidenceText(kConfidence) + " CI]",
+                   "class=\"tick\"");
+  out += svg::text(kWidth - 8, kTop - 8, "p", "text-anchor=\"end\" class=\"tick\"");
   const auto& ticks = axis.ticks;
   for (const double tick : ticks) {
-    out += svgLine(x(tick), kTop - 4, x(tick), plotBottom, tick == 1 ? "class=\"one\"" : "class=\"grid\"");
-    out += svgText(x(tick), plotBottom + 16, svg::logTickLabel(tick, ticks),
-                   "text-anchor=\"middle\" class=\"tick\"");
+    out += svg::line(x(tick), kTop - 4, x(tick), plotBottom, tick == 1 ? "class=\"one\"" : "class=\"grid\"");
+    out += svg::text(x(tick), plotBottom + 16, svg::logTickLabel(tick, ticks),
+                     "text-anchor=\"middle\" class=\"tick\"");
   }
   if (std::ranges::find(ticks, 1.0) == ticks.end()) {
-    out += svgLine(x(1), kTop - 4, x(1), plotBottom, "class=\"one\"");
+    out += svg::line(x(1), kTop - 4, x(1), plotBottom, "class=\"one\"");
   }
-  out += svgText(plotLeft + plotWidth / 2, plotBottom + 32, "ratio: below 1 the first of the pair is faster",
-                 "text-anchor=\"middle\" class=\"tick\"");
+  out += svg::text(plotLeft + plotWidth / 2, plotBottom + 32,
+                   "ratio: below 1 the first of the pair is faster", "text-anchor=\"middle\" class=\"tick\"");
   for (std::size_t r = 0; r < rows.size(); ++r) {
     const auto& row = rows[r];
     const double centre = kTop + kRow * (static_cast<double>(r) + 0.5);
     const std::string name = ratioLabel(result, pairs[row.pair]);
     if (!row.metric) {
       if (r > 0) {
-        out += svgLine(8, centre - kRow / 2, kWidth - 8, centre - kRow / 2, "class=\"grid\"");
+        out += svg::line(8, centre - kRow / 2, kWidth - 8, centre - kRow / 2, "class=\"grid\"");
       }
-      out += svgText(8, centre + 4, name + " (" + ratioKindName(pairs[row.pair].kind) + ")",
-                     "class=\"pair\" fill=\"" + ratioColour(row.pair) + "\"");
+      out += svg::text(8, centre + 4, name + " (" + ratioKindName(pairs[row.pair].kind) + ")",
+                       "class=\"pair\" fill=\"" + ratioColour(row.pair) + "\"");
       continue;
     }
     const auto& metric = metricInfo(*row.metric);
-    out += svgText(plotLeft - 8, centre + 4, metric.label, "text-anchor=\"end\"");
+    out += svg::text(plotLeft - 8, centre + 4, metric.label, "text-anchor=\"end\"");
     if (!row.ratio) {
-      out += svgText(plotLeft + 4, centre + 4, "no data", "class=\"none\"");
+      out += svg::text(plotLeft + 4, centre + 4, "no data", "class=\"none\"");
       continue;
     }
     const auto& ratio = *row.ratio;
     const std::string stroke = "stroke=\"" + ratioColour(row.pair) + "\" stroke-width=\"2\"";
     std::string figures = ratioText(ratio.median);
     if (ratio.interval) {
-      out += svgLine(x(ratio.interval->low), centre, x(ratio.interval->high), centre, stroke);
+      out += svg::line(x(ratio.interval->low), centre, x(ratio.interval->high), centre, stroke);
       figures += " " + intervalWithConfidence(*ratio.interval, ratioText);
     }
     out += "<circle cx=\"" + number(x(ratio.median)) + "\" cy=\"" + number(centre) + "\" r=\"4.5\" fill=\"" +
            ratioColour(row.pair) + "\"><title>" +
            escaped(name + " " + std::string(metric.label) + ": " + figures) + "</title></circle>";
-    out += svgText(kWidth - kFigures + 12, centre + 4, figures, "class=\"figure\"");
-    out += svgText(kWidth - 8, centre + 4, ratio.pValue ? pValueText(*ratio.pValue) : "–",
-                   "text-anchor=\"end\" class=\"figure\"");
+    out += svg::text(kWidth - kFigures + 12, centre + 4, figures, "class=\"figure\"");
+    out += svg::text(kWidth - 8, centre + 4, ratio.pValue ? pValueText(*ratio.pValue) : "–",
+                     "text-anchor=\"end\" class=\"figure\"");
   }
   return out + "</svg>";
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 
 #include "suite/util/number_text.h"
 
@@ -116,6 +117,12 @@ LogAxis logAxis(double low, double high) {
       }
     }
   }
+  std::vector<double> inside;
+  std::ranges::copy_if(series, std::back_inserter(inside),
+                       [&](double tick) { return tick >= low * (1 - 1e-9) && tick <= high * (1 + 1e-9); });
+  if (inside.size() >= 3) {
+    return {low, high, inside};
+  }
   // Widened that far, the axis may stretch a little; past that, the ratios would huddle together.
   if (series.size() >= 3 && std::log(series.back() / series.front()) <= 1.6 * std::log(high / low)) {
     return {series.front(), series.back(), series};
@@ -144,6 +151,11 @@ std::string begin(double width, double height) {
          number(height) +
          "\" font-family=\"DejaVu Sans, Verdana, sans-serif\" font-size=\"13\">\n"
          "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
+}
+
+std::string inlineBegin(double width, double height) {
+  return "<svg width=\"" + number(width) + "\" height=\"" + number(height) + "\" viewBox=\"0 0 " +
+         number(width) + " " + number(height) + "\" role=\"img\">";
 }
 
 }  // namespace suite::svg

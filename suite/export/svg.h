@@ -33,8 +33,9 @@ struct LogAxis {
   double high = 0;
   std::vector<double> ticks;
 };
-// Widened to the nearest 1, 2 or 5 times a power of ten on each side, ticked at each of those, where that
-// gives three ticks and stretches the axis by at most 60 %; else as given, with niceTicks.
+// Ticked at 1, 2 and 5 times the powers of ten inside when there are three of them; else widened to the
+// nearest of those on each side where that gives three and stretches the axis by at most 60 %; else as
+// given, with niceTicks.
 LogAxis logAxis(double low, double high);
 // A tick's label with as many decimals as `step` needs: 30 for step 10, 0.25 for step 0.05.
 std::string tickLabel(double value, double step);
@@ -43,5 +44,7 @@ std::string tickLabel(double value, double step);
 std::string logTickLabel(double value, const std::vector<double>& ticks);
 // The opening tag of a white document of that size, in the suite's font.
 std::string begin(double width, double height);
+// The opening tag of a picture of that size inside an HTML page, whose stylesheet styles it.
+std::string inlineBegin(double width, double height);
 
 }  // namespace suite::svg

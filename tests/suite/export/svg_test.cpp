@@ -40,11 +40,15 @@ INSTANTIATE_TEST_SUITE_P(
                       TicksCase{"Twentieths", 0.91, 1.17, 4, {0.95, 1.0, 1.05, 1.1, 1.15}},
                       TicksCase{"Empty", 3, 3, 4, {}}));
 
-TEST(LogAxis, WidensToOneTwoFiveTicksWhereThatStretchesLittle) {
-  const auto wide = logAxis(0.4, 3.2);
-  EXPECT_EQ(wide.ticks, (std::vector<double>{0.2, 0.5, 1, 2, 5}));
-  EXPECT_EQ(wide.low, 0.2);
-  EXPECT_EQ(wide.high, 5);
+TEST(LogAxis, OneTwoFiveTicksInsideOrWidenedWhereThatStretchesLittle) {
+  const auto inside = logAxis(0.4, 3.2);
+  EXPECT_EQ(inside.ticks, (std::vector<double>{0.5, 1, 2}));
+  EXPECT_EQ(inside.low, 0.4);
+  EXPECT_EQ(inside.high, 3.2);
+  const auto widened = logAxis(0.6, 3.2);
+  EXPECT_EQ(widened.ticks, (std::vector<double>{0.5, 1, 2, 5}));
+  EXPECT_EQ(widened.low, 0.5);
+  EXPECT_EQ(widened.high, 5);
   // Close around 1, a widened axis would squeeze every ratio into its middle.
   const auto narrow = logAxis(0.92, 1.12);
   EXPECT_EQ(narrow.low, 0.92);
