@@ -137,10 +137,10 @@ std::string tickLabel(double value, double step) {
 
 std::string logTickLabel(double value, const std::vector<double>& ticks) {
   const double step = ticks.size() > 1 ? ticks[1] - ticks[0] : 1;
-  const bool even = std::ranges::all_of(ticks, [&](double tick) {
-    const double steps = (tick - ticks.front()) / step;
-    return std::abs(steps - std::round(steps)) < 1e-6;
-  });
+  bool even = true;
+  for (std::size_t i = 1; i < ticks.size(); ++i) {
+    even = even && std::abs(ticks[i] - ticks[i - 1] - step) < step * 1e-6;
+  }
   // 1, 2 and 5 times powers of ten each need only the decimals of their own power: 0.5, 1, 2.
   return tickLabel(value, even ? step : std::pow(10, std::floor(std::log10(value) + 1e-9)));
 }

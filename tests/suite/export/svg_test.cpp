@@ -65,6 +65,9 @@ TEST(TickLabels, AsManyDecimalsAsTheStepNeeds) {
   const std::vector<double> series{0.2, 0.5, 1, 2, 5};
   EXPECT_EQ(logTickLabel(0.5, series), "0.5");
   EXPECT_EQ(logTickLabel(2, series), "2");
+  // Doubling from 0.5 is not an even step of 0.5, though 2 lies three of them from 0.5.
+  const std::vector<double> doubling{0.5, 1, 2};
+  EXPECT_EQ(logTickLabel(1, doubling), "1");
   const std::vector<double> even{0.95, 1.0, 1.05};
   EXPECT_EQ(logTickLabel(1.0, even), "1.00");
 }
