@@ -14,6 +14,7 @@
 #include <CLI/CLI.hpp>
 
 #include "suite/analysis/estimates.h"
+#include "suite/analysis/run_warnings.h"
 #include "suite/cli/command_line.h"
 #include "suite/cli/export_targets.h"
 #include "suite/cli/option_values.h"
@@ -28,6 +29,7 @@
 #include "suite/stats/random.h"
 #include "suite/system/interrupt.h"
 #include "suite/system/loader_folders.h"
+#include "suite/system/processor_times.h"
 #include "suite/system/processors.h"
 #include "suite/system/program_lookup.h"
 #include "suite/util/number_text.h"
@@ -338,6 +340,15 @@ int benchCommand(const BenchOptions& options, const std::filesystem::path& twinD
     }
   }
   summary << benchSummary(result);
+  // What the runs themselves show of the machine belongs with their figures, quiet or not.
+  const auto fromRuns = runWarnings(result, busyTickSeconds());
+  if (!fromRuns.empty()) {
+    summary << "\n";
+  }
+  for (const auto& warning : fromRuns) {
+    summary << "warning: " << warning << "\n";
+    context.warnings.push_back(warning);
+  }
   if (settings.countsInstructions()) {
     summary << instructionSummary(result);
   }

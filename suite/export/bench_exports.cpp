@@ -24,7 +24,7 @@ const std::array<BenchExport, 6> kExports{{
      [](const ExportInput& in) { return dumpJson(gbenchJson(in.result, in.context), 2) + "\n"; }},
     {"--export-csv", "Write one CSV row per run", [](const ExportInput& in) { return benchCsv(in.result); }},
     {"--export-markdown", "Write Markdown tables",
-     [](const ExportInput& in) { return benchMarkdown(in.result); }},
+     [](const ExportInput& in) { return benchMarkdown(in.result, in.context.warnings); }},
     {"--export-html", "Write a report as one self-contained HTML page",
      [](const ExportInput& in) { return htmlReport(in.result, in.context, in.comparison); }},
     {"--chart", "Write a bar chart of the phases and the ratios as SVG",

@@ -8,6 +8,7 @@
 #include "suite/stats/random.h"
 #include "suite/system/interrupt.h"
 #include "suite/system/loader_folders.h"
+#include "suite/system/processor_times.h"
 #include "suite/util/latin1.h"
 #include "suite/util/line_text.h"
 #include "suite/util/number_text.h"
@@ -64,6 +65,23 @@ void pressOnce(const BenchSettings& settings, const Edition& edition, RunRecord&
   pressAndRead(settings, edition, run);
   if (run.error) {
     run.error = terminalText(*run.error);
+  }
+}
+
+// Presses once and, with pinned processors, notes how busy they were meanwhile, so that work of other
+// programs on them can be told from the twin's own.
+void pressPinned(const BenchSettings& settings, const Edition& edition, RunRecord& run) {
+  if (settings.cpus.empty()) {
+    pressOnce(settings, edition, run);
+    return;
+  }
+  const auto busyBefore = busySeconds(settings.cpus);
+  const auto started = std::chrono::steady_clock::now();
+  pressOnce(settings, edition, run);
+  const auto busyAfter = busySeconds(settings.cpus);
+  run.pinnedSpanSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  if (busyBefore && busyAfter) {
+    run.pinnedBusySeconds = *busyAfter - *busyBefore;
   }
 }
 
@@ -141,7 +159,7 @@ BenchResult runBench(const BenchSettings& settings, const ProgressObserver& onPr
       run.round = round;
       run.warmup = warmup;
       run.startSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-      pressOnce(settings, edition, run);
+      pressPinned(settings, edition, run);
       if (interruptSignal() != 0) {
         result.interruptedBy = interruptSignal();
         return false;

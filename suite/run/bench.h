@@ -65,6 +65,10 @@ struct RunRecord {
   double systemSeconds = 0;
   long peakResidentKiB = 0;
   std::optional<InstructionCounts> instructions;  // when counted
+  // With pinned processors: the seconds they were busy, by anyone, from just before the twin started to
+  // just after it ended (busySeconds), and the seconds between those readings; none when unreadable.
+  std::optional<double> pinnedBusySeconds;
+  double pinnedSpanSeconds = 0;
 
   bool ok() const { return !error; }
 };

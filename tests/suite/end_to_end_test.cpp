@@ -1,5 +1,8 @@
 // The runner against the real twins of this build, as a user starts it.
+#include <sched.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +21,7 @@
 #include "suite/run/callgrind.h"
 #include "suite/system/loader_folders.h"
 #include "suite/system/machine.h"
+#include "suite/system/processors.h"
 #include "suite/system/program_lookup.h"
 
 namespace suite {
@@ -276,6 +280,68 @@ TEST(EndToEndGate, TheSystemAllocatorAgainstMimallocRegressesDestruction) {
   const auto row = shown.find("Destruction [ms]", shown.find("kestle-oop+mimalloc → kestle-oop"));
   ASSERT_NE(row, std::string::npos) << shown;
   EXPECT_EQ(shown.substr(row, shown.find('\n', row) - row).ends_with("regressed"), true) << shown;
+}
+
+// A process that keeps one processor busy until it goes out of scope.
+class BusyLoop {
+ public:
+  explicit BusyLoop(unsigned cpu) : pid_(fork()) {
+    if (pid_ == 0) {
+      cpu_set_t set;
+      CPU_ZERO(&set);
+      CPU_SET(cpu, &set);
+      sched_setaffinity(0, sizeof set, &set);
+      // Each store to a volatile is a side effect, so the loop may not be optimised away.
+      volatile unsigned long spin = 0;
+      for (;;) {
+        spin = spin + 1;
+      }
+    }
+  }
+  ~BusyLoop() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  BusyLoop(const BusyLoop&) = delete;
+  BusyLoop& operator=(const BusyLoop&) = delete;
+  bool started() const { return pid_ > 0; }
+
+ private:
+  pid_t pid_;
+};
+
+// A loop on the pinned processor takes about half its time from the twin, which the runs must tell.
+TEST(EndToEndPinning, ABusyPinnedProcessorIsWarnedOf) {
+  if (buildDir().empty()) {
+    GTEST_SKIP() << "VANTREL_BUILD_DIR is not set";
+  }
+  const auto cpus = allowedCpus();
+  if (cpus.size() < 2) {
+    GTEST_SKIP() << "one processor only: the runner would share it with the loop and the twin";
+  }
+  const auto cpu = cpus.back();
+  const auto json = std::filesystem::temp_directory_path() / ("vantrel-e2e-busy-" + std::to_string(getpid()));
+  int status = 0;
+  {
+    const BusyLoop loop(cpu);
+    ASSERT_TRUE(loop.started());
+    const auto command = (buildDir() / "bin/vantrel").string() +
+                         " bench ostra-plain --runs 3 --warmup 0 --pin " + std::to_string(cpu) +
+                         " --quiet --export-json " + json.string() + " > /dev/null";
+    status = std::system(command.c_str());
+  }
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  std::ifstream in(json);
+  const auto exported = nlohmann::json::parse(in);
+  std::filesystem::remove(json);
+  const std::string expected = "the pinned processor " + std::to_string(cpu) + " was busy with other work";
+  bool warned = false;
+  for (const auto& warning : exported["context"]["warnings"]) {
+    warned = warned || warning.get<std::string>().starts_with(expected);
+  }
+  EXPECT_TRUE(warned) << exported["context"]["warnings"];
 }
 
 }  // namespace

@@ -212,6 +212,9 @@ TEST(Exports, NameTheAllocatorOfEveryRowAndTheInstructionsCounted) {
   EXPECT_NE(markdown.find("| ostra-oop+jemalloc / ostra-oop | allocator | Construction | 1.00 | 1.000 |"),
             std::string::npos)
       << markdown;
+  EXPECT_EQ(markdown.find("Warnings:"), std::string::npos);
+  const auto warned = benchMarkdown(result, {"the pinned processor 2 was busy", "a second"});
+  EXPECT_TRUE(warned.ends_with("\nWarnings:\n\n- the pinned processor 2 was busy\n- a second\n")) << warned;
   const auto gbench = gbenchJson(result, someMachine());
   EXPECT_EQ(gbench["benchmarks"].back()["label"], "allocator: jemalloc");
   EXPECT_EQ(gbench["benchmarks"].back()["run_name"], "ostra-oop+jemalloc/wall");

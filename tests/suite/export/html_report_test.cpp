@@ -54,9 +54,29 @@ TEST(HtmlReport, OneSelfContainedPageWithEverySection) {
   for (const char* fetched : {"http://", "https://", "<script", "<link", "@import", "url("}) {
     EXPECT_EQ(html.find(fetched), std::string::npos) << fetched;
   }
-  // A strip plot and a run-order plot per compared metric; one point per measured successful run in each.
-  EXPECT_EQ(count(html, "<svg "), 10u);
-  EXPECT_EQ(count(html, "<circle "), 10u * 5);
+  // The phase chart and the ratios' forest plot, then a strip plot and a run-order plot per compared
+  // metric; one point per ratio in the forest plot, one per measured successful run in each other plot.
+  EXPECT_EQ(count(html, "<svg "), 12u);
+  EXPECT_EQ(count(html, "<circle "), 5u + 10u * 5);
+  EXPECT_NE(html.find("ostra-oop / ostra-plain (design)</text>"), std::string::npos);
+  // The pictures and warnings lead; the tables follow, the machine and every run last.
+  std::size_t previous = 0;
+  for (const char* part :
+       {"Warning: the load average", "Median of each phase [ms]", "(logarithmic axis)", "<h2>Summary</h2>",
+        "<h2>Ratios</h2>", "<h2>Machine and settings</h2>", "<h2>Every run</h2>"}) {
+    const auto at = html.find(part);
+    EXPECT_GT(at, previous) << part;
+    previous = at;
+  }
+  // One stylesheet, each rule once.
+  EXPECT_EQ(count(html, "<style>"), 1u);
+  const auto style = html.substr(html.find("<style>"), html.find("</style>") - html.find("<style>"));
+  for (std::size_t at = style.find('\n'); at != std::string::npos; at = style.find('\n', at + 1)) {
+    const auto rule = style.substr(at + 1, style.find('{', at) - at - 1);
+    if (rule.find('}') == std::string::npos && !rule.empty()) {
+      EXPECT_EQ(count(style, "\n" + rule + "{"), 1u) << rule;
+    }
+  }
   EXPECT_EQ(html.find("<h2>Changes against the baseline</h2>"), std::string::npos);
 }
 
