@@ -247,7 +247,8 @@ TEST(EndToEndStandardOutput, AFullDeviceIsAFailureWithItsCause) {
 
 // A real regression: kestle-oop under mimalloc as the baseline, the system's allocator now, the rows
 // paired by --match. kestle-oop takes every block from the C library's heap, and the system's allocator
-// releases its tree several times as slowly as mimalloc, far beyond any noise.
+// releases its tree several times as slowly as mimalloc. Ten runs a side and no noise threshold, so that a
+// busy machine's spread cannot hide a change of that size.
 TEST(EndToEndGate, TheSystemAllocatorAgainstMimallocRegressesDestruction) {
   if (buildDir().empty()) {
     GTEST_SKIP() << "VANTREL_BUILD_DIR is not set";
@@ -263,15 +264,15 @@ TEST(EndToEndGate, TheSystemAllocatorAgainstMimallocRegressesDestruction) {
   const auto baseline = base.string() + "-mimalloc.json";
   const auto text = base.string() + ".txt";
   const int first = std::system((vantrel +
-                                 " bench kestle-oop --allocator mimalloc --runs 5 --warmup 1 --quiet "
+                                 " bench kestle-oop --allocator mimalloc --runs 10 --warmup 1 --quiet "
                                  "--export-json " +
                                  baseline + " > /dev/null")
                                     .c_str());
   ASSERT_TRUE(WIFEXITED(first) && WEXITSTATUS(first) == 0) << first;
-  const int second =
-      std::system((vantrel + " bench kestle-oop --runs 5 --warmup 1 --quiet --baseline " + baseline +
-                   " --match kestle-oop+mimalloc=kestle-oop --fail-on-regression > " + text)
-                      .c_str());
+  const int second = std::system(
+      (vantrel + " bench kestle-oop --runs 10 --warmup 1 --quiet --noise-threshold 0 --baseline " + baseline +
+       " --match kestle-oop+mimalloc=kestle-oop --fail-on-regression > " + text)
+          .c_str());
   std::ifstream in(text);
   const std::string shown{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   std::filesystem::remove(baseline);
