@@ -15,7 +15,7 @@ namespace {
 // The edition's place in the table; after it, in the given order, for one the table does not have.
 std::size_t tableRank(std::span<const Edition> editions, std::span<const Edition> table, std::size_t index) {
   // A row under another allocator stands where its edition does.
-  const auto it = std::ranges::find(table, editions[index].programName(), &Edition::name);
+  const auto it = std::ranges::find(table, editions[index].editionName(), &Edition::name);
   return it != table.end() ? static_cast<std::size_t>(it - table.begin()) : table.size() + index;
 }
 
@@ -40,14 +40,23 @@ std::vector<RatioPair> ratioPairs(std::span<const Edition> editions, std::span<c
   const auto before = [&](std::size_t i, std::size_t j) {
     return std::pair(rank(i), i) < std::pair(rank(j), j);
   };
+  // The first row of each allocator: what the added editions are held against.
+  std::map<Allocator, std::size_t> firsts;
+  for (std::size_t i = 0; i < editions.size(); ++i) {
+    firsts.try_emplace(editions[i].allocator, i);
+  }
   for (std::size_t i = 0; i < editions.size(); ++i) {
     for (std::size_t j = i + 1; j < editions.size(); ++j) {
       const auto& a = editions[i];
       const auto& b = editions[j];
+      if (b.added && a.allocator == b.allocator && firsts.at(a.allocator) == i && a.name != b.name) {
+        pairs.push_back({RatioKind::Added, j, i});
+        continue;
+      }
       // Rows of two allocators compare only as one edition under another allocator against the system's.
       const bool related = a.allocator == b.allocator
                                ? a.name == b.name || (a.family == b.family) != (a.design == b.design)
-                               : a.programName() == b.programName() &&
+                               : a.editionName() == b.editionName() &&
                                      (a.allocator == Allocator::System || b.allocator == Allocator::System);
       if (!related) {
         continue;
@@ -117,6 +126,8 @@ std::string ratioKindName(RatioKind kind) {
       return "design";
     case RatioKind::Family:
       return "family";
+    case RatioKind::Added:
+      return "added";
     case RatioKind::Repeat:
       return "repeat";
     case RatioKind::Allocator:

@@ -14,7 +14,7 @@
 
 namespace suite {
 
-enum class RatioKind { Design, Family, Repeat, Allocator };
+enum class RatioKind { Design, Family, Added, Repeat, Allocator };
 
 // numerator / denominator, both indices into the editions compared.
 struct RatioPair {
@@ -27,7 +27,8 @@ struct RatioPair {
 
 // Among the rows of one allocator: the designs within each family, then the families for each design,
 // then each edition to its repeats; last, each row of another allocator than the system's to the same
-// edition's row with the system's.
+// edition's row with the system's. An added edition (RatioKind::Added, from an edition file of the user's)
+// is also compared with the first row of its allocator, the edition named first, as added / first.
 // Whatever order the editions are given in, each pair and the pairs among them follow the order of the
 // edition table, which lists each family's object design before its plain one: object to plain; families
 // are compared in their precedence (familyPrecedence). Editions outside the table come after it, in the
@@ -44,7 +45,7 @@ struct RatioEstimate {
   std::optional<double> pValue;
 };
 
-// How a ratio's kind is named in exports and reports: "design", "family", "repeat", "allocator".
+// How a ratio's kind is named in exports and reports: "design", "family", "added", "repeat", "allocator".
 std::string ratioKindName(RatioKind kind);
 
 // "ostra-oop / ostra-plain" and what it compares.

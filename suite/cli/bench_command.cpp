@@ -14,6 +14,7 @@
 #include "suite/cli/export_targets.h"
 #include "suite/cli/option_values.h"
 #include "suite/cli/terminal_feedback.h"
+#include "suite/editions/edition_file.h"
 #include "suite/export/bench_exports.h"
 #include "suite/export/bench_json.h"
 #include "suite/export/bench_json_reader.h"
@@ -84,6 +85,34 @@ void chooseAllocators(const std::vector<std::string>& names, BenchSettings& sett
   settings.allocators = std::move(allocators);
 }
 
+// The editions of the --edition-file options, each name once and none the name of a known edition.
+std::vector<Edition> addedEditions(const std::vector<std::string>& files) {
+  EditionTable added;
+  std::vector<Edition> out;
+  for (const auto& file : files) {
+    const auto& edition = added.addFile(file, true);
+    if (const auto* known = knownEditions().find(edition.name)) {
+      throw EditionFileError(file + ": name: \"" + edition.name + "\" is also " + known->source.string() +
+                             "'s");
+    }
+    out.push_back(edition);
+  }
+  return out;
+}
+
+// A row whose program is missing fails before any run, naming the file that describes it.
+void requirePrograms(const BenchSettings& settings) {
+  for (const auto& edition : settings.editions) {
+    const auto program = edition.programPath(settings.twinDir);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(program, error)) {
+      throw UsageError{(edition.source.empty() ? edition.name : edition.source.string()) + ": " +
+                       (edition.source.empty() || edition.program.is_relative() ? "twin" : "program") +
+                       ": no program " + program.string()};
+    }
+  }
+}
+
 // Every run under valgrind's callgrind, which counts the instructions of its phases.
 void countWithCallgrind(BenchSettings& settings) {
   const char* path = std::getenv("PATH");
@@ -93,8 +122,8 @@ void countWithCallgrind(BenchSettings& settings) {
   }
   for (const auto& edition : settings.editions) {
     if (!edition.phaseFunctions.known()) {
-      throw UsageError{"the edition table names no phase functions of " + std::string(edition.name) +
-                       ", so its instructions cannot be counted"};
+      throw UsageError{"the edition file of " + edition.name +
+                       " names no phase functions ([phases]), so its instructions cannot be counted"};
     }
   }
   settings.instructionCounter = *valgrind;
@@ -150,6 +179,12 @@ BenchCommandLine addBenchCommand(CLI::App& app, BenchOptions& options) {
                     "Also run the reference programs (reference-oop, reference-plain, reference-floor)");
   command->add_flag("--floor", options.floor,
                     "Also run the floor (reference-floor): one arena, names inline, index links");
+  command
+      ->add_option("--edition-file", options.editionFiles,
+                   "Also run the edition this file describes (repeatable), after the editions named")
+      ->type_name("FILE")
+      ->allow_extra_args(false)
+      ->check(notAnOption());
   // The options hold on to each path: the list must not grow after it.
   options.exports.reserve(benchExports().size());
   for (const auto& format : benchExports()) {
@@ -181,6 +216,7 @@ BenchSettings benchSettings(const BenchOptions& options, const std::filesystem::
   if (options.editions.empty()) {
     settings.editions.assign(editions().begin(), editions().end());
   }
+  std::ranges::copy(addedEditions(options.editionFiles), std::back_inserter(settings.editions));
   // After the editions, so that each edition's ratio to its design's reference is edition / reference.
   const auto addReference = [&](const Edition& reference) {
     if (std::ranges::find(settings.editions, reference.name, &Edition::name) == settings.editions.end()) {
@@ -191,7 +227,11 @@ BenchSettings benchSettings(const BenchOptions& options, const std::filesystem::
     std::ranges::for_each(references(), addReference);
   }
   if (options.floor) {
-    addReference(floorReference());
+    const auto floor = floorReference();
+    if (!floor) {
+      throw UsageError{"no edition file describes the floor (family reference, design floor)"};
+    }
+    addReference(*floor);
   }
   settings.warmup = take(parseWhole("--warmup", options.warmup, 0, kMostRuns));
   settings.timeout = parseTimeout(options.timeout);
@@ -228,6 +268,7 @@ BenchSettings benchSettings(const BenchOptions& options, const std::filesystem::
       }
     }
   }
+  requirePrograms(settings);
   return settings;
 }
 

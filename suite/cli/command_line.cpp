@@ -14,6 +14,7 @@
 #include "suite/cli/scale_command.h"
 #include "suite/cli/twin_dir.h"
 #include "suite/cli/usage.h"
+#include "suite/editions/edition_file.h"
 
 namespace suite {
 
@@ -44,7 +45,7 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
       ->envname("VANTREL_TWIN_DIR")
       ->check(notAnOption());
 
-  app.add_subcommand("list", "The editions, one a line: name, family, design");
+  app.add_subcommand("list", "The editions and references, one a line: name, family, design, edition file");
 
   PressOptions pressOptions;
   addPressCommand(app, pressOptions);
@@ -86,6 +87,9 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     throw UsageError{"a command is required: list, press, bench, compare or scale (see vantrel --help)"};
   } catch (const UsageError& error) {
     err << "vantrel: " << error.message << "\n";
+    return kExitUsage;
+  } catch (const EditionFileError& error) {
+    err << "vantrel: " << error.what() << "\n";
     return kExitUsage;
   }
 }

@@ -13,9 +13,9 @@ namespace {
 constexpr double kShortestTimeout = 0.1;
 constexpr double kLongestTimeout = 86400;
 
-std::string knownEditions() {
+std::string knownNames() {
   std::string names;
-  for (const auto& edition : editions()) {
+  for (const auto& edition : knownEditions().all()) {
     names += (names.empty() ? "" : ", ") + std::string(edition.name);
   }
   return names;
@@ -31,7 +31,7 @@ std::chrono::milliseconds parseTimeout(const std::string& text) {
 Edition requireEdition(const std::string& name) {
   const auto edition = findEdition(name);
   if (!edition) {
-    throw UsageError{"unknown edition \"" + name + "\" (known: " + knownEditions() + ")"};
+    throw UsageError{"unknown edition \"" + name + "\" (known: " + knownNames() + ")"};
   }
   return *edition;
 }

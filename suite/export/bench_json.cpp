@@ -105,7 +105,7 @@ json contextJson(const BenchResult& result, const MachineContext& context) {
 json runJson(const BenchResult& result, const RunRecord& run) {
   json out = {
       {"command", result.settings.label(run.edition)},
-      {"edition", result.settings.editions[run.edition].programName()},
+      {"edition", result.settings.editions[run.edition].editionName()},
       {"allocator", allocatorInfo(result.settings.editions[run.edition].allocator).name},
       {"run", run.round + 1},
       {"warmup", run.warmup},
@@ -171,7 +171,7 @@ json benchJson(const BenchResult& result, const MachineContext& context) {
       }
     }
     entry["exit_codes"] = exitCodes;
-    entry["edition"] = edition.programName();
+    entry["edition"] = edition.editionName();
     entry["family"] = edition.family;
     entry["design"] = edition.design;
     entry["allocator"] = allocatorInfo(edition.allocator).name;

@@ -16,8 +16,13 @@ namespace {
 // Presses `edition`'s twin once for `run`: with the row's allocator preloaded and, when counting, under
 // callgrind, whose profile then gives the run's instructions.
 void pressOnce(const BenchSettings& settings, const Edition& edition, RunRecord& run) {
-  PressRequest request{settings.twinDir / edition.programName(), edition.benchButton, edition.listBox,
-                       settings.timeout, settings.cpus};
+  PressRequest request{.twin = edition.programPath(settings.twinDir),
+                       .button = edition.benchButton,
+                       .listBox = edition.listBox,
+                       .timeout = settings.timeout,
+                       .cpus = settings.cpus,
+                       .environment = edition.environment,
+                       .arguments = edition.arguments};
   if (const auto library = settings.allocatorLibraries.find(edition.allocator);
       library != settings.allocatorLibraries.end()) {
     request.environment.push_back(preloadEntry(library->second));

@@ -16,8 +16,8 @@ namespace {
 
 using nlohmann::json;
 
-constexpr Edition kOop{"ostra-oop", "ostra", "oop", ReportFormat::MinutesSeconds};
-constexpr Edition kPlain{"ostra-plain", "ostra", "plain", ReportFormat::MinutesSeconds};
+const Edition kOop{"ostra-oop", "ostra", "oop", ReportFormat::MinutesSeconds};
+const Edition kPlain{"ostra-plain", "ostra", "plain", ReportFormat::MinutesSeconds};
 
 // `rounds` rounds of both editions; ostra-oop's construction takes `construction` ms plus a little noise.
 BenchResult benchOf(std::uint64_t construction, std::size_t rounds = 20) {

@@ -8,7 +8,7 @@
 namespace suite {
 namespace {
 
-constexpr Edition kFiveEditions[] = {
+const Edition kFiveEditions[] = {
     {"ostra-oop", "ostra", "oop", ReportFormat::MinutesSeconds},
     {"ostra-plain", "ostra", "plain", ReportFormat::MinutesSeconds},
     {"merrow-oop", "merrow", "oop", ReportFormat::HoursMillis},
@@ -69,6 +69,28 @@ TEST(RatioPairs, RowsOfOneAllocatorAmongThemselvesThenEachAllocatorToTheSystemsR
       {RatioKind::Allocator, 1, 0}, {RatioKind::Allocator, 3, 2},
   };
   EXPECT_EQ(ratioPairs(rows), expected);
+}
+
+// An added edition that shares neither family nor design with the first edition named is still held
+// against it; with one it shares a word, the added pair takes the place of the family's or design's.
+TEST(RatioPairs, EachAddedEditionAgainstTheFirstEditionNamed) {
+  Edition modern{"modern-cpp", "modern-cpp", "plain", ReportFormat::Plain};
+  modern.added = true;
+  Edition python{"python", "python", "oop", ReportFormat::Plain};
+  python.added = true;
+  const Edition rows[] = {kFiveEditions[0], modern, python, kFiveEditions[1]};
+  const std::vector<RatioPair> expected{
+      {RatioKind::Design, 0, 3},
+      {RatioKind::Family, 3, 1},
+      {RatioKind::Added, 1, 0},
+      {RatioKind::Added, 2, 0},
+  };
+  EXPECT_EQ(ratioPairs(rows, kFiveEditions), expected);
+
+  // Under another allocator, against that allocator's first row.
+  const Edition allocated[] = {underAllocator(kFiveEditions[0], Allocator::Mimalloc),
+                               underAllocator(modern, Allocator::Mimalloc)};
+  EXPECT_EQ(ratioPairs(allocated, kFiveEditions), (std::vector<RatioPair>{{RatioKind::Added, 1, 0}}));
 }
 
 RunRecord run(std::size_t edition, std::size_t round, std::uint64_t construction, bool warmup = false) {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "suite/editions/allocators.h"
+#include "suite/editions/editions.h"
 #include "tests/support/fake_twins.h"
 
 namespace suite {
@@ -115,6 +116,9 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"UnknownAllocator", {"bench", "--allocator", "tcmalloc"}, "\"tcmalloc\""},
         UsageCase{"UnknownCount", {"bench", "--count", "cycles"}, "--count"},
         UsageCase{"UnknownScaleEdition", {"scale", "nope"}, "\"nope\""},
+        UsageCase{"MissingEditionFile",
+                  {"bench", "--edition-file", "/nonexistent/mine.toml"},
+                  "/nonexistent/mine.toml: cannot be read"},
         UsageCase{
             "UnwritableScaleChart", {"scale", "--chart", "/nonexistent/dir/x.svg"}, "/nonexistent/dir/x.svg"},
         UsageCase{"UnwritableExport",
@@ -142,12 +146,15 @@ TEST(CommandLine, HelpAndVersion) {
 TEST(CommandLine, ListsEveryEditionNameFirst) {
   const auto listed = run({"list"});
   EXPECT_EQ(listed.status, 0);
-  EXPECT_EQ(listed.out,
-            "ostra-oop     ostra   oop\n"
-            "ostra-plain   ostra   plain\n"
-            "merrow-oop    merrow  oop\n"
-            "merrow-plain  merrow  plain\n"
-            "kestle-oop    kestle  oop\n");
+  const std::string files = installedEditionFolder().string() + "/";
+  EXPECT_EQ(listed.out, "ostra-oop        ostra      oop    " + files + "ostra-oop.toml\n" +
+                            "ostra-plain      ostra      plain  " + files + "ostra-plain.toml\n" +
+                            "merrow-oop       merrow     oop    " + files + "merrow-oop.toml\n" +
+                            "merrow-plain     merrow     plain  " + files + "merrow-plain.toml\n" +
+                            "kestle-oop       kestle     oop    " + files + "kestle-oop.toml\n" +
+                            "reference-oop    reference  oop    " + files + "reference-oop.toml\n" +
+                            "reference-plain  reference  plain  " + files + "reference-plain.toml\n" +
+                            "reference-floor  reference  floor  " + files + "reference-floor.toml\n");
 }
 
 const std::string kReport = testing::ostraReport("00:01:000", "00:00:500", "00:00:100", "00:00:200");
@@ -213,8 +220,7 @@ TEST(CommandLine, BenchOfNamedEditionsOnlyAndTwinDirFromTheEnvironment) {
   EXPECT_NE(outcome.out.find("ostra-plain"), std::string::npos) << outcome.out;
 }
 
-// The reference programs run after the editions, each once however often it is asked for, and are
-// never listed as editions.
+// The reference programs run after the editions, each once however often it is asked for.
 TEST(CommandLine, BenchAddsTheReferencesAfterTheEditions) {
   FakeTwinDir dir;
   for (const char* name : {"ostra-oop", "reference-oop", "reference-plain", "reference-floor"}) {
@@ -243,7 +249,6 @@ TEST(CommandLine, BenchAddsTheReferencesAfterTheEditions) {
     }
     EXPECT_EQ(outcome.out.find("\nreference-floor ", at), std::string::npos) << outcome.out;
   }
-  EXPECT_EQ(run({"list"}).out.find("reference"), std::string::npos);
 }
 
 std::string contentOf(const std::filesystem::path& file) {
@@ -370,6 +375,74 @@ TEST(Editions, TheRatioIsObjectToPlainWhateverTheOrder) {
 nlohmann::json readJson(const std::filesystem::path& file) {
   std::ifstream in(file);
   return nlohmann::json::parse(in);
+}
+
+// An edition file for a fake twin of `dir` that reports in the plain format.
+std::filesystem::path addedEdition(const FakeTwinDir& dir, const std::string& name,
+                                   const std::string& design) {
+  const auto file = dir.path() / (name + ".toml");
+  std::ofstream(file) << "name = \"" << name << "\"\nfamily = \"" << name << "\"\ndesign = \"" << design
+                      << "\"\nprogram = \"" << name << "\"\nreport = \"plain\"\nlist_box = \"ListBox1\"\n"
+                      << "[buttons]\nbench = \"bBenchCreate\"\n";
+  return file;
+}
+
+const std::string kPlainReport = "Construction: 600 ms\nFind: 200 ms\nDestruction: 100 ms\nTotal: 900 ms\n";
+
+// Added editions run after those named, and each is held against the first: a design of nothing the five
+// share still gets its ratio.
+TEST(EditionFiles, AddedEditionsRunAfterTheNamedWithARatioToTheFirst) {
+  FakeTwinDir dir;
+  dir.add("ostra-oop", Behaviour::shows(kReport));
+  dir.add("mine", Behaviour::shows(kPlainReport));
+  dir.add("theirs", Behaviour::shows(kPlainReport));
+  const auto json = dir.path() / "bench.json";
+  const auto outcome = run({"--twin-dir", dir.path().string(), "bench", "ostra-oop", "--edition-file",
+                            addedEdition(dir, "mine", "arena").string(), "--edition-file",
+                            addedEdition(dir, "theirs", "oop").string(), "--runs", "1", "--warmup", "0",
+                            "--quiet", "--export-json", json.string()});
+  ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+  EXPECT_NE(outcome.out.find("mine / ostra-oop (added)"), std::string::npos) << outcome.out;
+  EXPECT_NE(outcome.out.find("theirs / ostra-oop (added)"), std::string::npos) << outcome.out;
+  const auto exported = readJson(json);
+  ASSERT_EQ(exported["results"].size(), 3u);
+  EXPECT_EQ(exported["results"][1]["command"], "mine");
+  EXPECT_EQ(exported["results"][1]["design"], "arena");
+  EXPECT_EQ(exported["results"][1]["phases"]["construction"]["median"], 0.6);
+  EXPECT_EQ(exported["ratios"][0]["kind"], "added");
+}
+
+// A bad edition file, or one whose name is taken, stops the bench before any run with one line naming
+// the file.
+TEST(EditionFiles, ABadFileStopsTheBenchBeforeAnyRun) {
+  FakeTwinDir dir;
+  dir.addScript("ostra-oop", "touch \"$0.ran\"\nexit 1\n");
+  dir.add("mine", Behaviour::shows(kPlainReport));
+  const auto mine = addedEdition(dir, "mine", "arena");
+  const auto taken = addedEdition(dir, "ostra-oop", "oop");
+  std::ofstream(mine, std::ios::app) << "entries = 0\n";
+  struct Case {
+    std::filesystem::path file;
+    std::string message;
+  };
+  const Case cases[] = {
+      {mine, mine.string() + ": buttons.entries: unknown key (expected one of create, bench)"},
+      {taken, taken.string() + ": name: \"ostra-oop\" is also " +
+                  (installedEditionFolder() / "ostra-oop.toml").string() + "'s"},
+  };
+  for (const auto& c : cases) {
+    const auto outcome = run({"--twin-dir", dir.path().string(), "bench", "ostra-oop", "--edition-file",
+                              c.file.string(), "--runs", "1", "--warmup", "0"});
+    EXPECT_EQ(outcome.status, kExitUsage);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "vantrel: " + c.message + "\n");
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "ostra-oop.ran"));
+  const auto missing =
+      run({"--twin-dir", (dir.path() / "none").string(), "bench", "ostra-oop", "--runs", "1"});
+  EXPECT_EQ(missing.status, kExitUsage);
+  EXPECT_EQ(missing.err, "vantrel: " + (installedEditionFolder() / "ostra-oop.toml").string() +
+                             ": twin: no program " + (dir.path() / "none" / "ostra-oop").string() + "\n");
 }
 
 TEST(Baseline, ARegressionIsToldAndFailsTheRunWhenAsked) {

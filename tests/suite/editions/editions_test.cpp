@@ -35,14 +35,13 @@ TEST(UnderAllocator, NamesTheRowAndKeepsTheTwin) {
       .name = "ostra-oop", .family = "ostra", .design = "oop", .format = ReportFormat::MinutesSeconds};
   const auto system = underAllocator(edition, Allocator::System);
   EXPECT_EQ(system.name, "ostra-oop");
-  EXPECT_EQ(system.programName(), "ostra-oop");
+  EXPECT_EQ(system.programPath("/twins"), "/twins/ostra-oop");
   EXPECT_EQ(system.allocator, Allocator::System);
   const auto mimalloc = underAllocator(edition, Allocator::Mimalloc);
   EXPECT_EQ(mimalloc.name, "ostra-oop+mimalloc");
-  EXPECT_EQ(mimalloc.programName(), "ostra-oop");
+  EXPECT_EQ(mimalloc.programPath("/twins"), "/twins/ostra-oop");
+  EXPECT_EQ(mimalloc.editionName(), "ostra-oop");
   EXPECT_EQ(mimalloc.family, "ostra");
-  // Rows made again view the same kept name, which outlives them.
-  EXPECT_EQ(underAllocator(edition, Allocator::Mimalloc).name.data(), mimalloc.name.data());
   EXPECT_EQ(underAllocator(mimalloc, Allocator::Jemalloc).name, "ostra-oop+jemalloc");
 }
 

@@ -9,9 +9,9 @@
 namespace suite {
 namespace {
 
-constexpr Edition kOstraOop{"ostra-oop", "ostra", "oop", ReportFormat::MinutesSeconds};
-constexpr Edition kOstraPlain{"ostra-plain", "ostra", "plain", ReportFormat::MinutesSeconds};
-constexpr Edition kMerrowOop{"merrow-oop", "merrow", "oop", ReportFormat::HoursMillis};
+const Edition kOstraOop{"ostra-oop", "ostra", "oop", ReportFormat::MinutesSeconds};
+const Edition kOstraPlain{"ostra-plain", "ostra", "plain", ReportFormat::MinutesSeconds};
+const Edition kMerrowOop{"merrow-oop", "merrow", "oop", ReportFormat::HoursMillis};
 
 RunRecord measured(std::size_t edition, std::size_t round, PhaseTimes phases, double wallSeconds,
                    double cpuSeconds, long peakResidentKiB, bool warmup = false) {

@@ -209,7 +209,7 @@ TEST(RunBench, RowsOfAnotherAllocatorPreloadItIntoTheEditionsTwin) {
   }
 }
 
-constexpr PhaseFunctions kOstraPhases{"TVTForm::FillTree", "TVTForm::FindPath", "TVTForm::ResetRoot"};
+const PhaseFunctions kOstraPhases{"TVTForm::FillTree", "TVTForm::FindPath", "TVTForm::ResetRoot"};
 
 // A stand-in for valgrind: it checks the toggles, writes `profile` where it is told to and runs the
 // twin, its last argument.
