@@ -10,6 +10,7 @@
 #include <CLI/CLI.hpp>
 
 #include "suite/analysis/estimates.h"
+#include "suite/cli/bench_outputs.h"
 #include "suite/cli/command_line.h"
 #include "suite/cli/export_targets.h"
 #include "suite/cli/option_values.h"
@@ -19,8 +20,6 @@
 #include "suite/export/bench_json.h"
 #include "suite/export/bench_json_reader.h"
 #include "suite/output/comparison_text.h"
-#include "suite/output/instruction_table.h"
-#include "suite/output/summary_text.h"
 #include "suite/run/allocator_libraries.h"
 #include "suite/stats/random.h"
 #include "suite/system/interrupt.h"
@@ -324,10 +323,7 @@ int benchCommand(const BenchOptions& options, const std::filesystem::path& twinD
       warn(warning, err);
     }
   }
-  summary << benchSummary(result);
-  if (settings.countsInstructions()) {
-    summary << instructionSummary(result);
-  }
+  printBenchSummary(result, summary);
   std::optional<Comparison> comparison;
   if (baseline) {
     auto record = std::get<ExportedBench>(readExportedBench(benchJson(result, context), "this bench"));
@@ -338,11 +334,7 @@ int benchCommand(const BenchOptions& options, const std::filesystem::path& twinD
   if (interrupted()) {
     return 128 + interruptSignal();
   }
-  const ExportInput input{result, context, comparison};
-  for (const auto& format : benchExports()) {
-    exports.write(
-        std::string(format.option), [&] { return format.content(input); }, out, err);
-  }
+  writeBenchExports({result, context, comparison}, exports, out, err);
   const bool regressed = options.verdicts.failOnRegression && comparison && comparison->anyRegression();
   return result.anyFailed() || !exports.allWritten() || regressed ? kExitFailure : 0;
 }

@@ -11,6 +11,7 @@
 #include "suite/cli/compare_command.h"
 #include "suite/cli/list_command.h"
 #include "suite/cli/press_command.h"
+#include "suite/cli/report_command.h"
 #include "suite/cli/scale_command.h"
 #include "suite/cli/twin_dir.h"
 #include "suite/cli/usage.h"
@@ -55,6 +56,8 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
   addCompareCommand(app, compareOptions);
   ScaleOptions scaleOptions;
   addScaleCommand(app, scaleOptions);
+  ReportOptions reportOptions;
+  addReportCommand(app, reportOptions);
 
   try {
     app.parse(argc, argv);
@@ -84,7 +87,11 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     if (app.got_subcommand("scale")) {
       return scaleCommand(scaleOptions, twins, out, err);
     }
-    throw UsageError{"a command is required: list, press, bench, compare or scale (see vantrel --help)"};
+    if (app.got_subcommand("report")) {
+      return reportCommand(reportOptions, out, err);
+    }
+    throw UsageError{
+        "a command is required: list, press, bench, compare, scale or report (see vantrel --help)"};
   } catch (const UsageError& error) {
     err << "vantrel: " << error.message << "\n";
     return kExitUsage;

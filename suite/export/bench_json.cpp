@@ -174,6 +174,7 @@ json benchJson(const BenchResult& result, const MachineContext& context) {
     entry["edition"] = edition.editionName();
     entry["family"] = edition.family;
     entry["design"] = edition.design;
+    entry["added"] = edition.added;
     entry["allocator"] = allocatorInfo(edition.allocator).name;
     entry["failed_runs"] = failed;
     json phases = json::object();

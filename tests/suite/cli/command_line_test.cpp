@@ -599,6 +599,79 @@ TEST(CommandLine, CountedBenchShowsTheInstructionsAndWarmsUpOnlyWhenAsked) {
   EXPECT_EQ(runs(), 4u);
 }
 
+// A saved bench rendered again by vantrel report gives what the bench gave: its summary and every export,
+// byte for byte.
+TEST(Report, RendersASavedBenchAsTheBenchDid) {
+  FakeTwinDir dir;
+  dir.add("ostra-oop", Behaviour::shows(kReport));
+  dir.add("ostra-plain", Behaviour::shows(kReport));
+  dir.add("merrow-oop", Behaviour::pressDoes("printf 'garbage\\n'"));
+  dir.add("mine", Behaviour::shows(kPlainReport));
+  std::ofstream(dir.path() / "profile.txt") << "events: Ir\nfn=(1) TVTForm::FillTree(int)\n1 800000000\n"
+                                               "fn=(2) TVTForm::FindPath(a)\n1 700000000\n"
+                                               "fn=(3) TVTForm::ResetRoot()\n1 400000000\n";
+  dir.addScript("valgrind",
+                "for a; do case \"$a\" in --callgrind-out-file=*) out=${a#*=} ;; esac; twin=$a; done\n"
+                "cat " +
+                    (dir.path() / "profile.txt").string() + " > \"$out\"\nexec \"$twin\"\n");
+  const ScopedPath path(dir.path().string() + ":/usr/bin:/bin");
+  const auto mine = addedEdition(dir, "mine", "arena").string();
+  const std::vector<std::vector<std::string>> benches = {
+      {"ostra-oop", "ostra-plain", "ostra-oop", "merrow-oop", "--edition-file", mine, "--runs", "3",
+       "--warmup", "1", "--seed", "7"},
+      {"ostra-oop", "--count", "instructions", "--runs", "2"},
+      {"ostra-plain", "--target-precision", "50", "--min-runs", "2", "--runs", "4"},
+  };
+  const char* const options[][2] = {{"--export-json", "json"}, {"--export-gbench", "gbench"},
+                                    {"--export-csv", "csv"},   {"--export-markdown", "md"},
+                                    {"--export-html", "html"}, {"--chart", "svg"}};
+  for (const auto& bench : benches) {
+    std::vector<std::string> arguments{"--twin-dir", dir.path().string(), "bench", "--quiet"};
+    arguments.insert(arguments.end(), bench.begin(), bench.end());
+    std::vector<std::string> again{"report", (dir.path() / "bench.json").string()};
+    for (const auto& [option, name] : options) {
+      arguments.insert(arguments.end(), {option, (dir.path() / ("bench." + std::string(name))).string()});
+      again.insert(again.end(), {option, (dir.path() / ("report." + std::string(name))).string()});
+    }
+    const auto benched = run(arguments);
+    ASSERT_LE(benched.status, kExitFailure) << benched.err;
+    const auto reported = run(again);
+    EXPECT_EQ(reported.status, 0) << reported.err;
+    EXPECT_EQ(reported.err, "");
+    EXPECT_EQ(reported.out, benched.out) << bench[1];
+    for (const auto& [option, name] : options) {
+      EXPECT_EQ(contentOf(dir.path() / ("report." + std::string(name))),
+                contentOf(dir.path() / ("bench." + std::string(name))))
+          << option << " of " << bench[1];
+    }
+  }
+}
+
+TEST(Report, ASavedBenchThatCannotBeReadIsOneLineAndStatusTwo) {
+  FakeTwinDir dir;
+  const auto file = dir.path() / "old.json";
+  struct Case {
+    std::string content;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"{", file.string() + " is not JSON"},
+      {R"({"schema_version": 1, "results": []})",
+       file.string() +
+           " is of schema version 1, from which this vantrel cannot render (it renders version 2)"},
+      {R"({"schema_version": 2, "results": []})", file.string() + " is not a vantrel bench export: "},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(file) << c.content;
+    const auto outcome = run({"report", file.string(), "--export-html", (dir.path() / "x.html").string()});
+    EXPECT_EQ(outcome.status, kExitUsage);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_TRUE(outcome.err.starts_with("vantrel: " + c.message)) << outcome.err;
+    EXPECT_EQ(lineCount(outcome.err), 1u) << outcome.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "x.html"));
+  }
+}
+
 TEST(CommandLine, BenchWithAllocatorsShowsEachEditionsRowsAndRatios) {
   if (!std::holds_alternative<std::map<Allocator, std::filesystem::path>>(
           locateAllocators(std::vector{Allocator::Mimalloc}, systemLoaderFolders()))) {
