@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <span>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -15,10 +16,9 @@ namespace suite {
 
 namespace {
 
-constexpr std::array<std::string_view, 12> kTopKeys{"name",    "family",    "design",  "twin",
-                                                    "program", "arguments", "report",  "list_box",
-                                                    "order",   "entries",   "buttons", "environment"};
-constexpr std::string_view kPhasesKey = "phases";
+constexpr std::array<std::string_view, 13> kTopKeys{
+    "name",     "family", "design",  "twin",    "program",     "arguments", "report",
+    "list_box", "order",  "entries", "buttons", "environment", "phases"};
 constexpr std::array<std::string_view, 2> kButtonKeys{"create", "bench"};
 constexpr std::array<std::string_view, 3> kPhaseKeys{"construction", "find", "destruction"};
 
@@ -91,11 +91,9 @@ class Reader {
     return out;
   }
 
-  const toml::node* find(const toml::table& table, std::string_view key) const { return table.get(key); }
-
   std::optional<std::string> text(const toml::table& table, std::string_view key,
                                   std::string_view shown) const {
-    const auto* node = find(table, key);
+    const auto* node = table.get(key);
     if (node == nullptr) {
       return std::nullopt;
     }
@@ -114,7 +112,7 @@ class Reader {
   }
 
   std::optional<std::int64_t> positive(std::string_view key) const {
-    const auto* node = find(table_, key);
+    const auto* node = table_.get(key);
     if (node == nullptr) {
       return std::nullopt;
     }
@@ -145,7 +143,7 @@ class Reader {
   }
 
   const toml::table* subTable(std::string_view key) const {
-    const auto* node = find(table_, key);
+    const auto* node = table_.get(key);
     if (node == nullptr) {
       return nullptr;
     }
@@ -207,10 +205,7 @@ EditionFile readEditionFile(const std::filesystem::path& file) {
     throw EditionFileError(file.string() + ": not TOML" + where + ": " + std::string(error.description()));
   }
   const Reader read(file, table);
-  std::array<std::string_view, kTopKeys.size() + 1> topKeys{};
-  std::ranges::copy(kTopKeys, topKeys.begin());
-  topKeys.back() = kPhasesKey;
-  read.rejectUnknownKeys(table, topKeys, "");
+  read.rejectUnknownKeys(table, kTopKeys, "");
 
   EditionFile out{};
   Edition& edition = out.edition;
@@ -308,7 +303,7 @@ EditionFile readEditionFile(const std::filesystem::path& file) {
     }
   }
 
-  if (const auto* phases = read.subTable(kPhasesKey)) {
+  if (const auto* phases = read.subTable("phases")) {
     read.rejectUnknownKeys(*phases, kPhaseKeys, "phases.");
     std::array<std::string*, 3> fields{&edition.phaseFunctions.construction, &edition.phaseFunctions.find,
                                        &edition.phaseFunctions.destruction};
