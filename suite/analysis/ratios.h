@@ -33,7 +33,7 @@ struct RatioPair {
 // edition table, which lists each family's object design before its plain one: object to plain; families
 // are compared in their precedence (familyPrecedence). Editions outside the table come after it, in the
 // given order.
-std::vector<RatioPair> ratioPairs(std::span<const Edition> editions,
+std::vector<RatioPair> ratioPairs(std::span<const BenchRow> rows,
                                   std::span<const Edition> table = suite::editions());
 
 struct RatioEstimate {

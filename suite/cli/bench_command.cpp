@@ -74,13 +74,13 @@ void chooseAllocators(const std::vector<std::string>& names, BenchSettings& sett
     throw UsageError{*missing};
   }
   settings.allocatorLibraries = std::get<0>(std::move(libraries));
-  std::vector<Edition> rows;
-  for (const auto& edition : settings.editions) {
+  std::vector<BenchRow> rows;
+  for (const auto& row : settings.rows) {
     for (const auto allocator : allocators) {
-      rows.push_back(underAllocator(edition, allocator));
+      rows.push_back(benchRow(row.edition, allocator));
     }
   }
-  settings.editions = std::move(rows);
+  settings.rows = std::move(rows);
   settings.allocators = std::move(allocators);
 }
 
@@ -101,7 +101,8 @@ std::vector<Edition> addedEditions(const std::vector<std::string>& files) {
 
 // A row whose program is missing fails before any run, naming the file that describes it.
 void requirePrograms(const BenchSettings& settings) {
-  for (const auto& edition : settings.editions) {
+  for (const auto& row : settings.rows) {
+    const auto& edition = row.edition;
     const auto program = edition.programPath(settings.twinDir);
     std::error_code error;
     if (!std::filesystem::is_regular_file(program, error)) {
@@ -119,7 +120,7 @@ void countWithCallgrind(BenchSettings& settings) {
   if (!valgrind) {
     throw UsageError{missingValgrindText()};
   }
-  for (const auto& edition : settings.editions) {
+  for (const auto& [edition, allocator, name] : settings.rows) {
     if (!edition.phaseFunctions.known()) {
       throw UsageError{"the edition file of " + edition.name +
                        " names no phase functions ([phases]), so its instructions cannot be counted"};
@@ -210,16 +211,18 @@ BenchCommandLine addBenchCommand(CLI::App& app, BenchOptions& options) {
 BenchSettings benchSettings(const BenchOptions& options, const std::filesystem::path& twinDir) {
   BenchSettings settings;
   for (const auto& name : options.editions) {
-    settings.editions.push_back(requireEdition(name));
+    settings.rows.push_back(benchRow(requireEdition(name)));
   }
   if (options.editions.empty()) {
-    settings.editions.assign(editions().begin(), editions().end());
+    std::ranges::transform(editions(), std::back_inserter(settings.rows),
+                           [](const Edition& edition) { return benchRow(edition); });
   }
-  std::ranges::copy(addedEditions(options.editionFiles), std::back_inserter(settings.editions));
+  std::ranges::transform(addedEditions(options.editionFiles), std::back_inserter(settings.rows),
+                         [](const Edition& edition) { return benchRow(edition); });
   // After the editions, so that each edition's ratio to its design's reference is edition / reference.
   const auto addReference = [&](const Edition& reference) {
-    if (std::ranges::find(settings.editions, reference.name, &Edition::name) == settings.editions.end()) {
-      settings.editions.push_back(reference);
+    if (std::ranges::find(settings.rows, reference.name, &BenchRow::name) == settings.rows.end()) {
+      settings.rows.push_back(benchRow(reference));
     }
   };
   if (options.references) {

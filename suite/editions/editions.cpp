@@ -133,13 +133,9 @@ std::optional<Edition> findEdition(std::string_view name) {
   return edition == nullptr ? std::nullopt : std::optional(*edition);
 }
 
-Edition underAllocator(const Edition& edition, Allocator allocator) {
-  Edition row = edition;
-  row.allocator = allocator;
-  row.name = edition.editionName();
-  if (row.program.empty()) {
-    row.program = row.name;
-  }
+BenchRow benchRow(Edition edition, Allocator allocator) {
+  BenchRow row{std::move(edition), allocator, {}};
+  row.name = row.edition.name;
   if (allocator != Allocator::System) {
     row.name += '+';
     row.name += allocatorInfo(allocator).name;

@@ -57,13 +57,6 @@ struct Edition {
   std::filesystem::path source = {};
   // Not one of the installed editions: given with --edition-file or found in VANTREL_EDITIONS.
   bool added = false;
-
-  // How one bench row runs the edition. A row under another allocator than the system's is named
-  // "EDITION+ALLOCATOR" and runs the edition's program.
-  Allocator allocator = Allocator::System;
-
-  // The edition's own name, without the allocator of its row: names hold no "+".
-  std::string_view editionName() const { return std::string_view(name).substr(0, name.find('+')); }
   // The program to start, given the twin folder.
   std::filesystem::path programPath(const std::filesystem::path& twinDir) const {
     return twinDir / (program.empty() ? std::filesystem::path(name) : program);
@@ -88,9 +81,15 @@ std::optional<Edition> findEdition(std::string_view name);
 std::span<const Edition> references();
 std::optional<Edition> floorReference();
 
-// `edition` as a bench row under `allocator`: named "EDITION+ALLOCATOR" unless the allocator is the
-// system's, and still running the edition's own program.
-Edition underAllocator(const Edition& edition, Allocator allocator);
+// One row of a bench: an edition, run with an allocator, under the row's name.
+struct BenchRow {
+  Edition edition;
+  Allocator allocator = Allocator::System;
+  std::string name;  // the edition's, or "EDITION+ALLOCATOR" under another allocator than the system's
+};
+
+// `edition` as a row under `allocator`, named for both.
+BenchRow benchRow(Edition edition, Allocator allocator = Allocator::System);
 
 // The editions of a set of edition files, in their order, each name once.
 class EditionTable {

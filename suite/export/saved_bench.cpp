@@ -11,29 +11,26 @@ namespace {
 
 using nlohmann::json;
 
-// The row's edition: its name is the row's without the "#N" of a repeat (names hold no "#").
-Edition savedEdition(const json& row) {
-  const auto command = row.at("command").get<std::string>();
-  Edition edition{command.substr(0, command.find('#')), row.at("family").get<std::string>(),
+BenchRow savedRow(const json& row) {
+  Edition edition{row.at("edition").get<std::string>(), row.at("family").get<std::string>(),
                   row.at("design").get<std::string>(), ReportFormat::Plain};
+  edition.added = row.value("added", false);
+  edition.benchEntries = row.value("entries_per_run", edition.benchEntries);
   const auto allocator = findAllocator(row.at("allocator").get<std::string>());
   if (!allocator) {
     throw std::invalid_argument("unknown allocator " + row.at("allocator").dump());
   }
-  edition.allocator = *allocator;
-  edition.added = row.value("added", false);
-  edition.benchEntries = row.value("entries_per_run", edition.benchEntries);
-  return edition;
+  return benchRow(std::move(edition), *allocator);
 }
 
 RunRecord savedRun(const json& saved, const BenchSettings& settings) {
   RunRecord run;
   const auto command = saved.at("command").get<std::string>();
   std::size_t row = 0;
-  while (row < settings.editions.size() && settings.label(row) != command) {
+  while (row < settings.rows.size() && settings.label(row) != command) {
     ++row;
   }
-  if (row == settings.editions.size()) {
+  if (row == settings.rows.size()) {
     throw std::invalid_argument("a run of " + command + ", which is not among the results");
   }
   run.edition = row;
@@ -148,7 +145,7 @@ std::variant<SavedBench, std::string> readSavedBench(const json& exported, const
     result.rounds = context.at("settings").at("rounds").get<std::size_t>();
     result.reachedPrecision = context.at("settings").at("reached_precision").get<bool>();
     for (const auto& row : exported.at("results")) {
-      result.settings.editions.push_back(savedEdition(row));
+      result.settings.rows.push_back(savedRow(row));
     }
     for (const auto& run : exported.at("runs")) {
       result.runs.push_back(savedRun(run, result.settings));

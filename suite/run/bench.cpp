@@ -15,7 +15,8 @@ namespace {
 
 // Presses `edition`'s twin once for `run`: with the row's allocator preloaded and, when counting, under
 // callgrind, whose profile then gives the run's instructions.
-void pressOnce(const BenchSettings& settings, const Edition& edition, RunRecord& run) {
+void pressOnce(const BenchSettings& settings, const BenchRow& row, RunRecord& run) {
+  const Edition& edition = row.edition;
   PressRequest request{.twin = edition.programPath(settings.twinDir),
                        .button = edition.benchButton,
                        .listBox = edition.listBox,
@@ -23,7 +24,7 @@ void pressOnce(const BenchSettings& settings, const Edition& edition, RunRecord&
                        .cpus = settings.cpus,
                        .environment = edition.environment,
                        .arguments = edition.arguments};
-  if (const auto library = settings.allocatorLibraries.find(edition.allocator);
+  if (const auto library = settings.allocatorLibraries.find(row.allocator);
       library != settings.allocatorLibraries.end()) {
     request.environment.push_back(preloadEntry(library->second));
   }
@@ -60,9 +61,9 @@ void pressOnce(const BenchSettings& settings, const Edition& edition, RunRecord&
 }  // namespace
 
 std::string BenchSettings::label(std::size_t edition) const {
-  const auto& name = editions[edition].name;
-  const auto repeat = std::count_if(editions.begin(), editions.begin() + static_cast<std::ptrdiff_t>(edition),
-                                    [&](const Edition& other) { return other.name == name; });
+  const auto& name = rows[edition].name;
+  const auto repeat = std::count_if(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(edition),
+                                    [&](const BenchRow& other) { return other.name == name; });
   std::string out(name);
   if (repeat > 0) {
     out += '#';
@@ -103,7 +104,7 @@ std::optional<std::string> readRun(const Edition& edition, const PressResult& pr
 BenchResult runBench(const BenchSettings& settings, const ProgressObserver& onProgress,
                      const FailureObserver& onFailure, const PrecisionCheck& precise) {
   BenchResult result{settings, {}};
-  const std::size_t editionCount = settings.editions.size();
+  const std::size_t editionCount = settings.rows.size();
   const std::size_t most = editionCount * (settings.warmup + settings.runs);
   result.runs.reserve(most);
   Random random(settings.seed);
@@ -111,7 +112,7 @@ BenchResult runBench(const BenchSettings& settings, const ProgressObserver& onPr
   // One round; false when an interrupt ended it.
   const auto runRound = [&](std::size_t round, bool warmup) {
     for (const auto e : roundOrder(editionCount, random)) {
-      const auto& edition = settings.editions[e];
+      const auto& row = settings.rows[e];
       if (onProgress) {
         onProgress({result.runs.size(), most, settings.label(e), round, warmup});
       }
@@ -120,7 +121,7 @@ BenchResult runBench(const BenchSettings& settings, const ProgressObserver& onPr
       run.round = round;
       run.warmup = warmup;
       run.startSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-      pressOnce(settings, edition, run);
+      pressOnce(settings, row, run);
       if (interruptSignal() != 0) {
         result.interruptedBy = interruptSignal();
         return false;

@@ -25,7 +25,7 @@ struct PressResult;
 
 struct BenchSettings {
   // An edition named twice is run twice, as two rows: an edition against itself shows the noise floor.
-  std::vector<Edition> editions;
+  std::vector<BenchRow> rows;
   std::size_t runs = 5;  // measured rounds; with a target precision, the most of them
   std::size_t warmup = 1;
   std::chrono::milliseconds timeout{std::chrono::minutes(5)};
@@ -38,7 +38,7 @@ struct BenchSettings {
   std::vector<unsigned> cpus;  // every twin runs on these processors; empty: wherever the system puts it
   BootstrapSettings bootstrap;
 
-  // The allocators each edition runs with, one row each (underAllocator); in this order.
+  // The allocators each edition runs with, one row each (benchRow); in this order.
   std::vector<Allocator> allocators = {Allocator::System};
   // The library preloaded for each allocator but the system's.
   std::map<Allocator, std::filesystem::path> allocatorLibraries = {};
@@ -51,7 +51,7 @@ struct BenchSettings {
 
 // The figures of one press. A failed run has its cause and no figures.
 struct RunRecord {
-  std::size_t edition = 0;  // index into BenchSettings::editions
+  std::size_t edition = 0;  // the row: an index into BenchSettings::rows
   std::size_t round = 0;
   bool warmup = false;
   std::optional<std::string> error;

@@ -22,7 +22,7 @@ const Edition kPlain{"ostra-plain", "ostra", "plain", ReportFormat::MinutesSecon
 // `rounds` rounds of both editions; ostra-oop's construction takes `construction` ms plus a little noise.
 BenchResult benchOf(std::uint64_t construction, std::size_t rounds = 20) {
   BenchResult result;
-  result.settings.editions = {kOop, kPlain};
+  result.settings.rows = {benchRow(kOop), benchRow(kPlain)};
   result.settings.runs = rounds;
   result.rounds = rounds;
   for (std::size_t round = 0; round < rounds; ++round) {
@@ -113,7 +113,7 @@ TEST(Compare, FewRunsAreNotSignificant) {
 
 TEST(Compare, ContextDifferencesAndMissingEditionsAreTold) {
   auto oopOnly = benchOf(90);
-  oopOnly.settings.editions = {kOop, kOop};
+  oopOnly.settings.rows = {benchRow(kOop), benchRow(kOop)};
   auto preloaded = machine("g++ 13.1.0");
   preloaded.ldPreload = "libmimalloc.so.2";
   const auto old = recordOf(benchOf(90), machine(), "old.json");

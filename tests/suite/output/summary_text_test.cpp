@@ -37,7 +37,7 @@ RunRecord failed(std::size_t edition, std::size_t round, std::string cause, bool
 
 TEST(BenchSummary, TablesRowsIntervalsRatiosAndFailedRuns) {
   BenchResult result;
-  result.settings.editions = {kOstraOop, kOstraPlain, kMerrowOop};
+  result.settings.rows = {benchRow(kOstraOop), benchRow(kOstraPlain), benchRow(kMerrowOop)};
   result.settings.runs = 2;
   result.settings.warmup = 1;
   result.settings.seed = 7;
@@ -116,7 +116,7 @@ TEST(BenchSummary, TablesRowsIntervalsRatiosAndFailedRuns) {
 
 TEST(BenchSummary, WithoutWideIntervalsPairsOrFailuresOnlyTheTable) {
   BenchResult result;
-  result.settings.editions = {kMerrowOop};
+  result.settings.rows = {benchRow(kMerrowOop)};
   result.settings.runs = 1;
   result.settings.warmup = 0;
   result.settings.seed = 3;
@@ -133,7 +133,7 @@ TEST(BenchSummary, WithoutWideIntervalsPairsOrFailuresOnlyTheTable) {
 
 TEST(BenchSummary, OutliersAndTheTargetPrecisionAreTold) {
   BenchResult result;
-  result.settings.editions = {kOstraOop};
+  result.settings.rows = {benchRow(kOstraOop)};
   result.settings.runs = 40;
   result.settings.targetPrecision = 0.02;
   result.settings.cpus = {2, 3};
@@ -160,7 +160,7 @@ TEST(BenchSummary, OutliersAndTheTargetPrecisionAreTold) {
 
 TEST(BenchSummary, MediansKeepTheirHalfMillisecond) {
   BenchResult result;
-  result.settings.editions = {kOstraOop};
+  result.settings.rows = {benchRow(kOstraOop)};
   result.settings.runs = 2;
   result.rounds = 2;
   result.runs = {measured(0, 0, {196, 96, 50, 50}, 0.2, 0.2, 1024),
@@ -173,7 +173,7 @@ TEST(BenchSummary, MediansKeepTheirHalfMillisecond) {
 // runs make an estimate surer, so they must not be flagged.
 TEST(BenchSummary, ManyRunsOfSteadyNoiseAreNotFlagged) {
   BenchResult result;
-  result.settings.editions = {kOstraOop};
+  result.settings.rows = {benchRow(kOstraOop)};
   result.settings.runs = 30;
   result.rounds = 30;
   for (std::size_t round = 0; round < 30; ++round) {
@@ -186,7 +186,7 @@ TEST(BenchSummary, ManyRunsOfSteadyNoiseAreNotFlagged) {
 
 TEST(RunName, NamesTheEditionAndTheRoundCountedFromOne) {
   BenchSettings settings;
-  settings.editions = {kOstraOop, kOstraPlain};
+  settings.rows = {benchRow(kOstraOop), benchRow(kOstraPlain)};
   EXPECT_EQ(runName(settings, failed(1, 2, "")), "ostra-plain run 3");
   EXPECT_EQ(runName(settings, failed(0, 0, "", true)), "ostra-oop warm-up 1");
 }
