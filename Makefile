@@ -81,7 +81,9 @@ startup-bench: measure-deps release
 	xvfb-run -a build/release/bench/startup_bench --benchmark_out=$(MICROBENCH_OUT)/startup_bench.json \
 	  --benchmark_out_format=json $(ARGS)
 
-# docs/performance.md from one measuring session on this machine (several minutes).
+# docs/performance.md from one measuring session on this machine (several minutes). Refused while the
+# load average exceeds a quarter of the processors: ARGS=--allow-load measures all the same (and says so
+# on the page), ARGS=--counts-only makes only the instruction counts.
 performance-page: measure-deps release
 	python3 tools/performance_page.py --build build/release --out docs/performance.md $(ARGS)
 
@@ -115,9 +117,12 @@ desktop-stress: asan release
 	SCENARIOS="close-during-report create-100" tools/desktop_stress.sh build/asan/bin build/desktop-stress/asan
 	SCENARIOS=out-of-memory tools/desktop_stress.sh build/release/bin build/desktop-stress/release
 
-# The bench press's failure sample with the same button pressed again after every point.
-reliability-full: release
+# The bench press's failure sample with the same button pressed again after every point; then the
+# longest sanitized runs, which make test leaves out to keep within CI's time (endurance and the bench
+# press's failure sample under AddressSanitizer; their release runs are in make test).
+reliability-full: release asan
 	VANTREL_BENCH_AGAIN_EVERY=1 ctest --preset release -R 'BenchPressFailure' -j $(JOBS)
+	ctest --preset asan-long -j $(JOBS)
 
 install: release
 	cmake --install build/release --prefix $(or $(PREFIX),/usr/local)

@@ -1,10 +1,13 @@
 // The entries of the object design: a named leaf and a named list that owns its children. Every walk of
 // the tree goes through the five virtual operations, so a caller never asks which kind it holds. The
-// entries are plain C++ objects, made with new; their names and child lists come from the component
-// library.
+// entries are plain C++ objects, made with new; they, their names and their child lists come from the
+// component library's memory manager.
 #pragma once
 
+#include <cstddef>
+
 #include "components/list.h"
+#include "components/memory_manager.h"
 #include "components/text.h"
 
 class BListEntry;
@@ -15,6 +18,12 @@ class BSingleEntry {
   BSingleEntry(String name, BListEntry* parent);
   BSingleEntry(const BSingleEntry&) = delete;
   BSingleEntry& operator=(const BSingleEntry&) = delete;
+  // Entries are made with new, from the component library's memory manager as its own objects are;
+  // sized, since the manager is told the size of what it takes back.
+  static void* operator new(std::size_t size) { return components::memory::Allocate(size); }
+  static void operator delete(void* storage, std::size_t size) noexcept {
+    components::memory::Release(storage, size);
+  }
 
   // "name", or "name (LIST)" for a list.
   virtual String GetText();

@@ -1,10 +1,13 @@
 // The entries of the plain design: records that the window's own procedures walk, telling a list from a
 // leaf by IsList alone. A leaf has no virtual operation at all; only a list's destructor is virtual. The
-// entries are plain C++ objects, made with new; their names and child lists come from the component
-// library.
+// entries are plain C++ objects, made with new; they, their names and their child lists come from the
+// component library's memory manager.
 #pragma once
 
+#include <cstddef>
+
 #include "components/list.h"
+#include "components/memory_manager.h"
 #include "components/text.h"
 
 class BListEntry;
@@ -14,6 +17,12 @@ class BSingleEntry {
   BSingleEntry() noexcept : IsList(false), Parent(nullptr) {}
   BSingleEntry(const BSingleEntry&) = delete;
   BSingleEntry& operator=(const BSingleEntry&) = delete;
+  // Entries are made with new, from the component library's memory manager as its own objects are;
+  // sized, since the manager is told the size of what it takes back.
+  static void* operator new(std::size_t size) { return components::memory::Allocate(size); }
+  static void operator delete(void* storage, std::size_t size) noexcept {
+    components::memory::Release(storage, size);
+  }
 
   bool GetIsList() const noexcept { return IsList; }
   // The names from the root down, joined by "\".

@@ -5,7 +5,8 @@
 
 Each round presses every edition once in each build, the build that goes first alternating from round
 to round, each press a fresh process through `vantrel bench EDITION --runs 1`. It prints, per edition
-and phase, the medians of both builds and the median over the rounds of the per-round ratio after/before.
+and phase, the medians of both builds and the median over the rounds of the per-round ratio after/before;
+and so for the peak resident memory of the press's process, in KiB.
 """
 import argparse
 import json
@@ -16,6 +17,7 @@ import sys
 import tempfile
 
 PHASES = ("construction", "find", "destruction", "total")
+PEAK = "peak KiB"
 
 
 def press(vantrel, twin_dir, edition):
@@ -25,7 +27,7 @@ def press(vantrel, twin_dir, edition):
         run = json.load(open(out.name))["runs"][0]
     if not run["ok"]:
         sys.exit(f"{edition} in {twin_dir}: {run.get('error')}")
-    return run["report_ms"]
+    return {**run["report_ms"], PEAK: run["peak_rss_kib"]}
 
 
 def main():
@@ -51,7 +53,7 @@ def main():
           "after/before)")
     print(f"{'edition':<16}{'phase':<14}{'before':>8}{'after':>8}{'ratio':>8}")
     for edition in args.editions:
-        for phase in PHASES:
+        for phase in PHASES + (PEAK,):
             before = [r[phase] for r in samples[(edition, "before")]]
             after = [r[phase] for r in samples[(edition, "after")]]
             ratios = [a / b for a, b in zip(after, before) if b > 0]

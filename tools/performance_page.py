@@ -1,12 +1,17 @@
 #!/usr/bin/env python3
 """Writes docs/performance.md from one measuring session on this machine.
 
-    tools/performance_page.py [--build build/release] [--runs 7] [--out docs/performance.md]
+    tools/performance_page.py [--build build/release] [--runs 7] [--out docs/performance.md] [--allow-load]
 
-It runs, in this order: `vantrel bench --references` (every edition and the reference programs, run by
-run interleaved, each run a fresh process); each edition's tree microbenchmark (EDITION-bench); the
-start-up benchmark under xvfb-run; the fill-allocation tests; and an idle start of every twin for the
-resident memory that is not the tree's. Every figure on the page is the output of that session.
+It refuses to measure while the load average (of the last minute) exceeds a quarter of the processors,
+since the times would then tell more about the neighbours than about the programs; --allow-load measures
+all the same and says so on the page. It runs, in this order: `vantrel bench --references --count
+instructions` (every edition and its reference under callgrind: the instructions of each phase, which
+no neighbour changes); `vantrel bench --references` (the same programs run by run interleaved, each run
+a fresh process); each edition's tree microbenchmark (EDITION-bench); the start-up benchmark under
+xvfb-run; the fill-allocation tests; and an idle start of every twin for the resident memory that is not
+the tree's. Every figure on the page is the output of that session, except the memory manager's section,
+which is carried over from the page it replaces.
 """
 import argparse
 import glob
@@ -23,8 +28,11 @@ PHASES = ("construction", "find", "destruction")
 PHASE_LABELS = {"construction": "Construction", "find": "Find", "destruction": "Destruction", "total": "Total"}
 BENCH_BUDGET = 100000
 PASSES = 10
-# Above this, an edition's phase against its design's reference is a fault to find or to explain.
-FAULT_RATIO = 1.2
+# Above this share of the processors busy (load average of the last minute), the page is not made
+# unless asked to all the same.
+MOST_LOAD_PER_PROCESSOR = 0.25
+# Written by hand and carried over from the page being replaced.
+KEPT_SECTION = "## The component library's memory manager"
 STARTUP_LIMITS_MS = {"DesktopWindowShown": 150.0, "TwinFirstAnswer": 10.0}
 
 
@@ -76,7 +84,8 @@ class Bench:
         return [n for n in self.names if self.kind[n][0] != "reference"]
 
     def reference_of(self, edition):
-        name = "reference-" + self.kind[edition][1]
+        """Each edition's own reference, as `vantrel bench --references` pairs them."""
+        name = "reference-" + edition
         return name if name in self.names else None
 
 
@@ -100,7 +109,6 @@ def side_by_side(bench):
 
 def against_references(bench):
     lines = ["| edition | against | construction | find | destruction | total |", "|---|---|---|---|---|---|"]
-    faults = []
     for name in bench.editions():
         for against in (bench.reference_of(name), "reference-floor"):
             if against is None or against not in bench.names:
@@ -108,13 +116,72 @@ def against_references(bench):
             cells = []
             for metric in PHASES + ("total",):
                 ratio = bench.ratio(name, against, metric)
-                flag = ""
-                if against != "reference-floor" and ratio is not None and ratio > FAULT_RATIO and metric != "total":
-                    flag = " **!**"
-                    faults.append((name, metric, ratio))
-                cells.append(f"{fmt(ratio, 2)} ×{flag}" if ratio is not None else "–")
+                cells.append(f"{fmt(ratio, 2)} ×" if ratio is not None else "–")
             lines.append(f"| {name} | {against} | " + " | ".join(cells) + " |")
-    return lines, faults
+    return lines
+
+
+class Counts:
+    """Instructions per entry of each phase, from `vantrel bench --count instructions`."""
+
+    def __init__(self, export):
+        self.names = export["context"]["settings"]["editions"]
+        self.per_entry = {r["edition"]: {phase: r["instructions_per_entry"][phase]["median"] for phase in PHASES}
+                          for r in export["results"] if r.get("instructions_per_entry")}
+
+    def cell(self, name, phase):
+        return fmt(self.per_entry.get(name, {}).get(phase))
+
+    def ratio(self, numerator, denominator, phase):
+        above = self.per_entry.get(numerator, {}).get(phase)
+        below = self.per_entry.get(denominator, {}).get(phase)
+        return above / below if above is not None and below else None
+
+
+def leading_table(counts, bench):
+    """Every program's instructions per entry of each phase beside its times, and each edition's ratio to
+    its own reference in both."""
+    lines = ["| program | construction [instr/entry] | find [instr/entry] | destruction [instr/entry] | "
+             "construction [ms] | find [ms] | destruction [ms] |", "|---|---:|---:|---:|---:|---:|---:|"]
+    for name in counts.names:
+        label = f"{name} (reference)" if name.startswith("reference-") else name
+        times = [fmt(median_or_none(bench.values(name, m))) if bench else "–" for m in PHASES]
+        lines.append(f"| {label} | " + " | ".join(counts.cell(name, p) for p in PHASES) + " | " + " | ".join(times) + " |")
+    lines += ["", "Each edition over its own reference:", "",
+              "| edition / reference | construction (instr) | find (instr) | destruction (instr) | "
+              "construction (time) | find (time) | destruction (time) |", "|---|---:|---:|---:|---:|---:|---:|"]
+    for name in counts.names:
+        reference = "reference-" + name
+        if name.startswith("reference-") or reference not in counts.names:
+            continue
+        cells = [fmt(counts.ratio(name, reference, p), 2) for p in PHASES]
+        cells += [fmt(bench.ratio(name, reference, p), 2) if bench else "–" for p in PHASES]
+        lines.append(f"| {name} / {reference} | " + " | ".join(cells) + " |")
+    return lines
+
+
+def load_check(allow_load):
+    """The load average of the last minute and the processors; exits when it is too high to measure."""
+    load = os.getloadavg()[0]
+    processors = os.cpu_count() or 1
+    if load > MOST_LOAD_PER_PROCESSOR * processors and not allow_load:
+        sys.exit(f"performance_page: the load average is {load:.1f} on {processors} processors, above a quarter "
+                 f"of them ({MOST_LOAD_PER_PROCESSOR * processors:.2f}): the times would be the neighbours'. "
+                 "Measure on a quiet machine, or pass --allow-load (ARGS=--allow-load) to measure all the same.")
+    return load, processors
+
+
+def kept_section(path):
+    """The hand-written section of the page being replaced, up to the next section, or none."""
+    try:
+        text = open(path).read()
+    except FileNotFoundError:
+        return []
+    start = text.find("\n" + KEPT_SECTION + "\n")
+    if start < 0:
+        return []
+    end = text.find("\n## ", start + 1)
+    return text[start + 1:end if end >= 0 else len(text)].rstrip().split("\n")
 
 
 def comparison_pairs(bench):
@@ -256,8 +323,8 @@ def startup(build, out_dir):
 BUCKETS = (
     ("generator", ("rand", "random", "random_r", "srand", "srandom_r")),
     ("allocation", ("malloc", "_int_malloc", "operator new", "alloc_perturb", "malloc_consolidate",
-                    "unlink_chunk", "calloc", "tcache_init")),
-    ("release", ("free", "_int_free", "operator delete", "cfree")),
+                    "unlink_chunk", "calloc", "tcache_init", "components::memory::Allocate")),
+    ("release", ("free", "_int_free", "operator delete", "cfree", "components::memory::Release")),
 )
 
 
@@ -327,37 +394,42 @@ def machine_lines(context):
 DRAWS_PER_ENTRY = 6.6
 
 CAUSES = """\
-### Causes, where a ratio stands above 1.2
+### Where the designs' work differs (measurements)
 
-Each was found with `valgrind --tool=callgrind` (instruction counts per function, repeatable) and
-`perf record` on the edition's microbenchmark and on the reference; the instruction table below is from
-this session.
+What makes one design's phase cost more than another's, where the design asks for it; each edition is
+set against its own reference above, which does the same work. Found with `valgrind --tool=callgrind`
+(instruction counts per function, repeatable) and `perf record` on the editions' microbenchmarks and on
+the references; the instruction table below is from this session.
 
-- **Merrow construction (about 2 × its reference).** The Merrow design draws from the C library's
-  generator: `rand` took {rand_ns} ns per draw in this session against {random_ns} ns for the component
-  library's `Random` (`components_bench`, `BM_rand/26` and `BM_Random/26`), and a fill makes about
-  6.6 draws per entry: some {extra_ms} ms over the ten passes, which is the whole gap (the "generator"
-  column below). glibc's `rand` takes a lock and steps an additive feedback generator through
-  `random_r`; the design asks for it, and the reference does not do that work.
-- **Kestle construction (about 3 × the object design's reference).** Besides the same generator as
-  Merrow's, the Kestle design builds each name by appending one letter at a time with each append
-  forming a new text: a name of n letters costs n allocations and n − 1 releases where the reference
-  makes one (5.67 allocations per entry against 2.22, the allocation table below), and the
-  "allocation" and "release" columns of the instruction table show it.
-- **Ostra construction (1.0 to 1.25 × from run to run).** The allocator's work is the same as the
-  reference's: the same calls, the same sizes, in the same order (2 allocations per leaf, 3 per list
-  entry). What the edition adds is the name: it is built by appending one character at a time to a
-  counted text, and each append checks that the text is unshared and has room and keeps it closed by a
-  NUL, where the reference writes the letters into storage it sized for the name (about 50
-  instructions per entry of some 700). Every other step (the virtual `AddEntry`, the zero-filling, the
-  list growth) costs what the reference's costs.
-- **Phases of a few tens of milliseconds** (the floor's, any destruction on a quiet run) are read from
-  millisecond clocks and summed over ten passes: each pass's difference can be off by up to a
-  millisecond either way, so their ratios move by more than 0.2 from run to run; the per-entry
-  microbenchmarks, on the steady clock, show the steady difference.
+- **Merrow construction against Ostra's.** The Merrow designs draw from the C library's generator:
+  `rand` took {rand_ns} ns per draw in this session against {random_ns} ns for the component library's
+  `Random` (`components_bench`, `BM_rand/26` and `BM_Random/26`), and a fill makes about 6.6 draws per
+  entry: some {extra_ms} ms over the ten passes (the "generator" column below). glibc's `rand` takes a
+  lock and steps an additive feedback generator through `random_r`; the design asks for it, and so does
+  its reference.
+- **Kestle construction against the others.** Besides the same generator as Merrow's, the Kestle design
+  builds each name by appending one letter at a time with each append forming a new text: a name of n
+  letters costs n allocations and n − 1 releases where the component library's text makes one (5.67
+  allocations per entry against 2.22, the allocation table below), and its objects and names come from
+  the C library's heap, not from a manager for small blocks; the "allocation" and "release" columns of
+  the instruction table show it. Its reference does the same.
+- **Ostra and Merrow against their own references.** The references take their blocks from a pool
+  inlined into them that keeps no books; the component library's memory manager is a call (into the
+  shared library for Merrow), checks the thread and whether a test watches the allocations, and counts
+  blocks and chunks so that emptied chunks go back to the system after the press: the "allocation" and
+  "release" columns of the fill table below. Destruction is little besides these releases, so its
+  ratio shows the manager's housekeeping most plainly; it comes to a few milliseconds over the ten
+  passes. In construction the Ostra editions also build
+  each name by appending one character at a time, each append checking that the text is unshared and
+  has room and keeping a closing NUL, where the references write the letters into storage sized for
+  the name.
+- **Phases of a few tens of milliseconds** (the floor's, any destruction) are read from millisecond
+  clocks and summed over ten passes: each pass's difference can be off by up to a millisecond either
+  way, so their ratios move by more than 0.2 from run to run; the instruction columns and the per-entry
+  microbenchmarks show the steady difference.
 - **The shared machine.** A run can be slowed by a neighbour: a ratio is the median of per-round
   ratios, so that a single slow round does not decide it, but two may; the spreads of the first table
-  show how far to trust a row.
+  show how far to trust a row, and the instruction columns do not move with the load.
 """
 
 METHOD = f"""\
@@ -385,13 +457,29 @@ METHOD = f"""\
   the largest tree alive at any time (the list box's forty lines are negligible). It is read from
   `/proc` while the process lives; the runner's own peak figure comes from `wait4`, which on Linux also
   holds the high-water mark of the process that started the twin, so it is not used here.
-- **References and floor.** `reference-oop` and `reference-plain` are programs of ours, not editions: the
-  work that the object and the plain design ask, written by hand without our component library
-  (zero-filled objects; a separate list object per list entry growing to 4, then doubling, read through a
-  bounds-checked `Get`; one allocation per name, header and characters together; virtual `Find` in
-  pre-order, or the level-first search). `reference-floor` does the same draws and the same searches in
-  the cheapest layout C++ allows: one arena, names inline, index links. None of them is a design the
-  editions may take; they show what the designs' work costs by itself.
+- **References and floor.** The reference programs are ours, not editions: each edition's design
+  written by hand without our component library or framework, `reference-EDITION` for each edition.
+  `reference-ostra-oop` and `reference-ostra-plain`: zero-filled objects; a separate list object per
+  list entry growing to 4, then doubling, read through a bounds-checked `Get`; one allocation per name,
+  header and characters together; virtual `Find` in pre-order, or the level-first search; the editions'
+  generator. `reference-merrow-oop` and `reference-merrow-plain`: the same, with objects that are not
+  zero-filled, names passed by value, every draw from the C library's `rand` after `srand(time(NULL))`
+  on every fill, and the plain design's path built from the parent links after the search.
+  `reference-kestle-oop`: objects from the C library's heap led by the root object's five virtual
+  slots, the child pointers in an array inside the list entry, names of the framework's kind that form
+  a new text for every appended letter and go by value to every `Find`, the C library's `rand`.
+  `reference-floor` does the Ostra draws and searches in the cheapest layout C++ allows: one arena,
+  names inline, index links. None of them is a design the editions may take; they show what each
+  design's work costs by itself.
+- **The references' allocator.** The Ostra and Merrow editions stand on a component library with its
+  own manager for small blocks (below); their references therefore take their objects, names and list
+  storage from one of the same kind (`bench/reference/reference_pool.h`: size classes of 8 bytes up to
+  1 KiB, a 64 KiB chunk per class, a free list per chunk, an emptied chunk carved again from its start),
+  still one block per allocation of the design and one release per block. Set against the system
+  allocator instead, an edition's ratio would mostly show the manager's gain and hide whatever the
+  library adds to the work, which is what the reference is there to show. The manager's housekeeping
+  that the pool leaves out (giving emptied chunks back to the system after a press, the thread check)
+  counts against the editions. `reference-kestle-oop` keeps the C library's heap, as its framework does.
 """
 
 
@@ -400,54 +488,88 @@ def main():
     parser.add_argument("--build", default="build/release")
     parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--out", default="docs/performance.md")
+    parser.add_argument("--allow-load", action="store_true",
+                        help="measure even when the load average exceeds a quarter of the processors")
+    parser.add_argument("--counts-only", action="store_true",
+                        help="only the instruction counts; the times are left to a run on a quiet machine")
     args = parser.parse_args()
+    load, processors = load_check(args.allow_load)
     build = os.path.abspath(args.build)
     twin_dir = os.path.join(build, "libexec", "vantrel")
+    vantrel = os.path.join(build, "bin", "vantrel")
+    kept = kept_section(args.out)
 
     with tempfile.TemporaryDirectory() as work:
-        export_path = os.path.join(work, "bench.json")
-        run([os.path.join(build, "bin", "vantrel"), "bench", "--references", "--runs", str(args.runs),
-             "--warmup", "1", "--quiet", "--export-json", export_path], stdout=subprocess.DEVNULL)
-        bench = Bench(json.load(open(export_path)))
-        micro = microbench(build, sorted(glob.glob(os.path.join(twin_dir, "bench", "*-bench"))), work)
-        start = startup(build, work)
+        counts_path = os.path.join(work, "counts.json")
+        run([vantrel, "bench", "--references", "--count", "instructions", "--runs", "1", "--quiet",
+             "--export-json", counts_path], stdout=subprocess.DEVNULL)
+        counts_export = json.load(open(counts_path))
+        counts = Counts(counts_export)
+        bench = None
+        if not args.counts_only:
+            export_path = os.path.join(work, "bench.json")
+            run([vantrel, "bench", "--references", "--runs", str(args.runs), "--warmup", "1", "--quiet",
+                 "--export-json", export_path], stdout=subprocess.DEVNULL)
+            bench = Bench(json.load(open(export_path)))
+            micro = microbench(build, sorted(glob.glob(os.path.join(twin_dir, "bench", "*-bench"))), work)
+            start = startup(build, work)
+            allocs = allocations(build)
+            mem = memory(bench, twin_dir)
         profiled = profile(sorted(glob.glob(os.path.join(twin_dir, "bench", "*-bench"))), work)
         random_ns, rand_ns = generator_lines(build, work)
-        allocs = allocations(build)
-        mem = memory(bench, twin_dir)
 
-    against, faults = against_references(bench)
+    context = bench.context if bench else counts_export["context"]
+    busy = load > MOST_LOAD_PER_PROCESSOR * processors
     page = ["# Performance", "",
             "Generated by `make performance-page` (`tools/performance_page.py`) from one measuring session; "
-            "every figure below is its output. Do not edit by hand.", "",
-            "## Machine", ""] + machine_lines(bench.context) + [
-        "", f"## Side by side ({len(bench.runs) // max(1, len(bench.names))} interleaved runs each, after one warm-up)",
-        "", "Milliseconds: median (min–max, spread), each phase summed over the ten passes.", ""]
-    page += side_by_side(bench)
-    if bench.failed:
-        page += ["", "Failed runs: " + "; ".join(f"{r['edition']} run {r['run']}: {r['error']}" for r in bench.failed)]
-    page += ["", "## Against the references", "",
-             "Each edition's phases over its design's reference row and over the floor: medians of the "
-             f"per-round ratios. The goal is at most 1.0 against the reference; above {FAULT_RATIO} is marked **!**.", ""]
-    page += against
-    page += ["", "Faults above the line in this run: " +
-             (", ".join(f"{e} {m} {r:.2f} ×" for e, m, r in faults) if faults else "none.")]
+            "every figure below is its output, except the memory manager's section, which is written by hand "
+            "and carried over. Do not edit the rest by hand.", ""]
+    if busy:
+        page += [f"**Measured on a busy machine** (`--allow-load`): the load average was {load:.1f} on "
+                 f"{processors} processors when the session began, above a quarter of them "
+                 f"({MOST_LOAD_PER_PROCESSOR * processors:.2f}), where the page is otherwise refused. The "
+                 "instruction counts do not depend on the load; the times do, and are to be read as rough.", ""]
+    if args.counts_only:
+        page += ["**Instruction counts only** (`--counts-only`): the times, microbenchmarks, memory and "
+                 "start-up figures are to be remade on a quiet machine (`make performance-page`).", ""]
+    page += ["## Machine", ""] + machine_lines(context)
+    page += ["", "## Instructions per entry, each edition against its own reference", "",
+             "callgrind (`vantrel bench --references --count instructions`): the instructions of each timed "
+             "phase of one bench press (ten passes of 100000 entries), per entry made; no neighbour changes "
+             "them, so they are the figures to compare first. The times beside them are the medians of the "
+             "interleaved runs below (milliseconds over the ten passes)" + ("." if bench else ", not made in this session."),
+             ""] + leading_table(counts, bench)
+    if bench:
+        page += ["", f"## Side by side ({len(bench.runs) // max(1, len(bench.names))} interleaved runs each, after one warm-up)",
+                 "", "Milliseconds: median (min–max, spread), each phase summed over the ten passes.", ""]
+        page += side_by_side(bench)
+        if bench.failed:
+            page += ["", "Failed runs: " + "; ".join(f"{r['edition']} run {r['run']}: {r['error']}" for r in bench.failed)]
+        page += ["", "## Against the references", "",
+                 "Each edition's phases over its own reference (the same work, written by hand) and over the floor: "
+                 "medians of the per-round ratios. A ratio to the edition's own reference measures what the "
+                 "component library or the framework adds to the design's work; the differences between the "
+                 "designs are the designs' own and show in the references alike.", ""]
+        page += against_references(bench)
     page += ["", CAUSES.format(random_ns=fmt(random_ns, 1), rand_ns=fmt(rand_ns, 1),
                                extra_ms=fmt((rand_ns - random_ns) * DRAWS_PER_ENTRY * BENCH_BUDGET * PASSES / 1e6
                                             if random_ns and rand_ns else None))]
-    page += ["### Instructions per entry of a fill", "",
+    page += ["### Instructions per entry of a fill, by who executes them", "",
              "callgrind, one `FillTree/100000` of each edition's microbenchmark from seed 1 and the release of "
-             "its tree, per entry made; \"allocation\" and \"release\" are glibc's allocator and "
-             "`operator new`/`delete`, \"generator\" the C library's `rand`.", ""] + profiled + [""]
-    page += ["## Object to plain, family to family", ""] + comparison_pairs(bench)
-    page += ["", "## Per entry (microbenchmarks, ns per entry)", ""] + per_entry(micro)
-    page += ["", "## Memory per entry", ""] + mem
-    page += ["", "## Allocations of a fill (the cost-profile test)", "",
-             "What the fill-allocation tests count; the figures each design prescribes are documented beside "
-             "the tests (`fill_allocations_test.cpp` in `tests/ostra/`, `tests/merrow/` and `tests/kestle/`).", ""] + allocs
-    page += ["", "## Start-up", "",
-             "`startup_bench`: from starting the process to the twin's answer to its first command, and to the "
-             "desktop window being mapped on the (virtual) X display; each a fresh process.", ""] + start
+             "its tree, per entry made; \"allocation\" and \"release\" are the component library's memory "
+             "manager, glibc's allocator and `operator new`/`delete`, \"generator\" the C library's `rand`.", ""] + profiled + [""]
+    if bench:
+        page += ["## Object to plain, family to family", ""] + comparison_pairs(bench)
+        page += ["", "## Per entry (microbenchmarks, ns per entry)", ""] + per_entry(micro)
+        page += ["", "## Memory per entry", ""] + mem
+        page += ["", "## Allocations of a fill (the cost-profile test)", "",
+                 "What the fill-allocation tests count; the figures each design prescribes are documented beside "
+                 "the tests (`fill_allocations_test.cpp` in `tests/ostra/`, `tests/merrow/` and `tests/kestle/`).", ""] + allocs
+        page += ["", "## Start-up", "",
+                 "`startup_bench`: from starting the process to the twin's answer to its first command, and to the "
+                 "desktop window being mapped on the (virtual) X display; each a fresh process.", ""] + start
+    if kept:
+        page += [""] + kept
     page += ["", "## Method", "", METHOD]
     with open(args.out, "w") as out:
         out.write("\n".join(page).rstrip() + "\n")

@@ -13,7 +13,8 @@
 #include "bench/reference/reference_random.h"
 #include "bench/reference/reference_run.h"
 
-namespace {
+// Named, not unnamed, so that instruction counts can name the engine's phase functions.
+namespace reference {
 
 // A name of up to 8 characters, zero-padded: two names are equal when their words are, since
 // no character is 0.
@@ -49,17 +50,17 @@ class Engine {
  public:
   using Name = Word;
 
-  void ResetRoot() {
+  [[gnu::noipa]] void ResetRoot() {
     arena_.clear();
     arena_.push_back({Word("C:"), kNone, kNone, kNone, kNone});
   }
-  void FillTree(int count) {
+  [[gnu::noipa]] void FillTree(int count) {
     remaining_ = count;
     while (remaining_ > 0) {
       GrowLevel(0, 1);
     }
   }
-  Path FindPath(const Word& name) const {
+  [[gnu::noipa]] Path FindPath(const Word& name) const {
     const std::uint32_t found = Find(name);
     Path path;
     if (found == kNone) {
@@ -142,8 +143,8 @@ class Engine {
   int remaining_ = 0;
 };
 
-}  // namespace
+}  // namespace reference
 
 int main() {
-  return reference::RunReference<Engine>("Reference (not an edition): the floor");
+  return reference::RunReference<reference::Engine>("Reference (not an edition): the floor");
 }

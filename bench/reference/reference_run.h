@@ -4,7 +4,8 @@
 // each phase timed on the steady clock, and shows the sums in the Ostra report's format.
 //
 // An engine offers ResetRoot(), FillTree(count) and FindPath(name) -> a path with View(), and names its
-// search key type Name, made from a string_view.
+// search key type Name, made from a string_view. The three are kept out of line and uncloned
+// ([[gnu::noipa]]), so that `vantrel bench --count instructions` finds each phase under its own name.
 #pragma once
 
 #include <chrono>

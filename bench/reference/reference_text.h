@@ -1,6 +1,7 @@
 // The references' text: counted and shared, one allocation holding the header and the characters
-// together, none for the empty text. Appending a character grows it in place while it has room and is
-// not shared. Written without the component library, so that the references measure the work alone.
+// together, none for the empty text, from the references' small-block allocator. Appending a character grows
+// it in place while it has room and is not shared. Written without the component library, so that the
+// references measure the work alone.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +10,8 @@
 #include <new>
 #include <string_view>
 #include <utility>
+
+#include "bench/reference/reference_pool.h"
 
 namespace reference {
 
@@ -34,7 +37,7 @@ class Text {
   }
   ~Text() {
     if (rep_ != nullptr && --rep_->count == 0) {
-      ::operator delete(rep_);
+      pool::Release(rep_, offsetof(Rep, chars) + rep_->capacity);
     }
   }
 
@@ -81,12 +84,14 @@ class Text {
   struct Rep {
     std::uint32_t count;
     std::uint32_t length;
+    std::uint32_t capacity;
     char chars[1];
   };
   static Rep* Make(std::size_t capacity) {
-    auto* rep = static_cast<Rep*>(::operator new(offsetof(Rep, chars) + capacity));
+    auto* rep = static_cast<Rep*>(pool::Allocate(offsetof(Rep, chars) + capacity));
     rep->count = 1;
     rep->length = 0;
+    rep->capacity = static_cast<std::uint32_t>(capacity);
     return rep;
   }
 

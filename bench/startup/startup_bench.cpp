@@ -43,7 +43,7 @@ void TwinFirstAnswer(benchmark::State& state, const std::string& program) {
       return;
     }
     auto& twin = std::get<suite::Process>(started);
-    twin.write("controls\n");
+    twin.write("controls\n", start + kPatience);
     std::string line;
     bool answered = false;
     while (!answered && twin.readLine(line, start + kPatience) == suite::Process::ReadStatus::Line) {

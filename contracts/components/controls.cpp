@@ -63,6 +63,8 @@ void TButton::Click() {
   } catch (...) {
     Application->HandleException(this);
   }
+  // Back to the message loop: the memory of what the handler released goes back to the system.
+  components::memory::ReturnSpareChunks();
 }
 
 void TStrings::Add(const String& line) {

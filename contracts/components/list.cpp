@@ -11,10 +11,14 @@ namespace {
 // Doubling from a first block of 4 keeps appending linear; most lists of a tree hold a few dozen items.
 constexpr int kFirstCapacity = 4;
 
+std::size_t StorageSize(int capacity) noexcept {
+  return static_cast<std::size_t>(capacity) * sizeof(void*);
+}
+
 }  // namespace
 
 TList::~TList() {
-  components::detail::Release(items_);
+  components::memory::Release(items_, StorageSize(capacity_));
 }
 
 void TList::Grow() {
@@ -24,12 +28,11 @@ void TList::Grow() {
   }
   const int capacity =
       capacity_ == 0 ? kFirstCapacity : (capacity_ > kLargest / 2 ? kLargest : 2 * capacity_);
-  auto** const items =
-      static_cast<void**>(components::detail::Allocate(static_cast<std::size_t>(capacity) * sizeof(void*)));
+  auto** const items = static_cast<void**>(components::memory::Allocate(StorageSize(capacity)));
   if (count_ > 0) {
     std::memcpy(items, items_, static_cast<std::size_t>(count_) * sizeof(void*));
   }
-  components::detail::Release(items_);
+  components::memory::Release(items_, StorageSize(capacity_));
   items_ = items;
   capacity_ = capacity;
 }

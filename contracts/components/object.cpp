@@ -12,8 +12,4 @@ const String& OutOfMemoryMessage() noexcept {
   return kOutOfMemoryMessage;
 }
 
-void RaiseOutOfMemory() {
-  throw EOutOfMemory();
-}
-
 }  // namespace components::detail

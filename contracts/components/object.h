@@ -1,30 +1,10 @@
-// The root class of the component library's objects, and the library's one source of memory.
+// The root class of the component library's objects.
 #pragma once
 
 #include <cstddef>
 #include <cstring>
-#include <new>
 
-namespace components::detail {
-
-[[noreturn]] void RaiseOutOfMemory();
-
-// Every allocation of the library (objects, texts, list storage) comes from here, so that running out
-// of memory is one event with one answer: EOutOfMemory. Storage goes back through Release. Inline, like
-// the object allocation and Free below, since every entry of a tree passes through them: the throwing
-// operator new is the shortest road to the allocator, and catching costs nothing until memory runs out.
-inline void* Allocate(std::size_t size) {
-  try {
-    return ::operator new(size);
-  } catch (const std::bad_alloc&) {
-    RaiseOutOfMemory();
-  }
-}
-inline void Release(void* storage) noexcept {
-  ::operator delete(storage);
-}
-
-}  // namespace components::detail
+#include "components/memory_manager.h"
 
 class TObject {
  public:
@@ -38,11 +18,14 @@ class TObject {
   // Every new object starts with all its storage zero (false, 0, none, the empty text), fields that a
   // constructor does not set included. Raises EOutOfMemory when no memory is left.
   static void* operator new(std::size_t size) {
-    void* const storage = components::detail::Allocate(size);
+    void* const storage = components::memory::Allocate(size);
     std::memset(storage, 0, size);
     return storage;
   }
-  static void operator delete(void* storage) noexcept { components::detail::Release(storage); }
+  // Sized: the virtual destructor passes the size of the object's own class, which the manager needs.
+  static void operator delete(void* storage, std::size_t size) noexcept {
+    components::memory::Release(storage, size);
+  }
 };
 
 // Runs the object's destructor and releases it; does nothing for none.

@@ -10,13 +10,13 @@
 
 namespace {
 
-// Allocation sizes are those the allocator hands out without slack: glibc's chunks are multiples of 16
-// with 8 bytes of their own, so 24, 40, 56 and so on. The smallest, 24, holds a name of up to 8
-// characters built one character at a time, in a chunk of 32 bytes.
+// Allocation sizes step by 16 from the smallest, 24 (24, 40, 56 and so on), each a size class of the
+// memory manager, so no byte of a block is slack. The smallest holds a name of up to 8 characters
+// built one character at a time; the steps keep how often a growing text moves.
 constexpr std::size_t kStep = 16;
-constexpr std::size_t kChunkOverhead = 8;
+constexpr std::size_t kStepOffset = 8;
 constexpr std::size_t kSmallest = components::detail::kSmallestTextStorage;
-static_assert(kSmallest % kStep == kChunkOverhead);
+static_assert(kSmallest % kStep == kStepOffset);
 // The header's 32-bit fields bound a text's length.
 constexpr std::size_t kLongest = std::numeric_limits<std::uint32_t>::max() - 2 * kStep;
 
@@ -25,7 +25,7 @@ std::string_view ViewOf(const char* chars) noexcept {
 }
 
 std::size_t RoundUp(std::size_t size) {
-  const std::size_t rounded = (size + kChunkOverhead + kStep - 1) / kStep * kStep - kChunkOverhead;
+  const std::size_t rounded = (size + kStepOffset + kStep - 1) / kStep * kStep - kStepOffset;
   return rounded < kSmallest ? kSmallest : rounded;
 }
 
@@ -48,7 +48,7 @@ String String::FromCode(int code) {
 }
 
 void String::Destroy(Rep* rep) noexcept {
-  components::detail::Release(rep);
+  components::memory::Release(rep, sizeof(Rep) + rep->capacity + 1);
 }
 
 String String::OfLength(std::size_t length) {
@@ -61,7 +61,7 @@ String String::OfLength(std::size_t length) {
   }
   const std::size_t size = RoundUp(sizeof(Rep) + length + 1);
   const auto capacity = static_cast<std::uint32_t>(size - sizeof(Rep) - 1);
-  text.rep_ = new (components::detail::Allocate(size)) Rep{1, static_cast<std::uint32_t>(length), capacity};
+  text.rep_ = new (components::memory::Allocate(size)) Rep{1, static_cast<std::uint32_t>(length), capacity};
   text.rep_->Chars()[length] = '\0';
   return text;
 }

@@ -15,7 +15,7 @@
 #include "components/object.h"
 
 namespace components::detail {
-// The smallest storage of a text, header included: 24 bytes, a 32-byte chunk of glibc's allocator.
+// The smallest storage of a text, header included: 24 bytes, one of the memory manager's size classes.
 inline constexpr std::size_t kSmallestTextStorage = 24;
 }  // namespace components::detail
 
@@ -162,7 +162,7 @@ class String {
   // Only on the empty text.
   void StartWith(char c) {
     constexpr std::size_t size = components::detail::kSmallestTextStorage;
-    Rep* const rep = new (components::detail::Allocate(size)) Rep{1, 1, size - sizeof(Rep) - 1};
+    Rep* const rep = new (components::memory::Allocate(size)) Rep{1, 1, size - sizeof(Rep) - 1};
     rep->Chars()[0] = c;
     rep->Chars()[1] = '\0';
     rep_ = rep;

@@ -1,9 +1,12 @@
 #include "suite/analysis/comparison.h"
 
 #include <algorithm>
+#include <array>
 
+#include "suite/analysis/estimates.h"
 #include "suite/run/metrics.h"
 #include "suite/stats/rank_tests.h"
+#include "suite/util/number_text.h"
 
 namespace suite {
 
@@ -11,17 +14,36 @@ namespace {
 
 using nlohmann::json;
 
-// What two benches must share for their timings to be compared, by where the export keeps it.
-constexpr std::pair<const char*, const char*> kContextFields[] = {
-    {"/machine/cpu_model", "CPU"},
-    {"/machine/logical_cpus", "number of processors"},
-    {"/machine/scaling_governor", "CPU governor"},
-    {"/build/compiler", "compiler"},
-    {"/build/build_type", "build type"},
-    {"/build/sanitized", "sanitizer build"},
-    {"/build/ld_preload", "allocator (LD_PRELOAD)"},
-    {"/settings/pinned_cpus", "pinned processors"},
+// What two benches must share for their timings to be compared, by where the export keeps it, and how
+// a difference is told.
+struct ContextField {
+  const char* pointer;
+  const char* label;
+  const char* differs;
 };
+constexpr ContextField kContextFields[] = {
+    {"/machine/cpu_model", "CPU", "differs"},
+    {"/machine/logical_cpus", "number of processors", "differs"},
+    {"/machine/scaling_governor", "CPU governor", "differs"},
+    {"/build/compiler", "compiler", "differs"},
+    {"/build/build_type", "build type", "differs"},
+    {"/build/sanitized", "sanitizer build", "differs"},
+    {"/build/ld_preload", "allocator (LD_PRELOAD)", "differs"},
+    {"/settings/pinned_cpus", "pinned processors", "differ"},
+};
+
+constexpr std::array<ComparedFigure, 10> kFigures{{
+    {"construction", "Construction", "ms", true, false},
+    {"destruction", "Destruction", "ms", true, false},
+    {"find", "Find", "ms", true, false},
+    {"total", "Total", "ms", true, false},
+    {"wall", "Wall", "ms", true, false},
+    {"cpu", "CPU", "ms", true, false},
+    {"peak_rss", "Peak RSS", "MiB", false, false},
+    {"construction_instructions", "Construction instructions", "M", false, true},
+    {"find_instructions", "Find instructions", "M", false, true},
+    {"destruction_instructions", "Destruction instructions", "M", false, true},
+}};
 
 std::string shown(const json& value) {
   if (value.is_string()) {
@@ -36,11 +58,131 @@ const ExportedBench::Row* findRow(const ExportedBench& record, const std::string
   return it == record.rows.end() ? nullptr : &*it;
 }
 
+bool contains(std::span<const std::string> names, const std::string& name) {
+  return std::ranges::find(names, name) != names.end();
+}
+
+std::string listed(std::span<const std::string> names) {
+  std::string out;
+  for (const auto& name : names) {
+    out += (out.empty() ? "" : ", ") + name;
+  }
+  return out.empty() ? "none" : out;
+}
+
+std::vector<std::string> rowNames(const ExportedBench& record) {
+  std::vector<std::string> names;
+  for (const auto& row : record.rows) {
+    names.push_back(row.command);
+  }
+  return names;
+}
+
+// The old row that `newRow` is compared with: the one a match names, else the one of its name unless a
+// match takes that elsewhere; empty when none.
+std::string partner(std::span<const std::string> oldRows, const std::string& newRow,
+                    const CompareSettings& settings) {
+  for (const auto& [old, now] : settings.matches) {
+    if (now == newRow) {
+      return contains(oldRows, old) ? old : std::string();
+    }
+  }
+  const bool takenByAMatch =
+      std::ranges::any_of(settings.matches, [&](const auto& m) { return m.first == newRow; });
+  return !takenByAMatch && contains(oldRows, newRow) ? newRow : std::string();
+}
+
+bool compares(const ComparedFigure& figure, bool instructions) {
+  return !figure.instructions || instructions;
+}
+
 }  // namespace
 
+std::span<const ComparedFigure> comparedFigures() {
+  return kFigures;
+}
+
+const ComparedFigure* findFigure(std::string_view key) {
+  const auto it = std::ranges::find(kFigures, key, &ComparedFigure::key);
+  return it == kFigures.end() ? nullptr : &*it;
+}
+
+bool CompareSettings::gates(const ComparedFigure& figure) const {
+  if (gate.empty()) {
+    return figure.time || figure.instructions;
+  }
+  return std::ranges::find(gate, figure.key) != gate.end();
+}
+
+std::string Change::rowName() const {
+  return baseline == command ? command : baseline + " → " + command;
+}
+
 bool Comparison::anyRegression() const {
-  return std::ranges::any_of(changes,
-                             [](const Change& change) { return change.verdict == Verdict::Regressed; });
+  return std::ranges::any_of(
+      changes, [](const Change& change) { return change.gated && change.verdict == Verdict::Regressed; });
+}
+
+std::string Comparison::nothingToCompare() const {
+  if (changes.empty()) {
+    return "nothing to compare: no row of " + beforeName + " matches one of " + afterName +
+           " (pair rows whose names differ with --match OLD=NEW)";
+  }
+  const auto withData = [](const Change& change) { return change.gated && change.before && change.after; };
+  if (std::ranges::none_of(changes, withData)) {
+    return "nothing to compare: every matched row is \"no data\" in the gated figures (no successful run "
+           "on one side)";
+  }
+  return {};
+}
+
+std::string comparisonFault(const ExportedBench& before, const std::string& afterName,
+                            std::span<const std::string> afterRows, bool afterCountsInstructions,
+                            const CompareSettings& settings) {
+  if (before.countsInstructions != afterCountsInstructions) {
+    const auto& counted = before.countsInstructions ? before.name : afterName;
+    const auto& timed = before.countsInstructions ? afterName : before.name;
+    return counted + " counts instructions under callgrind and " + timed +
+           " is timed: their figures cannot be compared";
+  }
+  const auto oldRows = rowNames(before);
+  std::vector<std::string> oldSeen;
+  std::vector<std::string> newSeen;
+  for (const auto& [old, now] : settings.matches) {
+    const std::string match = "--match " + old + "=" + now;
+    if (!contains(oldRows, old)) {
+      return match + ": " + before.name + " has no row " + old + " (its rows: " + listed(oldRows) + ")";
+    }
+    if (!contains(afterRows, now)) {
+      return match + ": " + afterName + " has no row " + now + " (its rows: " + listed(afterRows) + ")";
+    }
+    if (contains(oldSeen, old) || contains(newSeen, now)) {
+      return match + ": each row can be matched once";
+    }
+    oldSeen.push_back(old);
+    newSeen.push_back(now);
+  }
+  for (const auto& key : settings.gate) {
+    const auto* figure = findFigure(key);
+    if (figure == nullptr) {
+      std::vector<std::string> known;
+      for (const auto& each : kFigures) {
+        known.emplace_back(each.key);
+      }
+      return "--gate: unknown figure \"" + key + "\" (known: " + listed(known) + ")";
+    }
+    if (!compares(*figure, afterCountsInstructions)) {
+      return "--gate " + key +
+             ": instructions are compared only where both benches count them "
+             "(--count instructions)";
+    }
+  }
+  if (std::ranges::none_of(afterRows,
+                           [&](const auto& row) { return !partner(oldRows, row, settings).empty(); })) {
+    return "nothing to compare: no row of " + before.name + " (" + listed(oldRows) + ") matches one of " +
+           afterName + " (" + listed(afterRows) + "); pair rows whose names differ with --match OLD=NEW";
+  }
+  return {};
 }
 
 std::string verdictText(Verdict verdict) {
@@ -57,38 +199,75 @@ std::string verdictText(Verdict verdict) {
   return {};
 }
 
+std::string figureLabel(const ComparedFigure& figure) {
+  return std::string(figure.label) + " [" + std::string(figure.unit) + "]";
+}
+
+std::string thresholdText(double threshold) {
+  return "±" + shortNumber(threshold * 100) + "%";
+}
+
+std::string changeIntervalText(const Interval& interval, double threshold) {
+  // Appended piece by piece: g++ 12 warns falsely (-Wrestrict) about a chain of operator+ that starts
+  // with a literal.
+  std::string text = "[";
+  text += signedPercentBeside(interval.low, {threshold, -threshold});
+  text += ", ";
+  text += signedPercentBeside(interval.high, {threshold, -threshold});
+  text += ']';
+  if (interval.confidence < kConfidence) {
+    text += " (" + percentText(interval.confidence) + ")";
+  }
+  return text;
+}
+
 Comparison compare(const ExportedBench& before, const ExportedBench& after, const CompareSettings& settings) {
   Comparison comparison;
-  for (const auto& [pointer, label] : kContextFields) {
+  comparison.settings = settings;
+  comparison.beforeName = before.name;
+  comparison.beforeDate = before.date;
+  comparison.afterName = after.name;
+  comparison.afterDate = after.date;
+  for (const auto& [pointer, label, differs] : kContextFields) {
     const json::json_pointer at(pointer);
     const json old = before.context.contains(at) ? before.context[at] : json(nullptr);
     const json now = after.context.contains(at) ? after.context[at] : json(nullptr);
     if (old != now && !(old.is_null() && now == json("")) && !(now.is_null() && old == json(""))) {
-      comparison.contextWarnings.push_back(std::string("the ") + label + " differs: " + shown(old) + " in " +
-                                           before.name + ", " + shown(now) + " in " + after.name);
+      comparison.contextWarnings.push_back(std::string("the ") + label + " " + differs + ": " + shown(old) +
+                                           " in " + before.name + ", " + shown(now) + " in " + after.name);
     }
   }
-  for (const auto& row : before.rows) {
-    if (findRow(after, row.command) == nullptr) {
-      comparison.onlyBefore.push_back(row.command);
-    }
-  }
+  const auto oldRows = rowNames(before);
+  std::vector<std::string> paired;
+  const bool instructions = before.countsInstructions && after.countsInstructions;
   for (const auto& row : after.rows) {
-    const auto* old = findRow(before, row.command);
-    if (old == nullptr) {
+    const auto oldName = partner(oldRows, row.command, settings);
+    if (oldName.empty()) {
       comparison.onlyAfter.push_back(row.command);
       continue;
     }
-    for (const auto& metric : metricInfos()) {
-      const std::string key(metric.key);
-      const auto& was = old->samples.at(key);
-      const auto& now = row.samples.at(key);
-      Change change{row.command, metric.metric, median(was), median(now), {}, {}, {}, Verdict::NoData};
+    paired.push_back(oldName);
+    const auto* old = findRow(before, oldName);
+    for (const auto& figure : kFigures) {
+      if (!compares(figure, instructions)) {
+        continue;
+      }
+      const std::string key(figure.key);
+      const auto was = old->samples.contains(key) ? old->samples.at(key) : std::vector<double>{};
+      const auto now = row.samples.contains(key) ? row.samples.at(key) : std::vector<double>{};
+      Change change;
+      change.baseline = oldName;
+      change.command = row.command;
+      change.figure = &figure;
+      change.before = median(was);
+      change.after = median(now);
+      change.gated = settings.gates(figure);
+      change.leastPValue = leastRankSumPValue(was.size(), now.size());
       if (change.before && change.after) {
         if (*change.before != 0) {
           change.change = *change.after / *change.before - 1;
         }
-        change.interval = changeInterval(was, now, settings.bootstrap);
+        change.interval = changeInterval(was, now);
         change.pValue = rankSumPValue(was, now);
         change.verdict = Verdict::NoChange;
         if (change.pValue && *change.pValue < settings.significance && change.interval) {
@@ -100,6 +279,11 @@ Comparison compare(const ExportedBench& before, const ExportedBench& after, cons
         }
       }
       comparison.changes.push_back(change);
+    }
+  }
+  for (const auto& row : before.rows) {
+    if (!contains(paired, row.command)) {
+      comparison.onlyBefore.push_back(row.command);
     }
   }
   return comparison;

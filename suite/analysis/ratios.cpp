@@ -4,6 +4,7 @@
 #include <map>
 #include <tuple>
 
+#include "suite/analysis/estimates.h"
 #include "suite/run/metrics.h"
 #include "suite/stats/rank_tests.h"
 #include "suite/util/number_text.h"
@@ -26,7 +27,27 @@ RatioKind kindOf(const BenchRow& a, const BenchRow& b) {
   if (a.name == b.name) {
     return RatioKind::Repeat;
   }
+  if (isReferenceOf(a.edition, b.edition) || isReferenceOf(b.edition, a.edition)) {
+    return RatioKind::Reference;
+  }
   return a.edition.family == b.edition.family ? RatioKind::Design : RatioKind::Family;
+}
+
+// Among the rows of one allocator: a reference compares only with its own edition and with the floor;
+// editions compare as two designs of one family or two families of one design.
+bool sameAllocatorRelated(const Edition& a, const Edition& b) {
+  if (a.name == b.name) {
+    return true;
+  }
+  const bool aReference = a.family == "reference";
+  const bool bReference = b.family == "reference";
+  if (aReference && bReference) {
+    return (a.design == "floor") != (b.design == "floor");
+  }
+  if (aReference || bReference) {
+    return isReferenceOf(a, b) || isReferenceOf(b, a);
+  }
+  return (a.family == b.family) != (a.design == b.design);
 }
 
 }  // namespace
@@ -42,6 +63,7 @@ std::vector<RatioPair> ratioPairs(std::span<const BenchRow> rows, std::span<cons
   };
   // The first row of each allocator: what the added editions are held against.
   std::map<Allocator, std::size_t> firsts;
+  const std::optional<Edition> floor = floorReference();
   for (std::size_t i = 0; i < rows.size(); ++i) {
     firsts.try_emplace(rows[i].allocator, i);
   }
@@ -55,10 +77,16 @@ std::vector<RatioPair> ratioPairs(std::span<const BenchRow> rows, std::span<cons
       }
       // Rows of two allocators compare only as one edition under another allocator against the system's.
       const bool related = a.allocator == b.allocator
-                               ? a.name == b.name || (a.edition.family == b.edition.family) !=
-                                                         (a.edition.design == b.edition.design)
+                               ? sameAllocatorRelated(a.edition, b.edition)
                                : a.edition.name == b.edition.name &&
                                      (a.allocator == Allocator::System || b.allocator == Allocator::System);
+      // The references already compare with the floor by design.
+      const auto isFloor = [&](const BenchRow& row) { return floor && row.edition.name == floor->name; };
+      if (!related && a.allocator == b.allocator && isFloor(a) != isFloor(b) &&
+          (isFloor(a) ? b : a).edition.family != floor->family) {
+        pairs.push_back({RatioKind::Floor, isFloor(a) ? j : i, isFloor(a) ? i : j});
+        continue;
+      }
       if (!related) {
         continue;
       }
@@ -81,7 +109,7 @@ std::string ratioWithInterval(const RatioEstimate& ratio) {
   std::string text = ratioText(ratio.median);
   if (ratio.interval) {
     text += ' ';
-    text += intervalText(ratio.interval->low, ratio.interval->high, ratioText);
+    text += intervalWithConfidence(*ratio.interval, ratioText);
   }
   return text;
 }
@@ -117,8 +145,10 @@ std::optional<RatioEstimate> ratioEstimate(const BenchResult& result, const Rati
   if (!middle) {
     return std::nullopt;
   }
-  return RatioEstimate{ratios.size(), *middle, medianInterval(ratios, result.settings.bootstrap),
-                       signedRankPValue(differences)};
+  // One round is no test: its one sign is as likely either way, whatever the two editions take.
+  return RatioEstimate{ratios.size(), *middle, medianInterval(ratios),
+                       ratios.size() > 1 ? signedRankPValue(differences) : std::nullopt,
+                       leastSignedRankPValue(differences)};
 }
 
 std::string ratioKindName(RatioKind kind) {
@@ -129,10 +159,14 @@ std::string ratioKindName(RatioKind kind) {
       return "family";
     case RatioKind::Added:
       return "added";
+    case RatioKind::Reference:
+      return "reference";
     case RatioKind::Repeat:
       return "repeat";
     case RatioKind::Allocator:
       return "allocator";
+    case RatioKind::Floor:
+      return "floor";
   }
   return {};
 }

@@ -1,5 +1,5 @@
-// The comparisons users ask for: two designs of one family, two families of one design, and an edition
-// against its own repeat.
+// The comparisons users ask for: two designs of one family, two families of one design, an edition against
+// its own reference, and an edition against its own repeat.
 #pragma once
 
 #include <cstddef>
@@ -10,11 +10,13 @@
 
 #include "suite/editions/editions.h"
 #include "suite/run/metrics.h"
-#include "suite/stats/bootstrap.h"
+#include "suite/stats/order_statistic_interval.h"
 
 namespace suite {
 
-enum class RatioKind { Design, Family, Added, Repeat, Allocator };
+// Floor: an edition (not a reference program) to the floor, reference-floor: how far above the least the
+// work can take it is.
+enum class RatioKind { Design, Family, Added, Reference, Repeat, Allocator, Floor };
 
 // numerator / denominator, both indices into the editions compared.
 struct RatioPair {
@@ -26,7 +28,8 @@ struct RatioPair {
 };
 
 // Among the rows of one allocator: the designs within each family, then the families for each design,
-// then each edition to its repeats; last, each row of another allocator than the system's to the same
+// then each edition to its own reference (and each reference to the floor, as a design), then each
+// edition to its repeats; last, each row of another allocator than the system's to the same
 // edition's row with the system's. An added edition (RatioKind::Added, from an edition file of the user's)
 // is also compared with the first row of its allocator, the edition named first, as added / first.
 // Whatever order the editions are given in, each pair and the pairs among them follow the order of the
@@ -37,21 +40,24 @@ std::vector<RatioPair> ratioPairs(std::span<const BenchRow> rows,
                                   std::span<const Edition> table = suite::editions());
 
 struct RatioEstimate {
-  std::size_t rounds = 0;  // in which both runs succeeded and the denominator is not 0
-  double median = 0;       // of the per-round ratios
-  std::optional<Interval> interval;
+  std::size_t rounds = 0;            // in which both runs succeeded and the denominator is not 0
+  double median = 0;                 // of the per-round ratios
+  std::optional<Interval> interval;  // of the median of the per-round ratios
   // Wilcoxon's signed-rank test of the per-round differences: how likely a difference as clear as this
   // one is between two editions that take the same time.
   std::optional<double> pValue;
+  double leastPValue = 1;  // the smallest p-value as many rounds can give (leastSignedRankPValue)
 };
 
-// How a ratio's kind is named in exports and reports: "design", "family", "added", "repeat", "allocator".
+// How a ratio's kind is named in exports and reports: "design", "family", "added", "reference", "repeat",
+// "allocator", "floor".
 std::string ratioKindName(RatioKind kind);
 
 // "ostra-oop / ostra-plain" and what it compares.
 std::string ratioLabel(const BenchResult& result, const RatioPair& pair);
 
-// "1.06 [1.02, 1.09]", or the median alone without an interval.
+// "1.06 [1.02, 1.09]", or the median alone without an interval; with the confidence of an interval that
+// falls short of kConfidence.
 std::string ratioWithInterval(const RatioEstimate& ratio);
 
 // Over the measured rounds of the per-round ratio; none when no round qualifies.

@@ -1,15 +1,20 @@
 #include "suite/cli/bench_command.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <optional>
 #include <ostream>
 
 #include <CLI/CLI.hpp>
 
 #include "suite/analysis/estimates.h"
+#include "suite/analysis/run_warnings.h"
 #include "suite/cli/bench_outputs.h"
 #include "suite/cli/command_line.h"
 #include "suite/cli/export_targets.h"
@@ -24,6 +29,7 @@
 #include "suite/stats/random.h"
 #include "suite/system/interrupt.h"
 #include "suite/system/loader_folders.h"
+#include "suite/system/processor_times.h"
 #include "suite/system/processors.h"
 #include "suite/system/program_lookup.h"
 #include "suite/util/number_text.h"
@@ -41,8 +47,10 @@ const char* const kBenchFooter =
     "milliseconds only, so a phase of an hour or more is read without its hours; the Wall time, measured\n"
     "by the runner from the press to the report, always covers the whole run.\n"
     "An export named - goes to standard output, and the summary then to standard error.\n"
-    "Exit status: 0 when every run succeeded, 1 when one failed (or, with --fail-on-regression, a\n"
-    "metric regressed), 2 for bad input, 128 + the signal when interrupted.";
+    "Exit status: 0 when every run succeeded; 1 when one failed or an export could not be written; 2 for\n"
+    "bad input, and with --baseline when nothing could be compared (no row matched, or every matched\n"
+    "row has no data); 3 with --fail-on-regression when every run succeeded and a gated figure\n"
+    "regressed against --baseline; 128 + the signal when interrupted.";
 
 // "system, mimalloc, jemalloc".
 std::string knownAllocators() {
@@ -101,14 +109,23 @@ std::vector<Edition> addedEditions(const std::vector<std::string>& files) {
 
 // A row whose program is missing fails before any run, naming the file that describes it.
 void requirePrograms(const BenchSettings& settings) {
+  std::error_code error;
+  const bool inTwinDir = std::ranges::any_of(
+      settings.rows, [](const BenchRow& row) { return row.edition.program.is_relative(); });
+  if (inTwinDir && !std::filesystem::is_directory(settings.twinDir, error)) {
+    throw UsageError{"the twins' folder " + settings.twinDir.string() +
+                     " is not a folder (give it with --twin-dir or VANTREL_TWIN_DIR)"};
+  }
   for (const auto& row : settings.rows) {
     const auto& edition = row.edition;
     const auto program = edition.programPath(settings.twinDir);
-    std::error_code error;
+    const std::string what = (edition.source.empty() ? edition.name : edition.source.string()) + ": " +
+                             (edition.source.empty() || edition.program.is_relative() ? "twin" : "program");
     if (!std::filesystem::is_regular_file(program, error)) {
-      throw UsageError{(edition.source.empty() ? edition.name : edition.source.string()) + ": " +
-                       (edition.source.empty() || edition.program.is_relative() ? "twin" : "program") +
-                       ": no program " + program.string()};
+      throw UsageError{what + ": no program " + program.string()};
+    }
+    if (::access(program.c_str(), X_OK) != 0) {
+      throw UsageError{what + ": " + program.string() + ": " + std::strerror(errno)};
     }
   }
 }
@@ -129,6 +146,16 @@ void countWithCallgrind(BenchSettings& settings) {
   settings.instructionCounter = *valgrind;
 }
 
+// Each row's twin is there and may be run, so that a wrong --twin-dir stops the bench before its first
+// run rather than failing every one.
+std::vector<std::string> rowLabels(const BenchSettings& settings) {
+  std::vector<std::string> labels;
+  for (std::size_t e = 0; e < settings.rows.size(); ++e) {
+    labels.push_back(settings.label(e));
+  }
+  return labels;
+}
+
 }  // namespace
 
 BenchCommandLine addBenchCommand(CLI::App& app, BenchOptions& options) {
@@ -142,41 +169,42 @@ BenchCommandLine addBenchCommand(CLI::App& app, BenchOptions& options) {
                                 "Measured runs per edition; with --target-precision the most (default " +
                                     std::to_string(kRunsForPrecision) + " then)")
                    ->type_name("N")
-                   ->check(notAnOption())
+                   ->check(aNumber())
                    ->capture_default_str();
   auto* warmup = command->add_option("--warmup", options.warmup, "Unmeasured runs per edition first")
                      ->type_name("N")
-                     ->check(notAnOption())
+                     ->check(aNumber())
                      ->capture_default_str();
   command
       ->add_option("--target-precision", options.targetPrecision,
-                   "Run until every compared median's " + confidenceText(BootstrapSettings{}.confidence) +
+                   "Run until every compared median's " + confidenceText(kConfidence) +
                        " interval is within +-PCT percent of it")
       ->type_name("PCT")
-      ->check(notAnOption());
-  command->add_option("--min-runs", options.minRuns, "With --target-precision, the fewest runs")
-      ->type_name("N")
-      ->check(notAnOption())
-      ->capture_default_str();
+      ->check(aNumber());
+  auto* minRuns =
+      command->add_option("--min-runs", options.minRuns, "With --target-precision, the fewest runs")
+          ->type_name("N")
+          ->check(aNumber())
+          ->capture_default_str();
   command->add_option("--timeout", options.timeout, "Seconds one run may take")
       ->type_name("S")
-      ->check(notAnOption())
+      ->check(aNumber())
       ->capture_default_str();
   command->add_option("--seed", options.seed, "Seed of the order within each round (default: a fresh one)")
       ->type_name("N")
-      ->check(notAnOption());
+      ->check(aNumber());
   command->add_option("--pin", options.pin, "Run every twin on these processors, e.g. 2 or 2-3,6")
       ->type_name("CPUS")
-      ->check(notAnOption());
+      ->check(aNumber());
   command
       ->add_option("--baseline", options.baseline,
                    "Compare with this earlier --export-json file, as vantrel compare does")
       ->type_name("OLD.json")
-      ->check(notAnOption());
+      ->check(aFileName());
   addVerdictOptions(*command, options.verdicts);
   command->add_flag("--quiet,-q", options.quiet, "No progress or warnings on standard error");
   command->add_flag("--references", options.references,
-                    "Also run the reference programs (reference-oop, reference-plain, reference-floor)");
+                    "Also run each edition's reference program (reference-EDITION) and the floor");
   command->add_flag("--floor", options.floor,
                     "Also run the floor (reference-floor): one arena, names inline, index links");
   command
@@ -189,7 +217,7 @@ BenchCommandLine addBenchCommand(CLI::App& app, BenchOptions& options) {
   options.exports.reserve(benchExports().size());
   for (const auto& format : benchExports()) {
     auto& [option, path] = options.exports.emplace_back(std::string(format.option), "");
-    command->add_option(option, path, std::string(format.help))->type_name("FILE")->check(notAnOption());
+    command->add_option(option, path, std::string(format.help))->type_name("FILE")->check(aFileName());
   }
 
   command
@@ -205,7 +233,7 @@ BenchCommandLine addBenchCommand(CLI::App& app, BenchOptions& options) {
                    "instructions: run each twin under valgrind's callgrind and count the instructions of "
                    "each phase (a press takes some 25 times as long; --warmup then defaults to 0)")
       ->check(CLI::IsMember({"instructions"}));
-  return {command, runs, warmup};
+  return {command, runs, warmup, minRuns};
 }
 
 BenchSettings benchSettings(const BenchOptions& options, const std::filesystem::path& twinDir) {
@@ -219,16 +247,22 @@ BenchSettings benchSettings(const BenchOptions& options, const std::filesystem::
   }
   std::ranges::transform(addedEditions(options.editionFiles), std::back_inserter(settings.rows),
                          [](const Edition& edition) { return benchRow(edition); });
-  // After the editions, so that each edition's ratio to its design's reference is edition / reference.
+  // After the editions, so that each edition's ratio to its own reference is edition / reference.
   const auto addReference = [&](const Edition& reference) {
     if (std::ranges::find(settings.rows, reference.name, &BenchRow::name) == settings.rows.end()) {
       settings.rows.push_back(benchRow(reference));
     }
   };
   if (options.references) {
-    std::ranges::for_each(references(), addReference);
+    const std::vector<BenchRow> chosen = settings.rows;
+    for (const Edition& reference : references()) {
+      if (std::ranges::any_of(chosen,
+                              [&](const BenchRow& row) { return isReferenceOf(reference, row.edition); })) {
+        addReference(reference);
+      }
+    }
   }
-  if (options.floor) {
+  if (options.references || options.floor) {
     const auto floor = floorReference();
     if (!floor) {
       throw UsageError{"no edition file describes the floor (family reference, design floor)"};
@@ -257,6 +291,11 @@ BenchSettings benchSettings(const BenchOptions& options, const std::filesystem::
                       ? kRunsForPrecision
                       : take(parseWhole("--runs", options.runs, 1, kMostRuns));
   settings.minRuns = take(parseWhole("--min-runs", options.minRuns, 1, kMostRuns));
+  if (options.minRunsGiven && !settings.targetPrecision) {
+    throw UsageError{
+        "--min-runs applies only with --target-precision; without it every edition runs --runs times"};
+  }
+  settings.significance = options.verdicts.settings().significance;
   if (settings.targetPrecision && settings.minRuns > settings.runs) {
     throw UsageError{"--min-runs " + options.minRuns + " is more than --runs " +
                      std::to_string(settings.runs)};
@@ -278,11 +317,20 @@ int benchCommand(const BenchOptions& options, const std::filesystem::path& twinD
                  std::ostream& err) {
   const auto settings = benchSettings(options, twinDir);
   const auto verdicts = options.verdicts.settings();
+  ExportTargets exports(options.exports, {"--baseline", options.baseline});
   std::optional<ExportedBench> baseline;
   if (!options.baseline.empty()) {
-    baseline = requireExportedBench(options.baseline);
+    baseline = requireExportedBench(options.baseline, std::cin);
+    if (const auto fault = comparisonFault(*baseline, "this bench", rowLabels(settings),
+                                           settings.countsInstructions(), verdicts);
+        !fault.empty()) {
+      throw UsageError{fault};
+    }
+  } else if (options.verdicts.failOnRegression) {
+    throw UsageError{"--fail-on-regression needs --baseline: without one there is nothing to fail on"};
+  } else if (!options.verdicts.matches.empty() || !options.verdicts.gate.empty()) {
+    throw UsageError{"--match and --gate apply only with --baseline"};
   }
-  ExportTargets exports(options.exports);
   // With an export on standard output, the summary must not mix with it.
   std::ostream& summary = exports.toStandardOutput() ? err : out;
 
@@ -326,7 +374,10 @@ int benchCommand(const BenchOptions& options, const std::filesystem::path& twinD
       warn(warning, err);
     }
   }
-  printBenchSummary(result, summary);
+  // What the runs themselves show of the machine belongs with their figures, quiet or not.
+  const auto fromRuns = runWarnings(result, busyTickSeconds());
+  context.warnings.insert(context.warnings.end(), fromRuns.begin(), fromRuns.end());
+  printBenchSummary(result, fromRuns, summary);
   std::optional<Comparison> comparison;
   if (baseline) {
     auto record = std::get<ExportedBench>(readExportedBench(benchJson(result, context), "this bench"));
@@ -338,8 +389,17 @@ int benchCommand(const BenchOptions& options, const std::filesystem::path& twinD
     return 128 + interruptSignal();
   }
   writeBenchExports({result, context, comparison}, exports, out, err);
+  if (comparison) {
+    if (const auto nothing = comparison->nothingToCompare(); !nothing.empty()) {
+      err << "vantrel: " << nothing << "\n";
+      return kExitUsage;
+    }
+  }
+  if (result.anyFailed() || !exports.allWritten()) {
+    return kExitFailure;
+  }
   const bool regressed = options.verdicts.failOnRegression && comparison && comparison->anyRegression();
-  return result.anyFailed() || !exports.allWritten() || regressed ? kExitFailure : 0;
+  return regressed ? kExitRegression : 0;
 }
 
 }  // namespace suite

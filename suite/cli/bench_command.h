@@ -22,7 +22,7 @@ namespace suite {
 struct BenchOptions {
   std::vector<std::string> editions;
   std::vector<std::string> editionFiles;  // --edition-file, each an edition run after those named
-  std::string runs = "5";
+  std::string runs = "10";
   std::string warmup = "1";
   std::string minRuns = "5";
   std::string targetPrecision;
@@ -35,6 +35,7 @@ struct BenchOptions {
   bool references = false;
   bool floor = false;
   bool runsGiven = false;
+  bool minRunsGiven = false;
   // Each export's option and its file, in the order of benchExports().
   std::vector<std::pair<std::string, std::string>> exports;
   std::vector<std::string> allocators;
@@ -48,6 +49,7 @@ struct BenchCommandLine {
   CLI::App* command;
   CLI::Option* runs;
   CLI::Option* warmup;
+  CLI::Option* minRuns;
 };
 BenchCommandLine addBenchCommand(CLI::App& app, BenchOptions& options);
 

@@ -8,8 +8,15 @@
 
 namespace suite {
 
-void printBenchSummary(const BenchResult& result, std::ostream& summary) {
+void printBenchSummary(const BenchResult& result, const std::vector<std::string>& warnings,
+                       std::ostream& summary) {
   summary << benchSummary(result);
+  if (!warnings.empty()) {
+    summary << "\n";
+  }
+  for (const auto& warning : warnings) {
+    summary << "warning: " << warning << "\n";
+  }
   if (result.settings.countsInstructions()) {
     summary << instructionSummary(result);
   }

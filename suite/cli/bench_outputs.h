@@ -3,6 +3,8 @@
 #pragma once
 
 #include <iosfwd>
+#include <string>
+#include <vector>
 
 #include "suite/cli/export_targets.h"
 #include "suite/export/bench_exports.h"
@@ -10,8 +12,9 @@
 
 namespace suite {
 
-// The summary, with the instruction table when the bench counted instructions.
-void printBenchSummary(const BenchResult& result, std::ostream& summary);
+// The summary and what the runs warn of, with the instruction table when the bench counted instructions.
+void printBenchSummary(const BenchResult& result, const std::vector<std::string>& warnings,
+                       std::ostream& summary);
 
 // Every export that `exports` was asked for, in the order of benchExports().
 void writeBenchExports(const ExportInput& input, ExportTargets& exports, std::ostream& out,

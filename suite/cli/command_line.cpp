@@ -1,7 +1,9 @@
 #include "suite/cli/command_line.h"
 
 #include <algorithm>
+#include <exception>
 #include <filesystem>
+#include <new>
 #include <ostream>
 #include <string>
 
@@ -16,6 +18,7 @@
 #include "suite/cli/twin_dir.h"
 #include "suite/cli/usage.h"
 #include "suite/editions/edition_file.h"
+#include "suite/util/line_text.h"
 
 namespace suite {
 
@@ -33,9 +36,17 @@ std::string oneLine(std::string text) {
   return text;
 }
 
-}  // namespace
+int failed(std::ostream& out, std::ostream& err, const char* what) {
+  out.flush();
+  // Written in pieces: after a failed allocation, building one text could fail again.
+  err << "vantrel: ";
+  err << what;
+  err << "\n";
+  err.flush();
+  return kExitFailure;
+}
 
-int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+int runCommand(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
   CLI::App app{kDescription, "vantrel"};
   app.set_version_flag("--version", std::string("vantrel ") + VANTREL_VERSION);
   app.require_subcommand(0, 1);
@@ -44,7 +55,7 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
   app.add_option("--twin-dir", twinDir,
                  "Folder of the headless twins (default: ../libexec/vantrel beside vantrel)")
       ->envname("VANTREL_TWIN_DIR")
-      ->check(notAnOption());
+      ->check(aFileName());
 
   app.add_subcommand("list", "The editions and references, one a line: name, family, design, edition file");
 
@@ -64,7 +75,7 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
   } catch (const CLI::Success& success) {
     return app.exit(success, out, err);
   } catch (const CLI::ParseError& error) {
-    err << "vantrel: " << oneLine(error.what()) << " (see vantrel --help)\n";
+    err << "vantrel: " << oneLine(parseErrorText(app, error.what())) << " (see vantrel --help)\n";
     return kExitUsage;
   }
 
@@ -79,10 +90,11 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     if (app.got_subcommand("bench")) {
       benchOptions.runsGiven = bench.runs->count() > 0;
       benchOptions.warmupGiven = bench.warmup->count() > 0;
+      benchOptions.minRunsGiven = bench.minRuns->count() > 0;
       return benchCommand(benchOptions, twins, out, err);
     }
     if (app.got_subcommand("compare")) {
-      return compareCommand(compareOptions, out);
+      return compareCommand(compareOptions, out, err);
     }
     if (app.got_subcommand("scale")) {
       return scaleCommand(scaleOptions, twins, out, err);
@@ -99,6 +111,28 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     err << "vantrel: " << error.what() << "\n";
     return kExitUsage;
   }
+}
+
+}  // namespace
+
+int guarded(const std::function<int()>& command, std::ostream& out, std::ostream& err) {
+  try {
+    return command();
+  } catch (const std::bad_alloc&) {
+    return failed(out, err, "out of memory");
+  } catch (const std::exception& error) {
+    try {
+      return failed(out, err, oneLine(terminalText(error.what())).c_str());
+    } catch (const std::bad_alloc&) {
+      return failed(out, err, "out of memory");
+    }
+  } catch (...) {
+    return failed(out, err, "an unexpected fault ended the command");
+  }
+}
+
+int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+  return guarded([&] { return runCommand(argc, argv, out, err); }, out, err);
 }
 
 }  // namespace suite

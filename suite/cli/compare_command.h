@@ -16,10 +16,12 @@ struct CompareOptions {
   std::string before;
   std::string after;
   VerdictOptions verdicts;
+  std::string json;  // --export-json
 };
 
 CLI::App* addCompareCommand(CLI::App& app, CompareOptions& options);
 
-int compareCommand(const CompareOptions& options, std::ostream& out);
+// Reads "-" from standard input; writes the comparison to `out` (or, with an export there, to `err`).
+int compareCommand(const CompareOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace suite

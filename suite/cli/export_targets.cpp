@@ -1,12 +1,16 @@
 #include "suite/cli/export_targets.h"
 
+#include <exception>
+#include <new>
 #include <ostream>
 
 #include "suite/cli/usage.h"
+#include "suite/util/line_text.h"
 
 namespace suite {
 
-ExportTargets::ExportTargets(const std::vector<std::pair<std::string, std::string>>& optionsAndPaths) {
+ExportTargets::ExportTargets(const std::vector<std::pair<std::string, std::string>>& optionsAndPaths,
+                             const std::pair<std::string, std::string>& input) {
   std::vector<std::pair<std::string, std::string>> named;
   for (const auto& [option, path] : optionsAndPaths) {
     if (!path.empty()) {
@@ -17,11 +21,17 @@ ExportTargets::ExportTargets(const std::vector<std::pair<std::string, std::strin
     throw UsageError{shared};
   }
   for (const auto& [option, path] : named) {
+    if (!input.second.empty() && sameFile(input.second, path)) {
+      throw UsageError{input.first + " and " + option + " name one file, " + path +
+                       "; the export would replace what the command reads"};
+    }
+  }
+  for (const auto& [option, path] : named) {
     auto file = AtomicFile::create(path);
     if (auto* cause = std::get_if<std::string>(&file)) {
       throw UsageError{*cause};
     }
-    toStandardOutput_ = toStandardOutput_ || path == "-";
+    toStandardOutput_ = toStandardOutput_ || std::get<AtomicFile>(file).toStandardOutput();
     files_.emplace(option, std::get<AtomicFile>(std::move(file)));
   }
 }
@@ -32,7 +42,15 @@ void ExportTargets::write(const std::string& option, const std::function<std::st
   if (it == files_.end()) {
     return;
   }
-  if (const auto cause = it->second.commit(content(), out); !cause.empty()) {
+  std::string cause;
+  try {
+    cause = it->second.commit(content(), out);
+  } catch (const std::bad_alloc&) {
+    cause = "cannot write " + option + ": out of memory";
+  } catch (const std::exception& error) {
+    cause = "cannot write " + option + ": " + terminalText(error.what());
+  }
+  if (!cause.empty()) {
     err << "vantrel: " << cause << "\n";
     allWritten_ = false;
   }

@@ -15,14 +15,17 @@ namespace suite {
 
 class ExportTargets {
  public:
-  // Options with an empty path are not asked for. Two options that would write one file, or a file that
-  // cannot be made, are a UsageError.
-  explicit ExportTargets(const std::vector<std::pair<std::string, std::string>>& optionsAndPaths);
+  // Options with an empty path are not asked for. Two options that would write one file, one that would
+  // write the file the command reads (`input`: its option and path, when given), or a file that cannot be
+  // made, are a UsageError.
+  explicit ExportTargets(const std::vector<std::pair<std::string, std::string>>& optionsAndPaths,
+                         const std::pair<std::string, std::string>& input = {});
 
   // An export goes to standard output: the summary must go elsewhere, so as not to mix with it.
   bool toStandardOutput() const { return toStandardOutput_; }
 
-  // Writes `option`'s file, when it was asked for, with what `content` makes; a failure is told on `err`.
+  // Writes `option`'s file, when it was asked for, with what `content` makes; a failure (of the writing, or
+  // an exception from `content`, out of memory among them) is told on `err`, and the other exports go on.
   void write(const std::string& option, const std::function<std::string()>& content, std::ostream& out,
              std::ostream& err);
 

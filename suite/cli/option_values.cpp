@@ -28,6 +28,9 @@ bool allDigits(std::string_view text) {
 std::variant<std::uint64_t, std::string> parseWhole(std::string_view option, std::string_view text,
                                                     std::uint64_t lowest, std::uint64_t highest) {
   const std::string range = " (from " + std::to_string(lowest) + " to " + std::to_string(highest) + ")";
+  if (text.size() > 1 && text[0] == '-' && allDigits(text.substr(1))) {
+    return std::string(option) + ": " + std::string(text) + " is negative" + range;
+  }
   if (!allDigits(text)) {
     return std::string(option) + ": " + quoted(text) + " is not a whole number" + range;
   }
@@ -68,6 +71,10 @@ std::variant<std::vector<unsigned>, std::string> parseCpuList(std::string_view o
   const auto fault = [&, whole = text] {
     return std::string(option) + ": " + quoted(whole) + " is not a list of processors such as 0,2-3";
   };
+  if (text.starts_with('-')) {
+    return std::string(option) + ": " + quoted(text) +
+           ": processor numbers are not negative (a list such as 0,2-3)";
+  }
   constexpr unsigned kMostCpus = CPU_SETSIZE;
   std::vector<unsigned> cpus;
   while (!text.empty()) {

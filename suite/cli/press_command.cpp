@@ -7,6 +7,7 @@
 
 #include "suite/cli/command_line.h"
 #include "suite/run/protocol_client.h"
+#include "suite/util/json_text.h"
 #include "suite/util/latin1.h"
 
 namespace suite {
@@ -26,7 +27,7 @@ CLI::App* addPressCommand(CLI::App& app, PressOptions& options) {
                     "Print one JSON object: {\"edition\", \"button\", \"lines\", \"messages\"}");
   command->add_option("--timeout", options.timeout, "Seconds the press may take")
       ->type_name("S")
-      ->check(notAnOption())
+      ->check(aNumber())
       ->capture_default_str();
   return command;
 }
@@ -59,11 +60,8 @@ int pressCommand(const PressOptions& options, const std::filesystem::path& twinD
     for (const auto& message : result.messages) {
       messages.push_back(latin1ToUtf8(message.text));
     }
-    out << nlohmann::json{{"edition", edition.name},
-                          {"button", control},
-                          {"lines", lines},
-                          {"messages", messages}}
-               .dump()
+    out << dumpJson(
+               {{"edition", edition.name}, {"button", control}, {"lines", lines}, {"messages", messages}})
         << "\n";
     return 0;
   }

@@ -41,7 +41,7 @@ int reportCommand(const ReportOptions& options, std::ostream& out, std::ostream&
   ExportTargets exports(options.exports);
   // With an export on standard output, the summary must not mix with it.
   std::ostream& summary = exports.toStandardOutput() ? err : out;
-  printBenchSummary(saved.result, summary);
+  printBenchSummary(saved.result, {}, summary);
   const std::optional<Comparison> comparison;
   writeBenchExports({saved.result, saved.context, comparison}, exports, out, err);
   return exports.allWritten() ? 0 : kExitFailure;

@@ -1,48 +1,66 @@
 #include "suite/cli/scale_command.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <ostream>
 
 #include <CLI/CLI.hpp>
 
 #include "suite/cli/command_line.h"
 #include "suite/cli/export_targets.h"
+#include "suite/cli/option_values.h"
 #include "suite/cli/terminal_feedback.h"
 #include "suite/scale/scale.h"
 #include "suite/scale/scale_chart.h"
 #include "suite/scale/scale_json.h"
 #include "suite/scale/scale_summary.h"
+#include "suite/util/json_text.h"
 
 namespace suite {
+
+namespace {
+
+constexpr double kShortestMinTime = 0.001;
+constexpr double kLongestMinTime = 86400;
+constexpr std::uint64_t kMostRepetitions = 1000;
+
+}  // namespace
 
 CLI::App* addScaleCommand(CLI::App& app, ScaleOptions& options) {
   auto* command = app.add_subcommand(
       "scale", "Cost per entry of construction, a missed search and destruction against the tree's budget");
   command->add_option("EDITION", options.editions, "Editions to measure (default: all)");
-  command->add_option("--bench-dir", options.benchDir,
-                      "Folder of the EDITION-bench programs (default: bench/ in the twins' folder)");
-  command->add_option("--min-time", options.minTime,
-                      "Seconds each benchmark runs at least (Google Benchmark's own default if not "
-                      "given)");
+  command
+      ->add_option("--bench-dir", options.benchDir,
+                   "Folder of the EDITION-bench programs (default: bench/ in the twins' folder)")
+      ->type_name("DIR")
+      ->check(aFileName());
+  command
+      ->add_option("--min-time", options.minTime,
+                   "Seconds each benchmark runs at least (Google Benchmark's own default if not "
+                   "given)")
+      ->type_name("S")
+      ->check(aNumber());
   command
       ->add_option("--repetitions", options.repetitions,
                    "Repeat each benchmark in its process so often and take the median (steadier on a busy "
                    "machine)")
-      ->check(CLI::Range(1, 1000))
+      ->type_name("N")
+      ->check(aNumber())
       ->capture_default_str();
   command->add_option("--timeout", options.timeout, "Seconds one benchmark process may take")
       ->type_name("S")
-      ->check(notAnOption())
+      ->check(aNumber())
       ->capture_default_str();
   command->add_flag("--quiet,-q", options.quiet, "No progress on standard error");
   command->add_option("--export-json", options.json, "Write the figures as JSON")
       ->type_name("FILE")
-      ->check(notAnOption());
+      ->check(aFileName());
   command
       ->add_option("--chart", options.chart,
                    "Write the lines of cost and memory per entry against the budget as SVG")
       ->type_name("FILE")
-      ->check(notAnOption());
+      ->check(aFileName());
   return command;
 }
 
@@ -61,9 +79,16 @@ int scaleCommand(const ScaleOptions& options, const std::filesystem::path& twinD
     }
   }
   settings.benchDir = options.benchDir.empty() ? twinDir / "bench" : std::filesystem::path(options.benchDir);
+  std::error_code error;
+  if (!options.benchDir.empty() && !std::filesystem::is_directory(settings.benchDir, error)) {
+    throw UsageError{"--bench-dir: " + options.benchDir + " is not a folder"};
+  }
   settings.timeout = parseTimeout(options.timeout);
-  settings.minTime = options.minTime;
-  settings.repetitions = options.repetitions;
+  if (!options.minTime.empty()) {
+    take(parseReal("--min-time", options.minTime, kShortestMinTime, kLongestMinTime, "seconds"));
+    settings.minTime = options.minTime;
+  }
+  settings.repetitions = take(parseWhole("--repetitions", options.repetitions, 1, kMostRepetitions));
 
   ExportTargets exports({{"--export-json", options.json}, {"--chart", options.chart}});
   // With an export on standard output, the summary must not mix with it.
@@ -81,7 +106,7 @@ int scaleCommand(const ScaleOptions& options, const std::filesystem::path& twinD
 
   summary << scaleSummary(result);
   exports.write(
-      "--export-json", [&] { return scaleJson(result, context).dump(2) + "\n"; }, out, err);
+      "--export-json", [&] { return dumpJson(scaleJson(result, context), 2) + "\n"; }, out, err);
   exports.write(
       "--chart", [&] { return scaleChartSvg(result); }, out, err);
   return result.anyFailed() || !exports.allWritten() ? kExitFailure : 0;

@@ -20,7 +20,7 @@ struct ScaleOptions {
   std::vector<std::string> editions;
   std::string benchDir;
   std::string minTime;
-  std::size_t repetitions = 1;
+  std::string repetitions = "1";
   std::string timeout = kDefaultTimeout;
   bool quiet = false;
   std::string json;

@@ -13,12 +13,13 @@ namespace {
 constexpr double kShortestTimeout = 0.1;
 constexpr double kLongestTimeout = 86400;
 
+// The editions by name; the references, one per edition, would make the line too long to read.
 std::string knownNames() {
   std::string names;
-  for (const auto& edition : knownEditions().all()) {
+  for (const auto& edition : editions()) {
     names += (names.empty() ? "" : ", ") + std::string(edition.name);
   }
-  return names;
+  return names + "; and the references vantrel list shows";
 }
 
 }  // namespace
@@ -47,6 +48,65 @@ const CLI::Validator& notAnOption() {
       },
       "", "not an option");
   return validator;
+}
+
+const CLI::Validator& aNumber() {
+  static const CLI::Validator validator(
+      [](std::string& value) -> std::string {
+        const bool negative =
+            value.size() > 1 && value[0] == '-' && ((value[1] >= '0' && value[1] <= '9') || value[1] == '.');
+        if (value.size() > 1 && value.front() == '-' && !negative) {
+          return "the value \"" + value + "\" looks like an option: the number was left out";
+        }
+        return {};
+      },
+      "", "a number");
+  return validator;
+}
+
+const CLI::Validator& aFileName() {
+  static const CLI::Validator validator(
+      [](std::string& value) -> std::string {
+        if (value.empty()) {
+          return "the file name is empty (an unset variable?)";
+        }
+        return notAnOption()(value);
+      },
+      "", "a file name");
+  return validator;
+}
+
+namespace {
+
+// The option given more often than it may be, in `app` or the command it ran; none when there is none.
+const CLI::Option* repeatedOption(const CLI::App& app) {
+  for (const auto* option : app.get_options()) {
+    if (option->count() > 1 && option->get_items_expected_max() == 1 &&
+        option->get_multi_option_policy() == CLI::MultiOptionPolicy::Throw) {
+      return option;
+    }
+  }
+  for (const auto* command : app.get_subcommands()) {
+    if (const auto* option = repeatedOption(*command)) {
+      return option;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::string parseErrorText(const CLI::App& app, const std::string& what) {
+  if (const auto* option = repeatedOption(app);
+      option != nullptr && what.find("At Most") != std::string::npos) {
+    std::string values;
+    for (const auto& value : option->results()) {
+      values += (values.empty() ? "" : ", ") + value;
+    }
+    return option->get_name() + ": given " + std::to_string(option->count()) + " times (" + values +
+           "); give it once";
+  }
+  return what;
 }
 
 }  // namespace suite

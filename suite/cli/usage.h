@@ -9,8 +9,9 @@
 #include "suite/editions/editions.h"
 
 namespace CLI {
+class App;
 class Validator;
-}
+}  // namespace CLI
 
 namespace suite {
 
@@ -38,5 +39,16 @@ Edition requireEdition(const std::string& name);
 
 // A value that looks like an option is one the user forgot, and the option took the next flag instead.
 const CLI::Validator& notAnOption();
+
+// The value of an option that takes a number: one that looks like an option (-q, --quiet) is refused, a
+// negative number goes on to the number's own check, which says what is wrong with it.
+const CLI::Validator& aNumber();
+
+// The value of an option that takes a file or folder: neither empty (an unset variable in a script
+// leaves "") nor one that looks like an option.
+const CLI::Validator& aFileName();
+
+// The reason CLI11's error names, said plainly where it says it obscurely: an option given twice.
+std::string parseErrorText(const CLI::App& app, const std::string& what);
 
 }  // namespace suite

@@ -1,5 +1,7 @@
 #include "suite/cli/verdict_options.h"
 
+#include <istream>
+
 #include <CLI/CLI.hpp>
 
 #include "suite/cli/option_values.h"
@@ -12,6 +14,16 @@ CompareSettings VerdictOptions::settings() const {
   CompareSettings out;
   out.noiseThreshold = take(parseReal("--noise-threshold", noiseThreshold, 0, 100, "%")) / 100;
   out.significance = take(parseReal("--significance", significance, 1e-6, 1));
+  for (const auto& match : matches) {
+    const auto equals = match.find('=');
+    if (equals == std::string::npos || equals == 0 || equals + 1 == match.size() ||
+        match.find('=', equals + 1) != std::string::npos) {
+      throw UsageError{"--match: \"" + match +
+                       "\" is not OLD=NEW, a row of the old bench and one of the new"};
+    }
+    out.matches.emplace_back(match.substr(0, equals), match.substr(equals + 1));
+  }
+  out.gate = gate;
   return out;
 }
 
@@ -19,20 +31,35 @@ void addVerdictOptions(CLI::App& command, VerdictOptions& options) {
   command
       .add_option("--noise-threshold", options.noiseThreshold, "A change within +-PCT percent is no change")
       ->type_name("PCT")
-      ->check(notAnOption())
+      ->check(aNumber())
       ->capture_default_str();
   command
       .add_option("--significance", options.significance,
                   "A change whose p-value is this or more is no change")
       ->type_name("P")
-      ->check(notAnOption())
+      ->check(aNumber())
       ->capture_default_str();
+  command
+      .add_option("--match", options.matches,
+                  "Compare the old bench's row OLD with the new bench's row NEW (repeatable), e.g. "
+                  "ostra-oop+mimalloc=ostra-oop")
+      ->type_name("OLD=NEW")
+      ->allow_extra_args(false)
+      ->check(notAnOption());
+  command
+      .add_option("--gate", options.gate,
+                  "The figures whose regression fails --fail-on-regression, e.g. destruction,wall (default: "
+                  "every time, and with --count instructions every instruction count)")
+      ->type_name("METRIC,...")
+      ->allow_extra_args(false)
+      ->delimiter(',')
+      ->check(notAnOption());
   command.add_flag("--fail-on-regression", options.failOnRegression,
-                   "Exit with status 1 when a metric regressed");
+                   "Exit with status 3 when a gated figure regressed");
 }
 
-ExportedBench requireExportedBench(const std::string& path) {
-  auto read = readBenchFile(path);
+ExportedBench requireExportedBench(const std::string& path, std::istream& standardInput) {
+  auto read = path == "-" ? readBenchStream(standardInput, "standard input") : readBenchFile(path);
   if (auto* cause = std::get_if<std::string>(&read)) {
     throw UsageError{*cause};
   }

@@ -1,7 +1,9 @@
 // How two benches are judged, for `compare` and `bench --baseline`.
 #pragma once
 
+#include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "suite/analysis/comparison.h"
 
@@ -11,17 +13,23 @@ class App;
 
 namespace suite {
 
+// The exit status of a regression under --fail-on-regression: apart from a failed run (1) and bad input (2).
+constexpr int kExitRegression = 3;
+
 struct VerdictOptions {
   std::string noiseThreshold = "2";
   std::string significance = "0.05";
+  std::vector<std::string> matches;  // "OLD=NEW"
+  std::vector<std::string> gate;     // figure keys
   bool failOnRegression = false;
 
+  // The settings the options ask for; bad input is a UsageError.
   CompareSettings settings() const;
 };
 
 void addVerdictOptions(CLI::App& command, VerdictOptions& options);
 
-// The bench export at `path`; one that cannot be read is a UsageError.
-ExportedBench requireExportedBench(const std::string& path);
+// The bench export at `path`, or on standard input for "-"; one that cannot be read is a UsageError.
+ExportedBench requireExportedBench(const std::string& path, std::istream& standardInput);
 
 }  // namespace suite

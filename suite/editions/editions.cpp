@@ -121,6 +121,13 @@ std::span<const Edition> editions() {
   return known().editions;
 }
 
+bool isReferenceOf(const Edition& reference, const Edition& edition) {
+  constexpr std::string_view kPrefix = "reference-";
+  const std::string_view name = reference.name;
+  return reference.family == kReferenceFamily && edition.family != kReferenceFamily &&
+         name.starts_with(kPrefix) && name.substr(kPrefix.size()) == edition.name;
+}
+
 std::size_t familyPrecedence(std::string_view family) {
   // The dialog framework against both families of the component library, then the date-time clock's
   // family against the millisecond clock's.

@@ -74,10 +74,11 @@ std::size_t familyPrecedence(std::string_view family);
 // The edition or reference of that name, if there is one.
 std::optional<Edition> findEdition(std::string_view name);
 
-// Reference programs, not editions (family "reference"): the object and the plain design's work written
-// by hand without the component library, then the floor, the same work in one arena with names inline and
-// index links (design "floor"). `vantrel bench --references` runs all three after the editions, `--floor`
-// the floor.
+// Reference programs, not editions: each edition's design written by hand without the component library
+// or the framework ("reference" family, designs "oop" and "plain"), named "reference-EDITION", then the
+// floor, the same work in one arena with names inline and index links (design "floor"). They take the
+// editions' button and report the Ostra way; `vantrel bench --references` runs all of them after the
+// editions, `--floor` the floor.
 std::span<const Edition> references();
 std::optional<Edition> floorReference();
 
@@ -116,5 +117,8 @@ std::filesystem::path installedEditionFolder();
 // The table read at first use: the installed files, then those of the folder VANTREL_EDITIONS names.
 // A bad file throws EditionFileError, at each call.
 const EditionTable& knownEditions();
+
+// Whether `reference` is the reference of `edition` ("reference-EDITION"), whatever allocator either runs.
+bool isReferenceOf(const Edition& reference, const Edition& edition);
 
 }  // namespace suite

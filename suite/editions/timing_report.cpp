@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -103,8 +104,8 @@ std::optional<std::uint64_t> parseHoursMillis(std::string_view text) {
   while (hourDigits < text.size() && isDigit(text[hourDigits])) {
     ++hourDigits;
   }
-  // Beyond 15 digits the count of milliseconds would no longer fit.
-  if (hourDigits < 2 || hourDigits > 15) {
+  // Nineteen digits fit the count; whether the whole span fits in milliseconds is asked below.
+  if (hourDigits < 2 || hourDigits > 19) {
     return std::nullopt;
   }
   const auto hours = takeDigits(text, hourDigits);
@@ -126,7 +127,14 @@ std::optional<std::uint64_t> parseHoursMillis(std::string_view text) {
   if (!millis || !text.empty() || *minutes > 59 || *seconds > 59) {
     return std::nullopt;
   }
-  return ((*hours * 60 + *minutes) * 60 + *seconds) * 1000 + *millis;
+  // The span in a signed 64-bit count of milliseconds, as the runner's clocks count.
+  constexpr std::uint64_t kMostMillis = std::numeric_limits<std::int64_t>::max();
+  constexpr std::uint64_t kMillisPerHour = 3600 * 1000;
+  const std::uint64_t withinHour = (*minutes * 60 + *seconds) * 1000 + *millis;
+  if (*hours > (kMostMillis - withinHour) / kMillisPerHour) {
+    return std::nullopt;
+  }
+  return *hours * kMillisPerHour + withinHour;
 }
 
 std::string quoted(std::string_view text) {

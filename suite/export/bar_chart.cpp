@@ -19,9 +19,14 @@ using svg::begin;
 using svg::colour;
 using svg::escaped;
 using svg::line;
+using svg::logAxis;
+using svg::logTickLabel;
+using svg::niceStep;
 using svg::number;
+using svg::ratioColour;
 using svg::rotatedText;
 using svg::text;
+using svg::tickLabel;
 
 constexpr double kWidth = 960;
 constexpr double kHeight = 540;
@@ -30,29 +35,8 @@ constexpr double kRight = 230;
 constexpr double kTop = 70;
 constexpr double kBottom = 80;
 constexpr double kRatioHeight = 330;
-// The pairs' own colours, apart from the editions' so that a ratio is not read as an edition.
-constexpr std::array<std::string_view, 6> kPairColours{"#333333", "#D55E00", "#0072B2",
-                                                       "#009E73", "#CC79A7", "#E69F00"};
-
-// A tick label: no decimals unless the step needs them.
-std::string tickLabel(double value, double step) {
-  return fixed(value, step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(step))));
-}
-
-// 1, 2 or 5 times a power of ten, so that about six steps cover `top`.
-double niceStep(double top) {
-  const double rough = top / 6;
-  const double power = std::pow(10, std::floor(std::log10(rough)));
-  for (const double factor : {1.0, 2.0, 5.0}) {
-    if (factor * power >= rough) {
-      return factor * power;
-    }
-  }
-  return 10 * power;
-}
-
 // Below the bars: per compared metric, each ratio's median as a point with its interval, around a line
-// at 1 (as fast as each other).
+// at 1 (as fast as each other), on a logarithmic axis: half as fast lies as far from 1 as twice as fast.
 std::string ratioPanel(const BenchResult& result, const std::vector<RatioPair>& pairs, double top) {
   struct Point {
     std::size_t pair;
@@ -72,25 +56,31 @@ std::string ratioPanel(const BenchResult& result, const std::vector<RatioPair>& 
       }
     }
   }
-  const double margin = std::max((high - low) * 0.1, 0.02);
-  low -= margin;
-  high += margin;
+  // Ratios are positive; an interval end at 0 or below (impossible for times) is kept on the axis.
+  low = std::max(low, 1e-3);
+  const double margin = std::max(std::log(high / low) * 0.1, 0.02);
+  const auto axis = logAxis(low / std::exp(margin), high * std::exp(margin));
+  low = axis.low;
+  high = axis.high;
   const double panelTop = top + 40;
   const double plotHeight = kRatioHeight - 90;
   const double plotWidth = kWidth - kLeft - kRight;
-  const auto y = [&](double v) { return panelTop + (high - v) / (high - low) * plotHeight; };
-  std::string svg = text(kLeft, top + 18,
-                         "Ratios: median of the per-round ratios with its " +
-                             confidenceText(result.settings.bootstrap.confidence) + " interval",
-                         "font-size=\"15\" font-weight=\"bold\"");
-  const double step = niceStep(high - low);
-  for (double tick = std::ceil(low / step) * step; tick <= high; tick += step) {
+  const auto y = [&](double v) {
+    return panelTop + std::log(high / std::max(v, low)) / std::log(high / low) * plotHeight;
+  };
+  std::string svg =
+      text(kLeft, top + 18,
+           "Ratios: median of the per-round ratios with its " + confidenceText(kConfidence) + " interval",
+           "font-size=\"15\" font-weight=\"bold\"");
+  const auto& ticks = axis.ticks;
+  for (const double tick : ticks) {
     svg += line(kLeft, y(tick), kLeft + plotWidth, y(tick), "stroke=\"#eeeeee\"");
-    svg += text(kLeft - 8, y(tick) + 4, fixed(tick, step >= 0.1 ? 1 : 2), "text-anchor=\"end\"");
+    svg += text(kLeft - 8, y(tick) + 4, logTickLabel(tick, ticks), "text-anchor=\"end\"");
   }
   svg += line(kLeft, y(1), kLeft + plotWidth, y(1), "stroke=\"#333333\" stroke-dasharray=\"4 3\"");
   svg += line(kLeft, panelTop, kLeft, panelTop + plotHeight, "stroke=\"#333333\"");
-  svg += rotatedText(28, panelTop + plotHeight / 2, "Ratio", "text-anchor=\"middle\" font-size=\"14\"");
+  svg += rotatedText(28, panelTop + plotHeight / 2, "Ratio (logarithmic)",
+                     "text-anchor=\"middle\" font-size=\"14\"");
   const double groupWidth = plotWidth / std::size(kComparedMetrics);
   const double slot = groupWidth * 0.8 / static_cast<double>(pairs.size());
   for (std::size_t m = 0; m < std::size(kComparedMetrics); ++m) {
@@ -99,7 +89,7 @@ std::string ratioPanel(const BenchResult& result, const std::vector<RatioPair>& 
   }
   for (const auto& point : points) {
     const double x = kLeft + point.metric * groupWidth + groupWidth * 0.1 + (point.pair + 0.5) * slot;
-    const std::string colour(kPairColours[point.pair % kPairColours.size()]);
+    const std::string colour = ratioColour(point.pair);
     const auto& ratio = point.ratio;
     if (ratio.interval) {
       const std::string stroke = "stroke=\"" + colour + "\" stroke-width=\"1.5\"";
@@ -122,7 +112,7 @@ std::string ratioPanel(const BenchResult& result, const std::vector<RatioPair>& 
   for (std::size_t p = 0; p < pairs.size(); ++p) {
     const double rowTop = panelTop + 18 + p * 22;
     svg += "<circle cx=\"" + number(legendLeft + 7) + "\" cy=\"" + number(rowTop + 7) + "\" r=\"5\" fill=\"" +
-           std::string(kPairColours[p % kPairColours.size()]) + "\"/>\n";
+           ratioColour(p) + "\"/>\n";
     svg += text(legendLeft + 18, rowTop + 11, ratioLabel(result, pairs[p]), "font-size=\"11\"");
   }
   return svg;
@@ -144,7 +134,7 @@ std::string barChartSvg(const BenchResult& result) {
     }
   }
   // Room above the highest whisker for its label, which stands upright above its bar.
-  const double step = niceStep(highest > 0 ? highest * 1.15 : 1);
+  const double step = niceStep(highest > 0 ? highest * 1.15 : 1, 6);
   const double top = step * std::ceil((highest > 0 ? highest * 1.15 : 1) / step);
   const double plotWidth = kWidth - kLeft - kRight;
   const double plotHeight = kHeight - kTop - kBottom;

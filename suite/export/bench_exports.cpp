@@ -8,6 +8,7 @@
 #include "suite/export/bench_markdown.h"
 #include "suite/export/gbench_json.h"
 #include "suite/export/html_report.h"
+#include "suite/util/json_text.h"
 
 namespace suite {
 
@@ -15,12 +16,15 @@ namespace {
 
 const std::array<BenchExport, 6> kExports{{
     {"--export-json", "Write every run and the summaries as JSON (vantrel-bench.schema.json)",
-     [](const ExportInput& in) { return benchJson(in.result, in.context).dump(2) + "\n"; }},
+     [](const ExportInput& in) {
+       const auto* comparison = in.comparison ? &*in.comparison : nullptr;
+       return dumpJson(benchJson(in.result, in.context, comparison), 2) + "\n";
+     }},
     {"--export-gbench", "Write Google Benchmark JSON, for its compare.py",
-     [](const ExportInput& in) { return gbenchJson(in.result, in.context).dump(2) + "\n"; }},
+     [](const ExportInput& in) { return dumpJson(gbenchJson(in.result, in.context), 2) + "\n"; }},
     {"--export-csv", "Write one CSV row per run", [](const ExportInput& in) { return benchCsv(in.result); }},
     {"--export-markdown", "Write Markdown tables",
-     [](const ExportInput& in) { return benchMarkdown(in.result); }},
+     [](const ExportInput& in) { return benchMarkdown(in.result, in.context.warnings); }},
     {"--export-html", "Write a report as one self-contained HTML page",
      [](const ExportInput& in) { return htmlReport(in.result, in.context, in.comparison); }},
     {"--chart", "Write a bar chart of the phases and the ratios as SVG",

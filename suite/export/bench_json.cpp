@@ -6,6 +6,7 @@
 #include "suite/analysis/estimates.h"
 #include "suite/analysis/instructions.h"
 #include "suite/analysis/ratios.h"
+#include "suite/export/comparison_json.h"
 #include "suite/export/context_json.h"
 #include "suite/run/metrics.h"
 #include "suite/util/number_text.h"
@@ -16,7 +17,7 @@ namespace {
 
 using nlohmann::json;
 
-constexpr int kSchemaVersion = 2;
+constexpr int kSchemaVersion = 3;
 
 // The metrics that are times, as the bench measures them; memory goes separately.
 constexpr Metric kTimeMetrics[] = {Metric::Construction, Metric::Destruction, Metric::Find,
@@ -91,10 +92,7 @@ json contextJson(const BenchResult& result, const MachineContext& context) {
         {"timeout_s", static_cast<double>(settings.timeout.count()) / 1000},
         {"seed", settings.seed},
         {"pinned_cpus", settings.cpus},
-        {"bootstrap",
-         {{"resamples", settings.bootstrap.resamples},
-          {"confidence", settings.bootstrap.confidence},
-          {"seed", settings.bootstrap.seed}}},
+        {"interval", {{"method", "order statistics"}, {"confidence", kConfidence}}},
         {"editions", editions},
         {"allocators", allocators},
         {"count", settings.countsInstructions() ? json("instructions") : json(nullptr)}}},
@@ -152,7 +150,7 @@ json meanSeconds(const BenchResult& result, std::size_t edition, double RunRecor
 
 }  // namespace
 
-json benchJson(const BenchResult& result, const MachineContext& context) {
+json benchJson(const BenchResult& result, const MachineContext& context, const Comparison* comparison) {
   json results = json::array();
   for (std::size_t e = 0; e < result.settings.rows.size(); ++e) {
     const auto& row = result.settings.rows[e];
@@ -220,11 +218,15 @@ json benchJson(const BenchResult& result, const MachineContext& context) {
                       {"p_value", pValues},
                       {"rounds", rounds}});
   }
-  return {{"schema_version", kSchemaVersion},
-          {"context", contextJson(result, context)},
-          {"results", results},
-          {"runs", runs},
-          {"ratios", ratios}};
+  json out = {{"schema_version", kSchemaVersion},
+              {"context", contextJson(result, context)},
+              {"results", results},
+              {"runs", runs},
+              {"ratios", ratios}};
+  if (comparison != nullptr) {
+    out["comparison"] = comparisonJson(*comparison);
+  }
+  return out;
 }
 
 }  // namespace suite

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "suite/analysis/comparison.h"
 #include "suite/run/bench.h"
 #include "suite/system/machine.h"
 
@@ -12,7 +13,9 @@ namespace suite {
 
 // The runner's own JSON, described by vantrel-bench.schema.json beside this file. Its "results" are shaped
 // as hyperfine writes them (command, mean, stddev, median, min, max, times, in seconds of wall time), so
-// that hyperfine's scripts read it; each result adds the edition's phases.
-nlohmann::json benchJson(const BenchResult& result, const MachineContext& context);
+// that hyperfine's scripts read it; each result adds the edition's phases. With a baseline, its
+// comparison under "comparison" (comparison_json.h).
+nlohmann::json benchJson(const BenchResult& result, const MachineContext& context,
+                         const Comparison* comparison = nullptr);
 
 }  // namespace suite

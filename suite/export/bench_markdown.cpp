@@ -10,7 +10,7 @@
 
 namespace suite {
 
-std::string benchMarkdown(const BenchResult& result) {
+std::string benchMarkdown(const BenchResult& result, const std::vector<std::string>& warnings) {
   const auto editionCount = result.settings.rows.size();
   std::vector<std::optional<Summary>> walls;
   double fastest = std::numeric_limits<double>::infinity();
@@ -62,7 +62,7 @@ std::string benchMarkdown(const BenchResult& result) {
     std::string text = measureText(found->summary.median);
     if (interval) {
       text += ' ';
-      text += intervalText(interval->low, interval->high, measureText);
+      text += intervalWithConfidence(*interval, measureText);
     }
     return text;
   };
@@ -96,6 +96,12 @@ std::string benchMarkdown(const BenchResult& result) {
         out +=
             ratioWithInterval(*ratio) + " | " + (ratio->pValue ? pValueText(*ratio->pValue) : "–") + " |\n";
       }
+    }
+  }
+  if (!warnings.empty()) {
+    out += "\nWarnings:\n\n";
+    for (const auto& warning : warnings) {
+      out += "- " + warning + "\n";
     }
   }
   return out;

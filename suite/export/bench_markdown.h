@@ -2,12 +2,13 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "suite/run/bench.h"
 
 namespace suite {
 
-// Wall times in hyperfine's columns, then the phases' medians and the ratios.
-std::string benchMarkdown(const BenchResult& result);
+// Wall times in hyperfine's columns, then the phases' medians, the ratios and `warnings` as a list.
+std::string benchMarkdown(const BenchResult& result, const std::vector<std::string>& warnings = {});
 
 }  // namespace suite

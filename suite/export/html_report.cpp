@@ -19,9 +19,10 @@ namespace {
 using svg::colour;
 using svg::escaped;
 using svg::number;
+using svg::ratioColour;
 
 std::string optionalInterval(const std::optional<Interval>& interval, std::string (*format)(double)) {
-  return interval ? intervalText(interval->low, interval->high, format) : "–";
+  return interval ? intervalWithConfidence(*interval, format) : "–";
 }
 
 std::string cell(const std::string& text, std::string_view attributes = {}) {
@@ -57,15 +58,19 @@ std::string contextSection(const BenchResult& result, const MachineContext& cont
     pinned += (pinned.empty() ? "" : ",") + std::to_string(cpu);
   }
   fact("Pinned to", pinned.empty() ? "not pinned" : pinned);
-  out += "</table>";
+  return out + "</table></section>\n";
+}
+
+std::string warningsBlock(const MachineContext& context) {
+  std::string out;
   for (const auto& warning : context.warnings) {
     out += "<p class=\"warning\">Warning: " + escaped(warning) + "</p>";
   }
-  return out + "</section>\n";
+  return out.empty() ? out : out + "\n";
 }
 
 std::string summarySection(const BenchResult& result) {
-  const std::string confidence = confidenceText(result.settings.bootstrap.confidence);
+  const std::string confidence = confidenceText(kConfidence);
   const std::string wide = "±" + percentText(kWideInterval);
   std::string out =
       "<section><h2>Summary</h2><table><tr><th>Edition</th><th>Metric</th><th>Runs</th><th>Median</th><th>" +
@@ -91,9 +96,9 @@ std::string summarySection(const BenchResult& result) {
     }
   }
   return out + "</table><p class=\"note\">" + confidence +
-         " CI: the bootstrap interval of the median; ±: how far it reaches from the median, marked when "
-         "beyond " +
-         wide + ".</p></section>\n";
+         " CI: the order-statistic interval of the median, with the confidence after it where fewer than " +
+         std::to_string(fewestRunsFor(kConfidence)) + " runs allow no " + confidence +
+         " one; ±: how far it reaches from the median, marked when beyond " + wide + ".</p></section>\n";
 }
 
 std::string ratioSection(const BenchResult& result) {
@@ -103,7 +108,7 @@ std::string ratioSection(const BenchResult& result) {
   }
   std::string out =
       "<section><h2>Ratios</h2><table><tr><th>Ratio</th><th>Compares</th><th>Metric</th><th>Median</th><th>" +
-      confidenceText(result.settings.bootstrap.confidence) + " CI</th><th>p</th></tr>";
+      confidenceText(kConfidence) + " CI</th><th>p</th></tr>";
   for (const auto& pair : pairs) {
     for (const auto metric : kComparedMetrics) {
       const auto ratio = ratioEstimate(result, pair, metric);
@@ -140,8 +145,7 @@ std::string stripPlot(const BenchResult& result, Metric metric) {
       high = std::max(high, v);
     }
   }
-  std::string svg = "<svg width=\"" + number(kWidth) + "\" height=\"" + number(height) + "\" viewBox=\"0 0 " +
-                    number(kWidth) + " " + number(height) + "\" role=\"img\">";
+  std::string svg = svg::inlineBegin(kWidth, height);
   svg += "<text x=\"" + number(kLeft) + "\" y=\"15\" class=\"title\">" + escaped(metricInfo(metric).label) +
          " [" + escaped(metricInfo(metric).unit) + "]</text>";
   if (!std::isfinite(low)) {
@@ -155,10 +159,13 @@ std::string stripPlot(const BenchResult& result, Metric metric) {
   const double axis = kTop + kRow * static_cast<double>(editions.size());
   svg += "<line x1=\"" + number(kLeft) + "\" y1=\"" + number(axis) + "\" x2=\"" + number(kLeft + plotWidth) +
          "\" y2=\"" + number(axis) + "\" class=\"axis\"/>";
-  for (int tick = 0; tick <= 4; ++tick) {
-    const double v = low + (high - low) * tick / 4;
-    svg += "<text x=\"" + number(x(v)) + "\" y=\"" + number(axis + 16) +
-           "\" text-anchor=\"middle\" class=\"tick\">" + measureText(v) + "</text>";
+  const auto ticks = svg::niceTicks(low, high, 4);
+  const double step = ticks.size() > 1 ? ticks[1] - ticks[0] : 1;
+  for (const double tick : ticks) {
+    svg += "<line x1=\"" + number(x(tick)) + "\" y1=\"" + number(kTop) + "\" x2=\"" + number(x(tick)) +
+           "\" y2=\"" + number(axis) + "\" class=\"grid\"/>";
+    svg += "<text x=\"" + number(x(tick)) + "\" y=\"" + number(axis + 16) +
+           "\" text-anchor=\"middle\" class=\"tick\">" + svg::tickLabel(tick, step) + "</text>";
   }
   for (std::size_t e = 0; e < editions.size(); ++e) {
     const double centre = kTop + kRow * (static_cast<double>(e) + 0.5);
@@ -221,20 +228,25 @@ std::string orderPlot(const BenchResult& result, Metric metric) {
     reach = std::max(reach, std::abs(point.share));
   }
   reach *= 1.1;
-  std::string svg = "<svg width=\"" + number(kWidth) + "\" height=\"" + number(kHeight) +
-                    "\" viewBox=\"0 0 " + number(kWidth) + " " + number(kHeight) + "\" role=\"img\">";
+  std::string svg = svg::inlineBegin(kWidth, kHeight);
   svg += "<text x=\"" + number(kLeft) + "\" y=\"15\" class=\"title\">" + escaped(metricInfo(metric).label) +
          " against each edition's median, by start</text>";
   const double plotWidth = kWidth - kLeft - kRight;
   const double plotHeight = kHeight - kTop - kBottom;
   const auto x = [&](double t) { return kLeft + (last > 0 ? t / last : 0.5) * plotWidth; };
   const auto y = [&](double share) { return kTop + plotHeight / 2 - share / reach * plotHeight / 2; };
-  for (const double share : {-reach / 1.1, 0.0, reach / 1.1}) {
+  // Ticks in whole percent steps of 1, 2 or 5 times a power of ten.
+  const auto ticks = svg::niceTicks(-reach * 100, reach * 100, 4);
+  const double step = ticks.size() > 1 ? ticks[1] - ticks[0] : 1;
+  for (const double percent : ticks) {
+    const double share = percent / 100;
+    const bool zero = std::abs(percent) < step / 2;
     svg += "<line x1=\"" + number(kLeft) + "\" y1=\"" + number(y(share)) + "\" x2=\"" +
            number(kLeft + plotWidth) + "\" y2=\"" + number(y(share)) + "\" class=\"" +
-           (share == 0 ? "axis" : "grid") + "\"/>";
+           (zero ? "axis" : "grid") + "\"/>";
     svg += "<text x=\"" + number(kLeft - 6) + "\" y=\"" + number(y(share) + 4) +
-           "\" text-anchor=\"end\" class=\"tick\">" + signedPercentText(share) + "</text>";
+           "\" text-anchor=\"end\" class=\"tick\">" + (percent > step / 2 ? "+" : "") +
+           svg::tickLabel(zero ? 0.0 : percent, step) + "%</text>";
   }
   svg += "<text x=\"" + number(kLeft + plotWidth / 2) + "\" y=\"" + number(kHeight - 6) +
          "\" text-anchor=\"middle\" class=\"tick\">seconds since the bench began (0 to " + fixed(last, 0) +
@@ -257,12 +269,191 @@ std::string legend(const BenchResult& result) {
   return out + "</p>";
 }
 
+// Per compared metric a group of bars, one per edition at its median, each with its interval as a whisker.
+std::string phaseChart(const BenchResult& result) {
+  const auto& editions = result.settings.rows;
+  constexpr double kWidth = 1040;
+  constexpr double kHeight = 330;
+  constexpr double kLeft = 64;
+  constexpr double kRight = 12;
+  constexpr double kTop = 30;
+  constexpr double kBottom = 40;
+  const std::size_t editionCount = std::max<std::size_t>(editions.size(), 1);
+  std::vector<std::vector<std::optional<Estimate>>> estimates(editions.size());
+  double highest = 0;
+  for (std::size_t e = 0; e < editions.size(); ++e) {
+    for (const auto metric : kComparedMetrics) {
+      auto& found = estimates[e].emplace_back(estimate(result, e, metric));
+      if (found) {
+        highest = std::max({highest, found->summary.median, found->interval ? found->interval->high : 0.0});
+      }
+    }
+  }
+  const double plotWidth = kWidth - kLeft - kRight;
+  const double plotHeight = kHeight - kTop - kBottom;
+  const double baseline = kTop + plotHeight;
+  const auto ticks = svg::niceTicks(0, highest > 0 ? highest * 1.08 : 1, 6);
+  const double step = ticks.size() > 1 ? ticks[1] - ticks[0] : 1;
+  // The axis ends at the first tick above every bar and whisker.
+  const double top = ticks.back() >= highest * 1.04 ? ticks.back() : ticks.back() + step;
+  const auto y = [&](double v) { return baseline - v / top * plotHeight; };
+  std::string out = svg::inlineBegin(kWidth, kHeight);
+  out +=
+      svg::text(kLeft, 16, "Median of each phase [ms] with its " + confidenceText(kConfidence) + " interval",
+                "class=\"title\"");
+  for (double tick = 0; tick <= top + step / 2; tick += step) {
+    out += svg::line(kLeft, y(tick), kLeft + plotWidth, y(tick),
+                     tick == 0 ? "class=\"axis\"" : "class=\"grid\"");
+    out +=
+        svg::text(kLeft - 6, y(tick) + 4, svg::tickLabel(tick, step), "text-anchor=\"end\" class=\"tick\"");
+  }
+  const double groupWidth = plotWidth / std::size(kComparedMetrics);
+  const double barWidth = groupWidth * 0.8 / static_cast<double>(editionCount);
+  for (std::size_t m = 0; m < std::size(kComparedMetrics); ++m) {
+    const double groupLeft = kLeft + static_cast<double>(m) * groupWidth + groupWidth * 0.1;
+    out += svg::text(kLeft + (static_cast<double>(m) + 0.5) * groupWidth, baseline + 20,
+                     metricInfo(kComparedMetrics[m]).label, "text-anchor=\"middle\"");
+    for (std::size_t e = 0; e < editions.size(); ++e) {
+      const double x = groupLeft + static_cast<double>(e) * barWidth;
+      const double centre = x + barWidth / 2;
+      const auto& found = estimates[e][m];
+      if (!found) {
+        out += svg::text(centre, baseline - 6, "–", "text-anchor=\"middle\" class=\"none\"");
+        continue;
+      }
+      const double median = found->summary.median;
+      std::string title = result.settings.label(e) + " " +
+                          std::string(metricInfo(kComparedMetrics[m]).label) + ": " + measureText(median) +
+                          " ms";
+      if (found->interval) {
+        title += " " + intervalWithConfidence(*found->interval, measureText);
+      }
+      out += "<rect x=\"" + number(x + 1) + "\" y=\"" + number(y(median)) + "\" width=\"" +
+             number(std::max(barWidth - 2, 1.0)) + "\" height=\"" + number(baseline - y(median)) +
+             "\" fill=\"" + colour(e) + "\"><title>" + escaped(title) + "</title></rect>";
+      if (found->interval) {
+        const double cap = std::min(barWidth / 4, 7.0);
+        const char* whisker = "class=\"whisker\"";
+        out += svg::line(centre, y(found->interval->low), centre, y(found->interval->high), whisker);
+        out +=
+            svg::line(centre - cap, y(found->interval->low), centre + cap, y(found->interval->low), whisker);
+        out += svg::line(centre - cap, y(found->interval->high), centre + cap, y(found->interval->high),
+                         whisker);
+      }
+    }
+  }
+  return out + "</svg>";
+}
+
+// Every ratio with its interval as a row, on a logarithmic axis around 1: half as fast lies as far from it
+// as twice as fast. Each pair in a colour of its own, apart from the editions'.
+std::string forestPlot(const BenchResult& result, const std::vector<RatioPair>& pairs) {
+  struct Row {
+    std::size_t pair;
+    std::optional<Metric> metric;  // none: the pair's heading
+    std::optional<RatioEstimate> ratio;
+  };
+  std::vector<Row> rows;
+  double low = 1;
+  double high = 1;
+  for (std::size_t p = 0; p < pairs.size(); ++p) {
+    rows.push_back({p, std::nullopt, std::nullopt});
+    for (const auto metric : kComparedMetrics) {
+      auto ratio = ratioEstimate(result, pairs[p], metric);
+      if (ratio) {
+        const auto interval = ratio->interval.value_or(Interval{ratio->median, ratio->median});
+        low = std::min({low, ratio->median, interval.low});
+        high = std::max({high, ratio->median, interval.high});
+      }
+      rows.push_back({p, metric, std::move(ratio)});
+    }
+  }
+  low = std::max(low, 1e-3);
+  const double margin = std::max(std::log(high / low) * 0.08, 0.03);
+  const auto axis = svg::logAxis(low / std::exp(margin), high * std::exp(margin));
+  low = axis.low;
+  high = axis.high;
+  constexpr double kWidth = 1040;
+  constexpr double kLabels = 140;   // the metric names, under their pair's heading
+  constexpr double kFigures = 230;  // the ratio, its interval and p
+  constexpr double kRow = 20;
+  constexpr double kTop = 40;
+  const double plotLeft = kLabels;
+  const double plotWidth = kWidth - kLabels - kFigures;
+  const double plotBottom = kTop + kRow * static_cast<double>(rows.size());
+  const double height = plotBottom + 36;
+  const auto x = [&](double v) {
+    return plotLeft + std::log(std::max(v, low) / low) / std::log(high / low) * plotWidth;
+  };
+  std::string out = svg::inlineBegin(kWidth, height);
+  out += svg::text(8, 16,
+                   "Ratios: median of the per-round ratios with its " + confidenceText(kConfidence) +
+                       " interval (logarithmic axis)",
+                   "class=\"title\"");
+  out += svg::text(kWidth - kFigures + 12, kTop - 8, "ratio [" + confidenceText(kConfidence) + " CI]",
+                   "class=\"tick\"");
+  out += svg::text(kWidth - 8, kTop - 8, "p", "text-anchor=\"end\" class=\"tick\"");
+  const auto& ticks = axis.ticks;
+  for (const double tick : ticks) {
+    out += svg::line(x(tick), kTop - 4, x(tick), plotBottom, tick == 1 ? "class=\"one\"" : "class=\"grid\"");
+    out += svg::text(x(tick), plotBottom + 16, svg::logTickLabel(tick, ticks),
+                     "text-anchor=\"middle\" class=\"tick\"");
+  }
+  if (std::ranges::find(ticks, 1.0) == ticks.end()) {
+    out += svg::line(x(1), kTop - 4, x(1), plotBottom, "class=\"one\"");
+  }
+  out += svg::text(plotLeft + plotWidth / 2, plotBottom + 32,
+                   "ratio: below 1 the first of the pair is faster", "text-anchor=\"middle\" class=\"tick\"");
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const auto& row = rows[r];
+    const double centre = kTop + kRow * (static_cast<double>(r) + 0.5);
+    const std::string name = ratioLabel(result, pairs[row.pair]);
+    if (!row.metric) {
+      if (r > 0) {
+        out += svg::line(8, centre - kRow / 2, kWidth - 8, centre - kRow / 2, "class=\"grid\"");
+      }
+      out += svg::text(8, centre + 4, name + " (" + ratioKindName(pairs[row.pair].kind) + ")",
+                       "class=\"pair\" fill=\"" + ratioColour(row.pair) + "\"");
+      continue;
+    }
+    const auto& metric = metricInfo(*row.metric);
+    out += svg::text(plotLeft - 8, centre + 4, metric.label, "text-anchor=\"end\"");
+    if (!row.ratio) {
+      out += svg::text(plotLeft + 4, centre + 4, "no data", "class=\"none\"");
+      continue;
+    }
+    const auto& ratio = *row.ratio;
+    const std::string stroke = "stroke=\"" + ratioColour(row.pair) + "\" stroke-width=\"2\"";
+    std::string figures = ratioText(ratio.median);
+    if (ratio.interval) {
+      out += svg::line(x(ratio.interval->low), centre, x(ratio.interval->high), centre, stroke);
+      figures += " " + intervalWithConfidence(*ratio.interval, ratioText);
+    }
+    out += "<circle cx=\"" + number(x(ratio.median)) + "\" cy=\"" + number(centre) + "\" r=\"4.5\" fill=\"" +
+           ratioColour(row.pair) + "\"><title>" +
+           escaped(name + " " + std::string(metric.label) + ": " + figures) + "</title></circle>";
+    out += svg::text(kWidth - kFigures + 12, centre + 4, figures, "class=\"figure\"");
+    out += svg::text(kWidth - 8, centre + 4, ratio.pValue ? pValueText(*ratio.pValue) : "–",
+                     "text-anchor=\"end\" class=\"figure\"");
+  }
+  return out + "</svg>";
+}
+
+std::string picturesSection(const BenchResult& result) {
+  std::string out =
+      "<section class=\"pictures\">" + legend(result) + "<figure>" + phaseChart(result) + "</figure>";
+  const auto pairs = ratioPairs(result.settings.rows);
+  if (!pairs.empty()) {
+    out += "<figure>" + forestPlot(result, pairs) + "</figure>";
+  }
+  return out + "</section>\n";
+}
+
 std::string plotsSection(const BenchResult& result) {
   std::string out =
       "<section><h2>Every run</h2><p class=\"note\">Each point one measured run; the bar the "
       "median, the band its " +
-      confidenceText(result.settings.bootstrap.confidence) + " interval.</p>" + legend(result) +
-      "<div class=\"plots\">";
+      confidenceText(kConfidence) + " interval.</p>" + legend(result) + "<div class=\"plots\">";
   for (const auto metric : kComparedMetrics) {
     out += "<figure>" + stripPlot(result, metric) + "</figure>";
   }
@@ -277,7 +468,13 @@ std::string plotsSection(const BenchResult& result) {
 }
 
 std::string changesSection(const Comparison& comparison) {
-  std::string out = "<section><h2>Changes against the baseline</h2>";
+  const auto& settings = comparison.settings;
+  std::string out = "<section><h2>Changes against the baseline</h2><p class=\"note\">Baseline: " +
+                    escaped(comparison.beforeName) +
+                    (comparison.beforeDate.empty() ? "" : ", benched " + escaped(comparison.beforeDate)) +
+                    ". A change counts when its p-value is below " + shortNumber(settings.significance) +
+                    " and its whole interval lies beyond " + escaped(thresholdText(settings.noiseThreshold)) +
+                    ".</p>";
   for (const auto& warning : comparison.contextWarnings) {
     out += "<p class=\"warning\">Warning: " + escaped(warning) + "</p>";
   }
@@ -285,20 +482,18 @@ std::string changesSection(const Comparison& comparison) {
       "<table><tr><th>Edition</th><th>Metric</th><th>Old</th><th>New</th><th>Change</th><th>95% CI</th>"
       "<th>p</th><th>Verdict</th></tr>";
   for (const auto& change : comparison.changes) {
-    const auto& metric = metricInfo(change.metric);
     const auto optional = [](const std::optional<double>& v, std::string (*format)(double)) {
       return v ? format(*v) : std::string("–");
     };
     const auto verdict = verdictText(change.verdict);
     std::string verdictClass = verdict;
     std::replace(verdictClass.begin(), verdictClass.end(), ' ', '-');
-    out += "<tr>" + cell(change.command) +
-           cell(std::string(metric.label) + " [" + std::string(metric.unit) + "]") +
+    out += "<tr>" + cell(change.rowName()) + cell(figureLabel(*change.figure)) +
            cell(optional(change.before, measureText), "class=\"n\"") +
            cell(optional(change.after, measureText), "class=\"n\"") +
            cell(optional(change.change, signedPercentText), "class=\"n\"") +
-           cell(optionalInterval(change.interval, signedPercentText)) +
-           cell(optional(change.pValue, pValueText), "class=\"n\"") +
+           cell(change.interval ? changeIntervalText(*change.interval, settings.noiseThreshold) : "–") +
+           cell(change.pValue ? pValueBeside(*change.pValue, settings.significance) : "–", "class=\"n\"") +
            cell(verdict, "class=\"verdict " + verdictClass + "\"") + "</tr>";
   }
   for (const auto& command : comparison.onlyBefore) {
@@ -335,8 +530,7 @@ table.facts th { width: 130px; }
 .note { color: #555; font-size: 12px; }
 .legend > span { margin-right: 18px; }
 .swatch { display: inline-block; width: 12px; height: 12px; margin-right: 5px; vertical-align: -1px; }
-.legend > span { margin-right: 18px; }
-.swatch { display: inline-block; width: 12px; height: 12px; margin-right: 5px; vertical-align: -1px; }
+.pictures figure { margin: 8px 0 18px; }
 .plots { display: flex; flex-wrap: wrap; gap: 8px 24px; }
 figure { margin: 0; }
 svg { font-family: "DejaVu Sans", Verdana, sans-serif; font-size: 12px; }
@@ -345,6 +539,10 @@ svg .tick { fill: #555; font-size: 11px; }
 svg .none { fill: #888; font-style: italic; }
 svg .axis { stroke: #333; }
 svg .grid { stroke: #ddd; }
+svg .one { stroke: #333; stroke-dasharray: 4 3; }
+svg .whisker { stroke: #222; stroke-width: 1.5; }
+svg .pair { font-weight: bold; }
+svg .figure { font-variant-numeric: tabular-nums; }
 .verdict.improved { color: #00734d; font-weight: bold; }
 .verdict.regressed { color: #b00020; font-weight: bold; }
 .verdict.no-change, .verdict.no-data { color: #666; }
@@ -363,12 +561,14 @@ std::string htmlReport(const BenchResult& result, const MachineContext& context,
       escaped(editions) + "</title><style>" + std::string(kStyle) + "</style></head><body>\n";
   out += "<h1>vantrel bench: " + escaped(editions) + "</h1><p class=\"note\">" + escaped(context.date) +
          " on " + escaped(context.hostName) + "</p>\n";
-  out += contextSection(result, context);
+  out += warningsBlock(context);
+  out += picturesSection(result);
   out += summarySection(result);
   out += ratioSection(result);
   if (comparison) {
     out += changesSection(*comparison);
   }
+  out += contextSection(result, context);
   out += plotsSection(result);
   out += failuresSection(result);
   return out + "</body></html>\n";

@@ -9,6 +9,9 @@ namespace suite {
 
 namespace {
 
+// The export version that this reader renders: bench_json.cpp's.
+constexpr int kBenchSchemaVersion = 3;
+
 using nlohmann::json;
 
 BenchRow savedRow(const json& row) {
@@ -104,9 +107,6 @@ BenchSettings savedSettings(const json& saved) {
   settings.timeout = std::chrono::milliseconds(std::llround(saved.at("timeout_s").get<double>() * 1000));
   settings.seed = saved.at("seed").get<std::uint64_t>();
   settings.cpus = saved.at("pinned_cpus").get<std::vector<unsigned>>();
-  const auto& bootstrap = saved.at("bootstrap");
-  settings.bootstrap = {bootstrap.at("resamples").get<std::size_t>(),
-                        bootstrap.at("confidence").get<double>(), bootstrap.at("seed").get<std::uint64_t>()};
   settings.allocators.clear();
   for (const auto& name : saved.at("allocators")) {
     const auto allocator = findAllocator(name.get<std::string>());
@@ -132,9 +132,10 @@ std::variant<SavedBench, std::string> readSavedBench(const json& exported, const
       !exported["schema_version"].is_number_integer()) {
     return fault("it has no schema_version");
   }
-  if (const auto version = exported["schema_version"].get<int>(); version != 2) {
+  if (const auto version = exported["schema_version"].get<int>(); version != kBenchSchemaVersion) {
     return name + " is of schema version " + std::to_string(version) +
-           ", from which this vantrel cannot render (it renders version 2)";
+           ", from which this vantrel cannot render (it renders version " +
+           std::to_string(kBenchSchemaVersion) + ")";
   }
   try {
     SavedBench saved;

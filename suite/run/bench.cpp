@@ -8,14 +8,22 @@
 #include "suite/stats/random.h"
 #include "suite/system/interrupt.h"
 #include "suite/system/loader_folders.h"
+#include "suite/system/processor_times.h"
+#include "suite/util/latin1.h"
+#include "suite/util/line_text.h"
+#include "suite/util/number_text.h"
 
 namespace suite {
 
 namespace {
 
+// A report's phase sums add up spans read off a millisecond clock, each up to a millisecond long: three
+// phases of ten passes each.
+constexpr std::uint64_t kReportSlackMillis = 3 * 10 + 1;
+
 // Presses `edition`'s twin once for `run`: with the row's allocator preloaded and, when counting, under
 // callgrind, whose profile then gives the run's instructions.
-void pressOnce(const BenchSettings& settings, const BenchRow& row, RunRecord& run) {
+void pressAndRead(const BenchSettings& settings, const BenchRow& row, RunRecord& run) {
   const Edition& edition = row.edition;
   PressRequest request{.twin = edition.programPath(settings.twinDir),
                        .button = edition.benchButton,
@@ -58,6 +66,31 @@ void pressOnce(const BenchSettings& settings, const BenchRow& row, RunRecord& ru
   }
 }
 
+// Causes quote paths and the twin's own words; a terminal and the exports both take them as they are.
+void pressOnce(const BenchSettings& settings, const BenchRow& row, RunRecord& run) {
+  pressAndRead(settings, row, run);
+  if (run.error) {
+    run.error = terminalText(*run.error);
+  }
+}
+
+// Presses once and, with pinned processors, notes how busy they were meanwhile, so that work of other
+// programs on them can be told from the twin's own.
+void pressPinned(const BenchSettings& settings, const BenchRow& row, RunRecord& run) {
+  if (settings.cpus.empty()) {
+    pressOnce(settings, row, run);
+    return;
+  }
+  const auto busyBefore = busySeconds(settings.cpus);
+  const auto started = std::chrono::steady_clock::now();
+  pressOnce(settings, row, run);
+  const auto busyAfter = busySeconds(settings.cpus);
+  run.pinnedSpanSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  if (busyBefore && busyAfter) {
+    run.pinnedBusySeconds = *busyAfter - *busyBefore;
+  }
+}
+
 }  // namespace
 
 std::string BenchSettings::label(std::size_t edition) const {
@@ -86,13 +119,24 @@ std::optional<std::string> readRun(const Edition& edition, const PressResult& pr
   }
   const auto& message = press.messages.front();
   if (message.kind != "information") {
-    return "showed an error: " + message.text;
+    return "showed an error: " + terminalText(latin1ToUtf8(message.text));
   }
   auto parsed = parseTimingReport(message.text, edition.format);
   if (const auto* error = std::get_if<TimingReportError>(&parsed)) {
     return "printed a report that cannot be read: " + error->cause;
   }
-  run.phases = std::get<PhaseTimes>(parsed);
+  const auto& phases = std::get<PhaseTimes>(parsed);
+  // The wall time runs from the press to the report, so it holds every phase; a report beyond it read a
+  // clock that jumped (a change of summer time, say).
+  const auto wallMillis = std::chrono::duration_cast<std::chrono::milliseconds>(press.wallTime).count();
+  const auto millis = [](std::uint64_t value) { return static_cast<double>(value); };
+  const double reported = std::max(
+      millis(phases.construction) + millis(phases.destruction) + millis(phases.find), millis(phases.total));
+  if (reported > static_cast<double>(wallMillis) + static_cast<double>(kReportSlackMillis)) {
+    return "reported phases of " + fixed(reported, 0) + " ms, more than the " + std::to_string(wallMillis) +
+           " ms from the press to the report";
+  }
+  run.phases = phases;
   run.wallSeconds = std::chrono::duration<double>(press.wallTime).count();
   run.userSeconds = std::chrono::duration<double>(press.userTime).count();
   run.systemSeconds = std::chrono::duration<double>(press.systemTime).count();
@@ -105,8 +149,8 @@ BenchResult runBench(const BenchSettings& settings, const ProgressObserver& onPr
                      const FailureObserver& onFailure, const PrecisionCheck& precise) {
   BenchResult result{settings, {}};
   const std::size_t editionCount = settings.rows.size();
+  // Held as the runs come: a bench with a target precision rarely runs all it may.
   const std::size_t most = editionCount * (settings.warmup + settings.runs);
-  result.runs.reserve(most);
   Random random(settings.seed);
   const auto began = std::chrono::steady_clock::now();
   // One round; false when an interrupt ended it.
@@ -121,7 +165,7 @@ BenchResult runBench(const BenchSettings& settings, const ProgressObserver& onPr
       run.round = round;
       run.warmup = warmup;
       run.startSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-      pressOnce(settings, row, run);
+      pressPinned(settings, row, run);
       if (interruptSignal() != 0) {
         result.interruptedBy = interruptSignal();
         return false;

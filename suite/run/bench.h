@@ -17,7 +17,7 @@
 #include "suite/editions/editions.h"
 #include "suite/editions/timing_report.h"
 #include "suite/run/callgrind.h"
-#include "suite/stats/bootstrap.h"
+#include "suite/stats/statistics.h"
 
 namespace suite {
 
@@ -26,7 +26,7 @@ struct PressResult;
 struct BenchSettings {
   // An edition named twice is run twice, as two rows: an edition against itself shows the noise floor.
   std::vector<BenchRow> rows;
-  std::size_t runs = 5;  // measured rounds; with a target precision, the most of them
+  std::size_t runs = 10;  // measured rounds; with a target precision, the most of them
   std::size_t warmup = 1;
   std::chrono::milliseconds timeout{std::chrono::minutes(5)};
   std::filesystem::path twinDir;
@@ -36,7 +36,8 @@ struct BenchSettings {
   std::optional<double> targetPrecision;
   std::size_t minRuns = 5;
   std::vector<unsigned> cpus;  // every twin runs on these processors; empty: wherever the system puts it
-  BootstrapSettings bootstrap;
+  // A p-value below this tells two editions apart; the summary says when too few rounds cannot reach it.
+  double significance = 0.05;
 
   // The allocators each edition runs with, one row each (benchRow); in this order.
   std::vector<Allocator> allocators = {Allocator::System};
@@ -64,6 +65,10 @@ struct RunRecord {
   double systemSeconds = 0;
   long peakResidentKiB = 0;
   std::optional<InstructionCounts> instructions;  // when counted
+  // With pinned processors: the seconds they were busy, by anyone, from just before the twin started to
+  // just after it ended (busySeconds), and the seconds between those readings; none when unreadable.
+  std::optional<double> pinnedBusySeconds;
+  double pinnedSpanSeconds = 0;
 
   bool ok() const { return !error; }
 };

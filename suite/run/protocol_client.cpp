@@ -8,7 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "suite/system/interrupt.h"
 #include "suite/system/process.h"
+#include "suite/util/json_text.h"
 #include "suite/util/latin1.h"
 #include "suite/util/line_text.h"
 
@@ -17,6 +19,9 @@ namespace suite {
 namespace {
 
 using nlohmann::json;
+
+// The protocol's lines nest three levels at most; the rest is room for what a twin adds.
+constexpr int kDeepestNesting = 16;
 
 std::string seconds(std::chrono::milliseconds duration) {
   char text[32];
@@ -27,6 +32,12 @@ std::string seconds(std::chrono::milliseconds duration) {
 struct Failure {
   std::string cause;
 };
+
+// A text field of a twin's line, fit to quote; empty when it is missing or not a text.
+std::string textField(const json& message, const char* key) {
+  const auto it = message.find(key);
+  return it != message.end() && it->is_string() ? excerpt(it->get_ref<const std::string&>()) : std::string();
+}
 
 // The conversation with one twin; each step throws Failure with its cause.
 class Conversation {
@@ -47,22 +58,32 @@ class Conversation {
         throw Failure{"printed an overlong line while awaiting " + std::string(awaiting)};
       case Process::ReadStatus::Interrupted:
         throw Failure{"interrupted while awaiting " + std::string(awaiting)};
+      case Process::ReadStatus::ExitedHoldingOutput:
+        throw Failure{"exited, output still held open by its children, while awaiting " +
+                      std::string(awaiting)};
     }
-    // The parser takes a NUL byte for the end of its input, so a line that holds one is refused first: a
-    // twin escapes every NUL it writes.
-    json message = line.find('\0') == std::string::npos ? json::parse(line, nullptr, false) : json();
-    if (message.is_discarded() || !message.is_object()) {
+    // A twin escapes every NUL it writes, so a line that holds one is no JSON.
+    auto parsed = parseJson(line, kDeepestNesting);
+    auto* message = std::get_if<json>(&parsed);
+    if (message == nullptr || !message->is_object()) {
       throw Failure{"printed what is not a protocol line: " + excerpt(line)};
     }
-    if (message.contains("ok") && message["ok"] == false) {
-      const auto error = message.value("error", std::string("no cause given"));
-      throw Failure{"refused \"" + message.value("command", std::string()) + "\": " + error};
+    if (message->contains("ok") && (*message)["ok"] == false) {
+      const auto error = textField(*message, "error");
+      throw Failure{"refused \"" + textField(*message, "command") +
+                    "\": " + (error.empty() ? std::string("no cause given") : error)};
     }
-    return message;
+    return std::move(*message);
   }
 
   void send(const std::string& command) {
-    if (!process_.write(command + "\n")) {
+    if (!process_.write(command + "\n", deadline_)) {
+      if (interruptSignal() != 0) {
+        throw Failure{"interrupted while sending \"" + command + "\""};
+      }
+      if (Clock::now() >= deadline_) {
+        throw Failure{"timed out after " + seconds(timeout_) + " s while sending \"" + command + "\""};
+      }
       throw Failure{"stopped reading its input before \"" + command + "\""};
     }
   }
@@ -78,7 +99,8 @@ bool isEvent(const json& message, std::string_view name) {
 }
 
 bool isReply(const json& message, std::string_view name) {
-  return message.contains("reply") && message["reply"] == name && message.value("ok", false);
+  return message.contains("reply") && message["reply"] == name && message.contains("ok") &&
+         message["ok"] == true;
 }
 
 std::string stringField(const json& message, const char* key) {
@@ -135,6 +157,8 @@ PressResult converse(Process& process, const PressRequest& request, Clock::time_
     }
     break;
   }
+  // Its peak now, while it runs: once it has exited, only a figure that holds the runner's memory is left.
+  process.notePeakResident();
   talk.send("close");
   process.closeInput();
   return result;
@@ -153,7 +177,7 @@ std::variant<PressResult, PressFailure> press(const PressRequest& request) {
   arguments.insert(arguments.end(), request.arguments.begin(), request.arguments.end());
   auto started = Process::start(program, arguments, request.cpus, request.environment);
   if (auto* cause = std::get_if<std::string>(&started)) {
-    return PressFailure{*cause, std::nullopt};
+    return PressFailure{terminalText(*cause), std::nullopt};
   }
   auto& process = std::get<Process>(started);
   std::string cause;
@@ -184,10 +208,11 @@ std::variant<PressResult, PressFailure> press(const PressRequest& request) {
     if (!killed && WIFEXITED(exit->waitStatus)) {
       exitCode = WEXITSTATUS(exit->waitStatus);
     }
-    return PressFailure{errorLine.empty() ? cause : cause + "; its last error output: " + errorLine,
-                        exitCode};
+    // Causes quote paths and the twin's own words; a terminal and the exports both take them as they are.
+    return PressFailure{
+        terminalText(errorLine.empty() ? cause : cause + "; its last error output: " + errorLine), exitCode};
   }
-  result.peakResidentKiB = exit->usage.ru_maxrss;
+  result.peakResidentKiB = exit->peakResidentKiB > 0 ? exit->peakResidentKiB : exit->usage.ru_maxrss;
   result.userTime = micros(exit->usage.ru_utime);
   result.systemTime = micros(exit->usage.ru_stime);
   return result;

@@ -12,6 +12,8 @@ namespace suite {
 
 namespace {
 
+constexpr auto kPeakInterval = std::chrono::milliseconds(20);
+
 constexpr std::array<ScalePhaseInfo, 3> kPhases{{
     {ScalePhase::Construction, "FillTree", "construction", "Construction"},
     {ScalePhase::MissedSearch, "FindPathMiss", "missed_search", "Missed search"},
@@ -35,13 +37,21 @@ void runBenchmarkProcess(const ScaleSettings& settings, const std::filesystem::p
     return;
   }
   auto& process = std::get<Process>(started);
+  // At once too, so that even a process that ends before the first wake has a figure of its own.
+  process.notePeakResident();
   const auto deadline = Clock::now() + settings.timeout;
   std::string output;
   std::string line;
   for (;;) {
-    const auto status = process.readLine(line, deadline);
+    // Woken now and then to read the process's own peak memory while it runs: once it has exited, only a
+    // figure that holds the runner's memory is left.
+    const auto status = process.readLine(line, std::min(deadline, Clock::now() + kPeakInterval));
+    process.notePeakResident();
     if (status == Process::ReadStatus::Line) {
       output += line + "\n";
+      continue;
+    }
+    if (status == Process::ReadStatus::Timeout && Clock::now() < deadline) {
       continue;
     }
     if (status == Process::ReadStatus::Timeout) {
@@ -49,6 +59,8 @@ void runBenchmarkProcess(const ScaleSettings& settings, const std::filesystem::p
           "timed out after " + fixed(static_cast<double>(settings.timeout.count()) / 1000, 0) + " s";
     } else if (status == Process::ReadStatus::Overlong) {
       point.error = "printed an overlong line";
+    } else if (status == Process::ReadStatus::ExitedHoldingOutput) {
+      point.error = "exited, output still held open by its children";
     }
     break;
   }
@@ -68,7 +80,7 @@ void runBenchmarkProcess(const ScaleSettings& settings, const std::filesystem::p
     return;
   }
   point.error = readBenchmarkOutput(output, name, point);
-  point.peakResidentKiB = exit->usage.ru_maxrss;
+  point.peakResidentKiB = exit->peakResidentKiB > 0 ? exit->peakResidentKiB : exit->usage.ru_maxrss;
 }
 
 }  // namespace
@@ -132,6 +144,10 @@ ScaleResult runScale(const ScaleSettings& settings, const ScaleObserver& onProgr
           point.error = "no microbenchmark program " + program.string();
         } else {
           runBenchmarkProcess(settings, program, point);
+        }
+        // Causes quote paths and the program's own words; a terminal and the export both take them.
+        if (point.error) {
+          point.error = terminalText(*point.error);
         }
         result.points.push_back(std::move(point));
       }

@@ -44,7 +44,7 @@ std::string budgetLabel(long budget) {
   return out;
 }
 
-// "10³": a power of ten in the narrow panel.
+// "10³": a power of ten, on both panels' budget axes.
 std::string powerLabel(long budget) {
   static constexpr std::array<std::string_view, 10> kSuperscripts{"⁰", "¹", "²", "³", "⁴",
                                                                   "⁵", "⁶", "⁷", "⁸", "⁹"};
@@ -134,10 +134,15 @@ std::string scaleChartSvg(const ScaleResult& result) {
   std::string out = svg::begin(kWidth, kHeight);
   out += text(kCostLeft, 30, "vantrel scale: cost per entry against the tree's budget",
               "font-size=\"17\" font-weight=\"bold\"");
-  out += text(kCostLeft, 52,
-              "Each point the median ns per entry of one microbenchmark in a process of its own; "
-              "a rising line costs more per entry in a bigger tree",
-              "font-size=\"12\" fill=\"#444444\"");
+  const auto repetitions = result.settings.repetitions;
+  out += text(
+      kCostLeft, 52,
+      (repetitions > 1 ? "Each point the median ns per entry of " + std::to_string(repetitions) +
+                             " repetitions of one microbenchmark in a process of its own; "
+                       : std::string("Each point the ns per entry of one microbenchmark in a process of its "
+                                     "own; ")) +
+          "a rising line costs more per entry in a bigger tree",
+      "font-size=\"12\" fill=\"#444444\"");
 
   // Cost panel: a grid line per decade and fainter ones at 2 and 5.
   for (int decade = bottomDecade; decade <= topDecade; ++decade) {
@@ -154,7 +159,7 @@ std::string scaleChartSvg(const ScaleResult& result) {
   for (const long budget : kScaleBudgets) {
     const double x = budgetX(kCostLeft, kCostWidth, budget);
     out += line(x, kTop, x, baseline, "stroke=\"#eeeeee\"");
-    out += text(x, baseline + 20, budgetLabel(budget), "text-anchor=\"middle\"");
+    out += text(x, baseline + 20, powerLabel(budget), "text-anchor=\"middle\"");
   }
   out += line(kCostLeft, kTop, kCostLeft, baseline, "stroke=\"#333333\"");
   out += line(kCostLeft, baseline, kCostLeft + kCostWidth, baseline, "stroke=\"#333333\"");

@@ -11,7 +11,6 @@ namespace {
 
 constexpr double kMildFence = 1.5;
 constexpr double kSevereFence = 3;
-constexpr std::size_t kFewestSamples = 4;
 
 }  // namespace
 
@@ -37,16 +36,16 @@ double quantile(std::span<const double> sorted, double p) {
   return sorted[below] + (at - static_cast<double>(below)) * (sorted[above] - sorted[below]);
 }
 
-Outliers tukeyOutliers(std::span<const double> samples) {
+Outliers tukeyOutliers(std::span<const double> samples, double resolution) {
   Outliers outliers;
-  if (samples.size() < kFewestSamples) {
+  if (samples.size() < kFewestForOutliers) {
     return outliers;
   }
   std::vector<double> sorted(samples.begin(), samples.end());
   std::ranges::sort(sorted);
   const double lower = quantile(sorted, 0.25);
   const double upper = quantile(sorted, 0.75);
-  const double range = upper - lower;
+  const double range = std::max(upper - lower, resolution);
   for (const double sample : sorted) {
     if (sample < lower - kSevereFence * range) {
       ++outliers.lowSevere;

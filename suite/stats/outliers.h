@@ -1,5 +1,6 @@
 // Outliers by Tukey's fences: a sample beyond 1.5 interquartile ranges outside the quartiles is a mild
-// outlier, beyond 3 a severe one.
+// outlier, beyond 3 a severe one. The range is taken as at least the resolution of the samples, so that
+// whole milliseconds that barely vary (44, 46, 46, 46, 46: a range of 0) flag no outlier a step away.
 #pragma once
 
 #include <cstddef>
@@ -20,9 +21,13 @@ struct Outliers {
   friend bool operator==(const Outliers&, const Outliers&) = default;
 };
 
-// The quartiles are interpolated between the sorted samples (as R's default, type 7). Fewer than four
-// samples have no outliers.
-Outliers tukeyOutliers(std::span<const double> samples);
+// The fewest samples whose quartiles tell an outlier from a fair sample.
+inline constexpr std::size_t kFewestForOutliers = 10;
+
+// The quartiles are interpolated between the sorted samples (as R's default, type 7); `resolution` is the
+// smallest step between two samples (1 for whole milliseconds). Fewer than kFewestForOutliers samples
+// have no outliers.
+Outliers tukeyOutliers(std::span<const double> samples, double resolution);
 
 // "2 mild, 1 severe", "1 severe"; empty for none.
 std::string describeOutliers(const Outliers& outliers);

@@ -1,5 +1,5 @@
 // Pseudo-random numbers that are the same on every machine for the same seed, so that a recorded seed
-// repeats a shuffle or a bootstrap exactly.
+// repeats a shuffle exactly.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,8 @@ class Random {
 
   // Uniform from 0 to `count` - 1; `count` must not be 0.
   std::uint64_t below(std::uint64_t count);
+  // Uniform in [0, 1), on a grid of 2^-53.
+  double unit() { return static_cast<double>(engine_() >> 11) * 0x1.0p-53; }
 
  private:
   // The standard fixes this engine's output; its distributions are left to each library.

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 
+#include <array>
 #include <cassert>
 #include <csignal>
 #include <ctime>
@@ -9,6 +10,9 @@
 namespace suite {
 
 namespace {
+
+// SIGINT and SIGTERM first.
+constexpr std::array<int, 7> kSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM};
 
 volatile std::sig_atomic_t caught = 0;
 bool inScope = false;
@@ -25,19 +29,26 @@ void onSignal(int signal) {
 InterruptScope::InterruptScope() {
   assert(!inScope);
   caught = 0;
-  sigset_t held;
-  sigemptyset(&held);
-  sigaddset(&held, SIGINT);
-  sigaddset(&held, SIGTERM);
-  sigprocmask(SIG_BLOCK, &held, &previousMask_);
-  waiting = previousMask_;
-  sigdelset(&waiting, SIGINT);
-  sigdelset(&waiting, SIGTERM);
   struct sigaction action {};
   action.sa_handler = onSignal;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, &previousInt_);
-  sigaction(SIGTERM, &action, &previousTerm_);
+  sigset_t held;
+  sigemptyset(&held);
+  for (std::size_t i = 0; i < kSignals.size(); ++i) {
+    sigaction(kSignals[i], nullptr, &previous_[i]);
+    // An ignored signal (SIGHUP under nohup) stays ignored; SIGINT and SIGTERM always end the bench.
+    if (previous_[i].sa_handler != SIG_IGN || i < 2) {
+      sigaddset(&held, kSignals[i]);
+    }
+  }
+  sigprocmask(SIG_BLOCK, &held, &previousMask_);
+  waiting = previousMask_;
+  for (std::size_t i = 0; i < kSignals.size(); ++i) {
+    if (sigismember(&held, kSignals[i]) == 1) {
+      sigdelset(&waiting, kSignals[i]);
+      sigaction(kSignals[i], &action, nullptr);
+    }
+  }
   inScope = true;
 }
 
@@ -45,9 +56,14 @@ InterruptScope::~InterruptScope() {
   // A signal still held is taken by this scope's handler, not by the one restored after it.
   takePendingInterrupt();
   sigprocmask(SIG_SETMASK, &previousMask_, nullptr);
-  sigaction(SIGINT, &previousInt_, nullptr);
-  sigaction(SIGTERM, &previousTerm_, nullptr);
+  for (std::size_t i = 0; i < kSignals.size(); ++i) {
+    sigaction(kSignals[i], &previous_[i], nullptr);
+  }
   inScope = false;
+}
+
+std::span<const int> interruptingSignals() {
+  return kSignals;
 }
 
 int interruptSignal() {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -62,28 +63,30 @@ std::string osRelease() {
   return {};
 }
 
-std::string isoDate() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+}  // namespace
+
+std::string isoDate(const std::tm& local) {
   char text[64];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &local);
-  // ISO 8601 writes the offset with a colon: +01:00.
-  const std::string_view date = text;
-  if (date.size() < 5) {
-    return std::string(date);
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+  const long offset = local.tm_gmtoff;
+  const long seconds = offset < 0 ? -offset : offset;
+  char zone[32];
+  std::snprintf(zone, sizeof zone, "%c%02ld:%02ld", offset < 0 ? '-' : '+', seconds / 3600,
+                seconds / 60 % 60);
+  std::string out = std::string(text) + zone;
+  if (seconds % 60 != 0) {
+    std::snprintf(zone, sizeof zone, ":%02ld", seconds % 60);
+    out += zone;
   }
-  std::string out(date.substr(0, date.size() - 2));
-  out += ':';
-  out += date.substr(date.size() - 2);
   return out;
 }
 
-}  // namespace
-
 MachineContext machineContext() {
   MachineContext context;
-  context.date = isoDate();
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  context.date = isoDate(local);
   char host[256] = {};
   if (gethostname(host, sizeof host - 1) == 0) {
     context.hostName = host;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,10 @@ struct MachineContext {
 };
 
 MachineContext machineContext();
+
+// `local` in ISO 8601 with its offset from UTC, "2026-03-29T02:30:00+02:00"; an offset with seconds (some
+// historic zones have one) keeps them, "-14:59:59".
+std::string isoDate(const std::tm& local);
 
 // What makes timings on this machine less trustworthy: a CPU governor other than "performance", a load
 // average high for the number of processors.

@@ -5,6 +5,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fstream>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -28,6 +30,8 @@ namespace {
 constexpr std::size_t kMaxLine = std::size_t{16} << 20;
 // Only the end of the error output is kept: it holds the cause of a crash.
 constexpr std::size_t kMaxErrors = 8192;
+// On the heap: a runner started with a small stack must not run out of it here.
+constexpr std::size_t kReadBuffer = 65536;
 
 std::string errnoText(int error) {
   return std::strerror(error);
@@ -56,6 +60,33 @@ struct SpawnSetup {
   SpawnSetup(const SpawnSetup&) = delete;
   SpawnSetup& operator=(const SpawnSetup&) = delete;
 };
+
+// Why `program` that exists cannot be started with ENOENT: a script's interpreter is missing.
+std::string missingInterpreter(const std::string& program) {
+  std::ifstream in(program, std::ios::binary);
+  std::string first;
+  if (!in || !std::getline(in, first) || !first.starts_with("#!")) {
+    return {};
+  }
+  const auto begin = first.find_first_not_of(" \t", 2);
+  if (begin == std::string::npos) {
+    return {};
+  }
+  const auto interpreter = first.substr(begin, first.find_first_of(" \t\r", begin) - begin);
+  return access(interpreter.c_str(), X_OK) == 0 ? std::string() : interpreter;
+}
+
+// The VmHWM of a running process, in KiB; 0 when it cannot be read (the process has exited).
+long residentHighWaterKiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with("VmHWM:")) {
+      return std::strtol(line.c_str() + 6, nullptr, 10);
+    }
+  }
+  return 0;
+}
 
 }  // namespace
 
@@ -130,14 +161,17 @@ std::variant<Process, std::string> Process::start(const std::string& program,
   posix_spawn_file_actions_adddup2(&setup.actions, childErrors.get(), STDERR_FILENO);
   // Descriptors that others opened without close-on-exec must not leak into the child either.
   posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1);
+  // What the runner ignores (SIGPIPE, or a SIGINT it was started with ignored) the child must not.
   sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
+  sigfillset(&defaults);
   posix_spawnattr_setsigdefault(&setup.attributes, &defaults);
   sigset_t none;
   sigemptyset(&none);
   posix_spawnattr_setsigmask(&setup.attributes, &none);
-  posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  // A group of its own, so that a timeout or an interrupt ends the processes it starts too.
+  posix_spawnattr_setpgroup(&setup.attributes, 0);
+  posix_spawnattr_setflags(&setup.attributes,
+                           POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
 
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
@@ -167,8 +201,15 @@ std::variant<Process, std::string> Process::start(const std::string& program,
   const int error =
       posix_spawn(&pid, program.c_str(), &setup.actions, &setup.attributes, argv.data(), envp.data());
   if (error != 0) {
+    if (error == ENOENT && access(program.c_str(), F_OK) == 0) {
+      if (const auto interpreter = missingInterpreter(program); !interpreter.empty()) {
+        return "cannot start " + program + ": its interpreter " + interpreter + " is missing";
+      }
+    }
     return "cannot start " + program + ": " + errnoText(error);
   }
+  // The writes to the child wait for room under a deadline, not in the call.
+  fcntl(input.get(), F_SETFL, fcntl(input.get(), F_GETFL) | O_NONBLOCK);
   Process process(pid, std::move(input), std::move(output), std::move(errors));
   if (!cpus.empty()) {
     // Set before the child speaks its first line, so well before anything is timed.
@@ -185,14 +226,24 @@ std::variant<Process, std::string> Process::start(const std::string& program,
 }
 
 Process::Process(pid_t pid, FileDescriptor input, FileDescriptor output, FileDescriptor errors)
-    : pid_(pid), input_(std::move(input)), output_(std::move(output)), errorPipe_(std::move(errors)) {}
+    : pid_(pid),
+      input_(std::move(input)),
+      output_(std::move(output)),
+      errorPipe_(std::move(errors)),
+      // Without one (an old kernel) the exit is seen only as the end of the output.
+      exitWatch_(static_cast<int>(syscall(SYS_pidfd_open, pid, 0))),
+      buffer_(std::make_unique<char[]>(kReadBuffer)) {}
 
 Process::Process(Process&& other) noexcept
     : pid_(std::exchange(other.pid_, -1)),
       reaped_(std::exchange(other.reaped_, true)),
+      exited_(other.exited_),
+      peakResidentKiB_(other.peakResidentKiB_),
       input_(std::move(other.input_)),
       output_(std::move(other.output_)),
       errorPipe_(std::move(other.errorPipe_)),
+      exitWatch_(std::move(other.exitWatch_)),
+      buffer_(std::move(other.buffer_)),
       pending_(std::move(other.pending_)),
       errors_(std::move(other.errors_)) {}
 
@@ -202,19 +253,26 @@ Process::~Process() {
   }
 }
 
-bool Process::write(std::string_view text) {
+bool Process::write(std::string_view text, Clock::time_point deadline) {
   while (!text.empty()) {
     if (!input_.isOpen()) {
       return false;
     }
     const auto written = ::write(input_.get(), text.data(), text.size());
-    if (written < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
+    if (written >= 0) {
+      text.remove_prefix(static_cast<std::size_t>(written));
+      continue;
+    }
+    if (errno == EINTR) {
+      continue;
+    }
+    if (errno != EAGAIN || interruptSignal() != 0 || Clock::now() >= deadline) {
       return false;
     }
-    text.remove_prefix(static_cast<std::size_t>(written));
+    // Only the input is watched, so that a reader in another thread keeps the output to itself.
+    pollfd room{input_.get(), POLLOUT, 0};
+    const auto timeout = remaining(deadline);
+    ppoll(&room, 1, &timeout, waitMask());
   }
   return true;
 }
@@ -223,8 +281,8 @@ void Process::closeInput() {
   input_.close();
 }
 
-void Process::pump(Clock::time_point deadline) {
-  pollfd fds[2];
+bool Process::pump(Clock::time_point deadline) {
+  pollfd fds[3];
   nfds_t count = 0;
   if (output_.isOpen()) {
     fds[count++] = {output_.get(), POLLIN, 0};
@@ -232,35 +290,45 @@ void Process::pump(Clock::time_point deadline) {
   if (errorPipe_.isOpen()) {
     fds[count++] = {errorPipe_.get(), POLLIN, 0};
   }
+  if (exitWatch_.isOpen() && !exited_) {
+    fds[count++] = {exitWatch_.get(), POLLIN, 0};
+  }
   // With no pipe left open this is a sleep that an interrupt ends.
   const auto timeout = remaining(deadline);
   const int ready = ppoll(count == 0 ? nullptr : fds, count, &timeout, waitMask());
   if (ready <= 0) {
-    return;
+    return false;
   }
-  char buffer[65536];
+  bool arrived = false;
   for (nfds_t i = 0; i < count; ++i) {
+    const int fd = fds[i].fd;
     if (fds[i].revents == 0) {
       continue;
     }
-    const bool isOutput = fds[i].fd == output_.get();
-    const auto got = read(fds[i].fd, buffer, sizeof buffer);
+    if (fd == exitWatch_.get()) {
+      exited_ = true;
+      continue;
+    }
+    const bool isOutput = fd == output_.get();
+    const auto got = read(fd, buffer_.get(), kReadBuffer);
     if (got < 0 && errno == EINTR) {
       continue;
     }
+    arrived = true;
     if (got <= 0) {
       (isOutput ? output_ : errorPipe_).close();
       continue;
     }
     if (isOutput) {
-      pending_.append(buffer, static_cast<std::size_t>(got));
+      pending_.append(buffer_.get(), static_cast<std::size_t>(got));
     } else {
-      errors_.append(buffer, static_cast<std::size_t>(got));
+      errors_.append(buffer_.get(), static_cast<std::size_t>(got));
       if (errors_.size() > kMaxErrors) {
         errors_.erase(0, errors_.size() - kMaxErrors);
       }
     }
   }
+  return arrived;
 }
 
 Process::ReadStatus Process::readLine(std::string& line, Clock::time_point deadline) {
@@ -284,6 +352,13 @@ Process::ReadStatus Process::readLine(std::string& line, Clock::time_point deadl
     if (interruptSignal() != 0) {
       return ReadStatus::Interrupted;
     }
+    if (exited_) {
+      // What it wrote before its exit is in the pipe already; past that, nothing more can come.
+      if (!pump(Clock::now())) {
+        return ReadStatus::ExitedHoldingOutput;
+      }
+      continue;
+    }
     if (Clock::now() >= deadline) {
       return ReadStatus::Timeout;
     }
@@ -294,15 +369,15 @@ Process::ReadStatus Process::readLine(std::string& line, Clock::time_point deadl
 std::optional<ExitInfo> Process::wait(Clock::time_point deadline) {
   constexpr auto kStep = std::chrono::milliseconds(5);
   for (;;) {
-    ExitInfo info;
-    const pid_t done = wait4(pid_, &info.waitStatus, WNOHANG, &info.usage);
-    if (done == pid_) {
-      reaped_ = true;
-      return info;
+    siginfo_t info{};
+    // Seen without reaping, so that the group can still be named by the child's id.
+    const int done = waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT);
+    if (done == 0 && info.si_pid == pid_) {
+      return reap();
     }
     if (done < 0 && errno != EINTR) {
       reaped_ = true;
-      return info;
+      return ExitInfo{};
     }
     const auto now = Clock::now();
     if (now >= deadline || interruptSignal() != 0) {
@@ -316,11 +391,22 @@ std::optional<ExitInfo> Process::wait(Clock::time_point deadline) {
 
 ExitInfo Process::kill() {
   ::kill(pid_, SIGKILL);
+  return reap();
+}
+
+ExitInfo Process::reap() {
+  // The processes the child left behind (a script's sleep) go with it.
+  ::killpg(pid_, SIGKILL);
   ExitInfo info;
   while (wait4(pid_, &info.waitStatus, 0, &info.usage) < 0 && errno == EINTR) {
   }
   reaped_ = true;
+  info.peakResidentKiB = peakResidentKiB_;
   return info;
+}
+
+void Process::notePeakResident() {
+  peakResidentKiB_ = std::max(peakResidentKiB_, residentHighWaterKiB(pid_));
 }
 
 }  // namespace suite

@@ -1,11 +1,14 @@
 // A child process on pipes: its standard input, output and error are the runner's, nothing else is
-// inherited. The runner talks to it line by line under a deadline and collects its exit and resource use.
+// inherited. It starts with every signal at its default and none blocked, in a process group of its own,
+// which is ended with it. The runner talks to it line by line under a deadline and collects its exit and
+// resource use.
 #pragma once
 
 #include <sys/resource.h>
 #include <sys/types.h>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -39,6 +42,10 @@ class FileDescriptor {
 struct ExitInfo {
   int waitStatus = 0;  // as from wait4
   rusage usage{};
+  // The child's own peak resident memory, as last read from its VmHWM; 0 when it was never read. The
+  // usage's ru_maxrss is not the child's own: at exec the system folds in the peak of the memory the child
+  // shared with the runner until then.
+  long peakResidentKiB = 0;
 
   bool exitedNormally() const;  // exited with status 0
   // "exited with status 3", "killed by signal 11 (Segmentation fault)"; empty for a normal exit.
@@ -47,11 +54,12 @@ struct ExitInfo {
 
 class Process {
  public:
-  enum class ReadStatus { Line, EndOfOutput, Timeout, Overlong, Interrupted };
+  // ExitedHoldingOutput: the child has exited, but a process it left behind still holds its output open.
+  enum class ReadStatus { Line, EndOfOutput, Timeout, Overlong, Interrupted, ExitedHoldingOutput };
 
   // Starts `program` (a path) with `arguments` after argv[0], on the processors `cpus` when there are
   // any, in the runner's environment with the "NAME=value" entries of `environment` set over it; on
-  // failure, the cause.
+  // failure, the cause (naming a script's missing interpreter).
   static std::variant<Process, std::string> start(const std::string& program,
                                                   std::span<const std::string> arguments = {},
                                                   std::span<const unsigned> cpus = {},
@@ -66,8 +74,10 @@ class Process {
 
   pid_t pid() const { return pid_; }
 
-  // Writes all of `text` to the child's input; false when the child no longer reads it.
-  bool write(std::string_view text);
+  // Writes all of `text` to the child's input; false when the child no longer reads it, the deadline
+  // passes first or an interrupt arrives. It touches nothing the reading does, so a thread of its own may
+  // write a long input while another reads the answers.
+  bool write(std::string_view text, Clock::time_point deadline);
   void closeInput();
 
   // The next line of the child's output, without its line feed. Its error output is collected meanwhile.
@@ -77,8 +87,12 @@ class Process {
   // Waits for the child's exit, draining its output; none when the deadline passes or an interrupt
   // arrives first.
   std::optional<ExitInfo> wait(Clock::time_point deadline);
-  // Kills the child (SIGKILL) and reaps it.
+  // Kills the child and its process group (SIGKILL) and reaps it.
   ExitInfo kill();
+
+  // Reads the child's own peak resident memory now, while it runs, for the ExitInfo: after its exit the
+  // system no longer tells it.
+  void notePeakResident();
 
   // The last part of what the child wrote to its error output.
   const std::string& errorOutput() const { return errors_; }
@@ -86,14 +100,21 @@ class Process {
  private:
   Process(pid_t pid, FileDescriptor input, FileDescriptor output, FileDescriptor errors);
 
-  // Reads what is ready on the output pipes, waiting at most until `deadline` or an interrupt.
-  void pump(Clock::time_point deadline);
+  // Reads what is ready on the output pipes, waiting at most until `deadline`, an interrupt or the
+  // child's exit; true when output arrived or a pipe closed.
+  bool pump(Clock::time_point deadline);
+  // Once the child has exited (not yet reaped), ends what is left of its process group and reaps it.
+  ExitInfo reap();
 
   pid_t pid_ = -1;
   bool reaped_ = false;
+  bool exited_ = false;  // seen through exitWatch_
+  long peakResidentKiB_ = 0;
   FileDescriptor input_;
   FileDescriptor output_;
   FileDescriptor errorPipe_;
+  FileDescriptor exitWatch_;  // a pidfd, readable once the child has exited
+  std::unique_ptr<char[]> buffer_;
   std::string pending_;
   std::string errors_;
 };

@@ -10,5 +10,8 @@ namespace suite {
 std::string latin1Bytes(std::string_view utf8);
 // The way back, for JSON written from those bytes: each byte as the code point of its value, in UTF-8.
 std::string latin1ToUtf8(std::string_view bytes);
+// Bytes of unknown origin (paths, environment, a twin's error output) as valid UTF-8: the sequences that
+// are UTF-8 kept, every other byte read as Latin-1.
+std::string validUtf8(std::string_view bytes);
 
 }  // namespace suite

@@ -91,7 +91,8 @@ const Route kRoutes[] = {
     {"ComponentLibrary",
      [] {
        try {
-         return Through([] { return components::detail::Allocate(24); }, components::detail::Release);
+         return Through([] { return components::memory::Allocate(24); },
+                        [](void* p) { components::memory::Release(p, 24); });
        } catch (const EOutOfMemory&) {
          return false;
        }

@@ -9,6 +9,8 @@
 // alike; the exact figure depends on the tree drawn, which the test recomputes from the seed). Names
 // are moved into their entries and shared when passed by value, never copied. ResetRoot releases every
 // one of them, one by one.
+// Every one of them is a block of the component library's memory manager (list storage above 1 KiB, of
+// lists past 128 children, one of the system allocator), which the allocation hook counts alike.
 #include <cstddef>
 #include <string>
 

@@ -8,6 +8,8 @@
 // On a fill of 100000 that comes to 2.22 allocations per entry made (ostra-oop and ostra-plain alike;
 // the exact figure depends on the tree drawn, which the test recomputes from the seed). ResetRoot
 // releases every one of them, one by one.
+// Every one of them is a block of the component library's memory manager (list storage above 1 KiB, of
+// lists past 128 children, one of the system allocator), which the allocation hook counts alike.
 #include <cstddef>
 #include <cstdint>
 #include <string>

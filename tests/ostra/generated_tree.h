@@ -6,20 +6,8 @@
 #include <utility>
 
 #include "components/random.h"
+#include "tests/support/generated_name.h"
 #include "tests/support/tree_shape.h"
-
-// 1 to 8 letters from a to z.
-inline bool IsGeneratedName(std::string_view name) {
-  if (name.empty() || name.size() > 8) {
-    return false;
-  }
-  for (const char c : name) {
-    if (c < 'a' || c > 'z') {
-      return false;
-    }
-  }
-  return true;
-}
 
 // Where a growth step counts a child against the budget.
 enum class BudgetRule {

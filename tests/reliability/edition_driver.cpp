@@ -8,6 +8,7 @@
 #include "suite/editions/timing_report.h"
 #include "suite/run/protocol_client.h"
 #include "suite/util/latin1.h"
+#include "tests/support/generated_name.h"
 
 namespace reliability {
 
@@ -27,22 +28,6 @@ std::vector<MessageBox> EditionDriver::TakeMessages() {
   outBuffer_.Clear();
   return boxes;
 }
-
-namespace {
-
-bool IsName(std::string_view name) {
-  if (name.empty() || name.size() > 8) {
-    return false;
-  }
-  for (const char c : name) {
-    if (c < 'a' || c > 'z') {
-      return false;
-    }
-  }
-  return true;
-}
-
-}  // namespace
 
 std::string ListingProblem(const std::vector<std::string>& lines, std::string_view rootLine,
                            std::string_view listSuffix) {
@@ -65,7 +50,7 @@ std::string ListingProblem(const std::vector<std::string>& lines, std::string_vi
     if (isList) {
       name.remove_suffix(listSuffix.size());
     }
-    if (!IsName(name)) {
+    if (!IsGeneratedName(name)) {
       return "line " + std::to_string(i) + " holds no name: \"" + lines[i] + "\"";
     }
     deepest = isList ? indent + 2 : indent;

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <string>
 
+#include "components/memory_manager.h"
 #include "edition_driver.h"
 #include "tests/support/allocation_failure.h"
 
@@ -36,14 +37,17 @@ constexpr long kAllowedGrowth = 2048;
 static_assert((kCreatePresses - kWarmUp) % kWarmUp == 0 && kWarmUp % kCreatesPerBench == 0);
 
 // Bytes of heap in use: the allocator's own count under AddressSanitizer, else glibc's, with the
-// free memory at the top handed back first so that only what is held counts.
+// free memory at the top handed back first so that only what is held counts; and beside the heap the
+// chunks the component library's memory manager holds.
 long HeapInUse() {
+  const components::memory::Usage usage = components::memory::InUse();
+  const auto managed = static_cast<long>((usage.chunks + usage.spareChunks) * components::memory::kChunkSize);
 #if defined(__SANITIZE_ADDRESS__)
-  return static_cast<long>(__sanitizer_get_current_allocated_bytes());
+  return static_cast<long>(__sanitizer_get_current_allocated_bytes()) + managed;
 #else
   malloc_trim(0);
   const struct mallinfo2 info = mallinfo2();
-  return static_cast<long>(info.uordblks + info.hblkhd);
+  return static_cast<long>(info.uordblks + info.hblkhd) + managed;
 #endif
 }
 

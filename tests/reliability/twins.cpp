@@ -66,7 +66,7 @@ RunningTwin::RunningTwin(const std::filesystem::path& program, std::optional<lon
 }
 
 bool RunningTwin::Send(std::string_view text) {
-  return process_->write(text);
+  return process_->write(text, deadline_);
 }
 
 void RunningTwin::EndInput() {
@@ -89,6 +89,9 @@ std::optional<nlohmann::json> RunningTwin::Next() {
       return std::nullopt;
     case suite::Process::ReadStatus::Interrupted:
       failure_ = "interrupted";
+      return std::nullopt;
+    case suite::Process::ReadStatus::ExitedHoldingOutput:
+      failure_ = "exited, output still held open by its children";
       return std::nullopt;
   }
   nlohmann::json parsed = nlohmann::json::parse(line, nullptr, false);

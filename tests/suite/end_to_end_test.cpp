@@ -1,5 +1,8 @@
 // The runner against the real twins of this build, as a user starts it.
+#include <sched.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +21,7 @@
 #include "suite/run/callgrind.h"
 #include "suite/system/loader_folders.h"
 #include "suite/system/machine.h"
+#include "suite/system/processors.h"
 #include "suite/system/program_lookup.h"
 
 namespace suite {
@@ -186,7 +190,8 @@ INSTANTIATE_TEST_SUITE_P(Editions, EndToEnd, ::testing::ValuesIn(editions().begi
                            return name;
                          });
 
-// The reference programs answer the runner as the editions do: one report each, read like an edition's.
+// The reference programs answer the runner as the editions do: one report each, read like an edition's;
+// each edition brings its own reference, and the floor comes last.
 TEST(EndToEndReferences, EachReportIsRead) {
   if (buildDir().empty()) {
     GTEST_SKIP() << "VANTREL_BUILD_DIR is not set";
@@ -194,14 +199,19 @@ TEST(EndToEndReferences, EachReportIsRead) {
   const auto json =
       std::filesystem::temp_directory_path() / ("vantrel-e2e-references-" + std::to_string(getpid()));
   const auto command = (buildDir() / "bin/vantrel").string() +
-                       " bench ostra-plain --references --runs 1 --warmup 0 --quiet --export-json " +
+                       " bench ostra-plain merrow-oop kestle-oop --references --runs 1 --warmup 0 --quiet"
+                       " --export-json " +
                        json.string() + " > /dev/null";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   std::ifstream in(json);
   const auto exported = nlohmann::json::parse(in);
   std::filesystem::remove(json);
-  ASSERT_EQ(exported["runs"].size(), 1 + references().size());
+  const std::vector<std::string> expected{
+      "ostra-plain",          "merrow-oop",           "kestle-oop",     "reference-ostra-plain",
+      "reference-merrow-oop", "reference-kestle-oop", "reference-floor"};
+  EXPECT_EQ(exported["context"]["settings"]["editions"].get<std::vector<std::string>>(), expected);
+  ASSERT_EQ(exported["runs"].size(), expected.size());
   for (const auto& run : exported["runs"]) {
     EXPECT_EQ(run["ok"], true) << run;
     EXPECT_GE(run["report_ms"]["total"].get<long>(), run["report_ms"]["find"].get<long>()) << run;
@@ -232,8 +242,9 @@ TEST(EndToEndEditionFolder, AddsItsEditionsByName) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   };
   EXPECT_EQ(vantrel("list"), 0);
-  EXPECT_NE(content().find("\nmine             mine       arena  " + (folder / "mine.toml").string() + "\n"),
-            std::string::npos)
+  EXPECT_NE(
+      content().find("\nmine                    mine       arena  " + (folder / "mine.toml").string() + "\n"),
+      std::string::npos)
       << content();
   const auto json = folder / "bench.json";
   ASSERT_EQ(vantrel("bench ostra-oop mine --runs 1 --warmup 0 --quiet --export-json " + json.string()), 0)
@@ -250,6 +261,132 @@ TEST(EndToEndEditionFolder, AddsItsEditionsByName) {
   EXPECT_EQ(content(), "vantrel: " + (folder / "mine.toml").string() +
                            ": buttons.create: expected a control id from 1 to 2147483647, got 0\n");
   std::filesystem::remove_all(folder);
+}
+
+// What a command prints must arrive: into a full device it fails with the cause, whatever the command.
+TEST(EndToEndStandardOutput, AFullDeviceIsAFailureWithItsCause) {
+  if (buildDir().empty() || !std::filesystem::exists(buildDir() / "libexec/vantrel/ostra-oop")) {
+    GTEST_SKIP() << "VANTREL_BUILD_DIR is not set or ostra-oop is not built";
+  }
+  const auto base = std::filesystem::temp_directory_path() / ("vantrel-e2e-full-" + std::to_string(getpid()));
+  const auto json = base.string() + ".json";
+  const auto errors = base.string() + ".err";
+  const auto vantrel = (buildDir() / "bin/vantrel").string();
+  ASSERT_EQ(std::system((vantrel + " bench ostra-oop --runs 1 --warmup 0 --quiet --export-json " + json +
+                         " > /dev/null")
+                            .c_str()),
+            0);
+  for (const std::string& command :
+       std::vector<std::string>{"list", "press ostra-oop create", "compare " + json + " " + json,
+                                "bench ostra-oop --runs 1 --warmup 0 --quiet"}) {
+    const int status = std::system((vantrel + " " + command + " > /dev/full 2> " + errors).c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << command << ": " << status;
+    std::ifstream in(errors);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_NE(text.find("cannot write to standard output: No space left on device"), std::string::npos)
+        << command << ": " << text;
+  }
+  std::filesystem::remove(json);
+  std::filesystem::remove(errors);
+}
+
+// A real regression: kestle-oop under mimalloc as the baseline, the system's allocator now, the rows
+// paired by --match. kestle-oop takes every block from the C library's heap, and the system's allocator
+// releases its tree several times as slowly as mimalloc, far beyond any noise.
+TEST(EndToEndGate, TheSystemAllocatorAgainstMimallocRegressesDestruction) {
+  if (buildDir().empty()) {
+    GTEST_SKIP() << "VANTREL_BUILD_DIR is not set";
+  }
+  if (machineContext().sanitized) {
+    GTEST_SKIP() << "a sanitizer build's twins take no preloaded allocator";
+  }
+  if (locateAllocators(std::vector{Allocator::Mimalloc}, systemLoaderFolders()).index() != 0) {
+    GTEST_SKIP() << "mimalloc is not installed (libmimalloc2.0)";
+  }
+  const auto base = std::filesystem::temp_directory_path() / ("vantrel-e2e-gate-" + std::to_string(getpid()));
+  const auto vantrel = (buildDir() / "bin/vantrel").string();
+  const auto baseline = base.string() + "-mimalloc.json";
+  const auto text = base.string() + ".txt";
+  const int first = std::system((vantrel +
+                                 " bench kestle-oop --allocator mimalloc --runs 5 --warmup 1 --quiet "
+                                 "--export-json " +
+                                 baseline + " > /dev/null")
+                                    .c_str());
+  ASSERT_TRUE(WIFEXITED(first) && WEXITSTATUS(first) == 0) << first;
+  const int second =
+      std::system((vantrel + " bench kestle-oop --runs 5 --warmup 1 --quiet --baseline " + baseline +
+                   " --match kestle-oop+mimalloc=kestle-oop --fail-on-regression > " + text)
+                      .c_str());
+  std::ifstream in(text);
+  const std::string shown{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::filesystem::remove(baseline);
+  std::filesystem::remove(text);
+  EXPECT_TRUE(WIFEXITED(second) && WEXITSTATUS(second) == 3) << second << "\n" << shown;
+  const auto row = shown.find("Destruction [ms]", shown.find("kestle-oop+mimalloc → kestle-oop"));
+  ASSERT_NE(row, std::string::npos) << shown;
+  EXPECT_EQ(shown.substr(row, shown.find('\n', row) - row).ends_with("regressed"), true) << shown;
+}
+
+// A process that keeps one processor busy until it goes out of scope.
+class BusyLoop {
+ public:
+  explicit BusyLoop(unsigned cpu) : pid_(fork()) {
+    if (pid_ == 0) {
+      cpu_set_t set;
+      CPU_ZERO(&set);
+      CPU_SET(cpu, &set);
+      sched_setaffinity(0, sizeof set, &set);
+      // Each store to a volatile is a side effect, so the loop may not be optimised away.
+      volatile unsigned long spin = 0;
+      for (;;) {
+        spin = spin + 1;
+      }
+    }
+  }
+  ~BusyLoop() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  BusyLoop(const BusyLoop&) = delete;
+  BusyLoop& operator=(const BusyLoop&) = delete;
+  bool started() const { return pid_ > 0; }
+
+ private:
+  pid_t pid_;
+};
+
+// A loop on the pinned processor takes about half its time from the twin, which the runs must tell.
+TEST(EndToEndPinning, ABusyPinnedProcessorIsWarnedOf) {
+  if (buildDir().empty()) {
+    GTEST_SKIP() << "VANTREL_BUILD_DIR is not set";
+  }
+  const auto cpus = allowedCpus();
+  if (cpus.size() < 2) {
+    GTEST_SKIP() << "one processor only: the runner would share it with the loop and the twin";
+  }
+  const auto cpu = cpus.back();
+  const auto json = std::filesystem::temp_directory_path() / ("vantrel-e2e-busy-" + std::to_string(getpid()));
+  int status = 0;
+  {
+    const BusyLoop loop(cpu);
+    ASSERT_TRUE(loop.started());
+    const auto command = (buildDir() / "bin/vantrel").string() +
+                         " bench ostra-plain --runs 3 --warmup 0 --pin " + std::to_string(cpu) +
+                         " --quiet --export-json " + json.string() + " > /dev/null";
+    status = std::system(command.c_str());
+  }
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  std::ifstream in(json);
+  const auto exported = nlohmann::json::parse(in);
+  std::filesystem::remove(json);
+  const std::string expected = "the pinned processor " + std::to_string(cpu) + " was busy with other work";
+  bool warned = false;
+  for (const auto& warning : exported["context"]["warnings"]) {
+    warned = warned || warning.get<std::string>().starts_with(expected);
+  }
+  EXPECT_TRUE(warned) << exported["context"]["warnings"];
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <new>
 
 #include "components/exceptions.h"
+#include "components/memory_manager.h"
 
 // The allocator's own functions, which the link's --wrap leaves reachable under these names.
 extern "C" {
@@ -77,6 +78,38 @@ void Give(void* storage) noexcept {
     __real_free(storage);
   }
 }
+
+bool AllowManaged(std::size_t) noexcept {
+  if (Refuse()) {
+    return false;
+  }
+  made.fetch_add(1, std::memory_order_relaxed);
+  return true;
+}
+
+void ReleasedManaged() noexcept {
+  released.fetch_add(1, std::memory_order_relaxed);
+}
+
+constexpr components::memory::Watcher kManagerWatcher{AllowManaged, ReleasedManaged};
+
+}  // namespace
+
+// Weak: the application framework's test programs link no component library, and have no manager.
+namespace components::memory {
+[[gnu::weak]] void Watch(const Watcher* watcher) noexcept;
+}  // namespace components::memory
+
+namespace {
+
+// From the program's start on; the few texts the library makes before this are never released
+// until the program ends.
+[[maybe_unused]] const bool watching = [] {
+  if (&components::memory::Watch != nullptr) {
+    components::memory::Watch(&kManagerWatcher);
+  }
+  return true;
+}();
 
 }  // namespace
 

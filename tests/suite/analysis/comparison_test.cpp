@@ -58,7 +58,7 @@ ExportedBench recordOf(const BenchResult& result, const MachineContext& context,
 
 const Change& find(const Comparison& comparison, const std::string& command, Metric metric) {
   const auto it = std::ranges::find_if(comparison.changes, [&](const Change& change) {
-    return change.command == command && change.metric == metric;
+    return change.command == command && change.figure->key == metricInfo(metric).key;
   });
   EXPECT_NE(it, comparison.changes.end());
   return *it;
@@ -70,7 +70,7 @@ TEST(Compare, AFileWithItselfIsNoChangeEverywhere) {
   EXPECT_TRUE(comparison.contextWarnings.empty());
   ASSERT_EQ(comparison.changes.size(), 2 * metricInfos().size());
   for (const auto& change : comparison.changes) {
-    EXPECT_EQ(change.verdict, Verdict::NoChange) << change.command << " " << metricInfo(change.metric).key;
+    EXPECT_EQ(change.verdict, Verdict::NoChange) << change.command << " " << change.figure->key;
     EXPECT_EQ(change.change, 0);
   }
   EXPECT_FALSE(comparison.anyRegression());
@@ -95,7 +95,8 @@ TEST(Compare, AFasterBuildIsImprovedAndASlowerOneRegressed) {
 
 TEST(Compare, AChangeWithinTheNoiseThresholdIsNoChange) {
   const auto old = recordOf(benchOf(90), machine(), "old.json");
-  const auto slightly = recordOf(benchOf(93), machine(), "new.json");
+  // 2 ms more: the interval of the change, [+1.1%, +3.3%], reaches within +-2 %.
+  const auto slightly = recordOf(benchOf(92), machine(), "new.json");
   EXPECT_EQ(find(compare(old, slightly, {}), "ostra-oop", Metric::Construction).verdict, Verdict::NoChange);
   CompareSettings strict;
   strict.noiseThreshold = 0;
@@ -107,13 +108,24 @@ TEST(Compare, AChangeWithinTheNoiseThresholdIsNoChange) {
 TEST(Compare, FewRunsAreNotSignificant) {
   const auto old = recordOf(benchOf(90, 2), machine(), "old.json");
   const auto faster = recordOf(benchOf(70, 2), machine(), "new.json");
-  // Two runs against two can never be apart by chance less often than one time in three.
-  EXPECT_EQ(find(compare(old, faster, {}), "ostra-oop", Metric::Construction).verdict, Verdict::NoChange);
+  // Two runs against two can never be apart by chance less often than one time in three, and the text
+  // says so.
+  const auto comparison = compare(old, faster, {});
+  EXPECT_EQ(find(comparison, "ostra-oop", Metric::Construction).verdict, Verdict::NoChange);
+  const auto text = comparisonText(comparison, old, faster, {});
+  EXPECT_NE(
+      text.find("With 2 and 2 runs no p-value can fall below 0.05 (the least is 0.333), so no change of "
+                "them counts;\n4 runs on each side can reach it.\n"),
+      std::string::npos)
+      << text;
+  const auto many = recordOf(benchOf(90), machine(), "many.json");
+  EXPECT_EQ(comparisonText(compare(many, many, {}), many, many, {}).find("can reach it"), std::string::npos);
 }
 
 TEST(Compare, ContextDifferencesAndMissingEditionsAreTold) {
   auto oopOnly = benchOf(90);
   oopOnly.settings.rows = {benchRow(kOop), benchRow(kOop)};
+  oopOnly.settings.cpus = {2, 3};
   auto preloaded = machine("g++ 13.1.0");
   preloaded.ldPreload = "libmimalloc.so.2";
   const auto old = recordOf(benchOf(90), machine(), "old.json");
@@ -122,7 +134,8 @@ TEST(Compare, ContextDifferencesAndMissingEditionsAreTold) {
   EXPECT_EQ(comparison.contextWarnings,
             (std::vector<std::string>{
                 "the compiler differs: \"g++ 12.2.0\" in old.json, \"g++ 13.1.0\" in new.json",
-                "the allocator (LD_PRELOAD) differs: none in old.json, \"libmimalloc.so.2\" in new.json"}));
+                "the allocator (LD_PRELOAD) differs: none in old.json, \"libmimalloc.so.2\" in new.json",
+                "the pinned processors differ: [] in old.json, [2,3] in new.json"}));
   EXPECT_EQ(comparison.onlyBefore, std::vector<std::string>{"ostra-plain"});
   EXPECT_EQ(comparison.onlyAfter, std::vector<std::string>{"ostra-oop#2"});
   const auto text = comparisonText(comparison, old, now, {});

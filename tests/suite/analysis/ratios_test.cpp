@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string_view>
 #include <vector>
 
 namespace suite {
@@ -62,6 +64,47 @@ TEST(RatioPairs, OstraAloneGivesObjectToPlain) {
   EXPECT_TRUE(ratioPairs(std::span(kFiveRows).subspan(4)).empty());
   // Two families with no design in common are not compared.
   EXPECT_TRUE(ratioPairs(rowsOf({kFiveEditions[1], kFiveEditions[4]})).empty());
+}
+
+// Each edition meets its own reference and no other, and the floor; the references meet the floor, not each
+// other.
+TEST(RatioPairs, EachEditionAgainstItsOwnReferenceAndEachReferenceAgainstTheFloor) {
+  const auto named = [](std::string_view name) {
+    for (const auto& list : {editions(), references()}) {
+      if (const auto it = std::ranges::find(list, name, &Edition::name); it != list.end()) {
+        return *it;
+      }
+    }
+    ADD_FAILURE() << name;
+    return Edition{};
+  };
+  const auto rows =
+      rowsOf({named("ostra-oop"), named("merrow-oop"), named("kestle-oop"), named("reference-ostra-oop"),
+              named("reference-merrow-oop"), named("reference-kestle-oop"), named("reference-floor")});
+  const std::vector<RatioPair> expected{
+      {RatioKind::Design, 3, 6},    {RatioKind::Design, 4, 6},    {RatioKind::Design, 5, 6},     //
+      {RatioKind::Family, 2, 0},    {RatioKind::Family, 2, 1},    {RatioKind::Family, 0, 1},     //
+      {RatioKind::Reference, 2, 5}, {RatioKind::Reference, 0, 3}, {RatioKind::Reference, 1, 4},  //
+      {RatioKind::Floor, 2, 6},     {RatioKind::Floor, 0, 6},     {RatioKind::Floor, 1, 6},      //
+  };
+  EXPECT_EQ(ratioPairs(rows), expected);
+  EXPECT_EQ(ratioKindName(RatioKind::Reference), "reference");
+}
+
+// --floor adds the floor and each edition's ratio to it; the references compare with it by design.
+TEST(RatioPairs, EachEditionToTheFloor) {
+  const auto rows = rowsOf({kFiveEditions[0], kFiveEditions[1], *floorReference()});
+  EXPECT_EQ(ratioPairs(rows),
+            (std::vector<RatioPair>{
+                {RatioKind::Design, 0, 1}, {RatioKind::Floor, 0, 2}, {RatioKind::Floor, 1, 2}}));
+  const auto withReferences = rowsOf({kFiveEditions[0], references()[0], references()[1], *floorReference()});
+  std::size_t floors = 0;
+  for (const auto& pair : ratioPairs(withReferences)) {
+    floors += pair.kind == RatioKind::Floor ? 1 : 0;
+    EXPECT_EQ(pair.kind == RatioKind::Floor, pair.numerator == 0 && pair.denominator == 3);
+  }
+  EXPECT_EQ(floors, 1u);
+  EXPECT_EQ(ratioKindName(RatioKind::Floor), "floor");
 }
 
 TEST(RatioPairs, RowsOfOneAllocatorAmongThemselvesThenEachAllocatorToTheSystemsRow) {

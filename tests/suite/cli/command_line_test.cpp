@@ -1,4 +1,5 @@
 #include "suite/cli/command_line.h"
+#include "suite/cli/verdict_options.h"
 #include "suite/run/allocator_libraries.h"
 #include "suite/system/loader_folders.h"
 
@@ -121,6 +122,22 @@ INSTANTIATE_TEST_SUITE_P(
                   "/nonexistent/mine.toml: cannot be read"},
         UsageCase{
             "UnwritableScaleChart", {"scale", "--chart", "/nonexistent/dir/x.svg"}, "/nonexistent/dir/x.svg"},
+        UsageCase{"NegativeWarmup", {"bench", "--warmup", "-1"}, "--warmup: -1 is negative"},
+        UsageCase{"NegativeNoiseThreshold",
+                  {"bench", "--noise-threshold", "-1"},
+                  "--noise-threshold: -1 is out of range"},
+        UsageCase{"NegativePin", {"bench", "--pin", "-1"}, "processor numbers are not negative"},
+        UsageCase{"RunsGivenTwice",
+                  {"bench", "--runs", "2", "--runs", "3"},
+                  "--runs: given 2 times (2, 3); give it once"},
+        UsageCase{"ScaleRepetitionsNotANumber",
+                  {"scale", "--repetitions", "x"},
+                  "--repetitions: \"x\" is not a whole number"},
+        UsageCase{
+            "ScaleMinTimeNotANumber", {"scale", "--min-time", "abc"}, "--min-time: \"abc\" is not a number"},
+        UsageCase{
+            "ScaleBenchDirNotAFolder", {"scale", "--bench-dir", "/nonexistent/bench"}, "is not a folder"},
+        UsageCase{"EmptyTwinDir", {"--twin-dir", "", "bench"}, "--twin-dir: the file name is empty"},
         UsageCase{"UnwritableExport",
                   {"bench", "--export-csv", "/nonexistent/dir/x.csv"},
                   "/nonexistent/dir/x.csv"}),
@@ -147,17 +164,22 @@ TEST(CommandLine, ListsEveryEditionNameFirst) {
   const auto listed = run({"list"});
   EXPECT_EQ(listed.status, 0);
   const std::string files = installedEditionFolder().string() + "/";
-  EXPECT_EQ(listed.out, "ostra-oop        ostra      oop    " + files + "ostra-oop.toml\n" +
-                            "ostra-plain      ostra      plain  " + files + "ostra-plain.toml\n" +
-                            "merrow-oop       merrow     oop    " + files + "merrow-oop.toml\n" +
-                            "merrow-plain     merrow     plain  " + files + "merrow-plain.toml\n" +
-                            "kestle-oop       kestle     oop    " + files + "kestle-oop.toml\n" +
-                            "reference-oop    reference  oop    " + files + "reference-oop.toml\n" +
-                            "reference-plain  reference  plain  " + files + "reference-plain.toml\n" +
-                            "reference-floor  reference  floor  " + files + "reference-floor.toml\n");
+  EXPECT_EQ(listed.out,
+            "ostra-oop               ostra      oop    " + files + "ostra-oop.toml\n" +
+                "ostra-plain             ostra      plain  " + files + "ostra-plain.toml\n" +
+                "merrow-oop              merrow     oop    " + files + "merrow-oop.toml\n" +
+                "merrow-plain            merrow     plain  " + files + "merrow-plain.toml\n" +
+                "kestle-oop              kestle     oop    " + files + "kestle-oop.toml\n" +
+                "reference-ostra-oop     reference  oop    " + files + "reference-ostra-oop.toml\n" +
+                "reference-ostra-plain   reference  plain  " + files + "reference-ostra-plain.toml\n" +
+                "reference-merrow-oop    reference  oop    " + files + "reference-merrow-oop.toml\n" +
+                "reference-merrow-plain  reference  plain  " + files + "reference-merrow-plain.toml\n" +
+                "reference-kestle-oop    reference  oop    " + files + "reference-kestle-oop.toml\n" +
+                "reference-floor         reference  floor  " + files + "reference-floor.toml\n");
 }
 
-const std::string kReport = testing::ostraReport("00:01:000", "00:00:500", "00:00:100", "00:00:200");
+// Within what a fake twin's instant press can have taken: more would fail the run.
+const std::string kReport = testing::ostraReport("00:00:010", "00:00:005", "00:00:001", "00:00:002");
 
 TEST(CommandLine, PressPrintsTheLinesThenTheMessages) {
   FakeTwinDir dir;
@@ -198,8 +220,8 @@ TEST(CommandLine, BenchReportsEachFailedRunWithItsCauseAndWritesTheExports) {
                              "  ostra-plain run 2: printed what is not a protocol line: garbage\n"),
             std::string::npos)
       << outcome.out;
-  EXPECT_NE(outcome.out.find("ostra-oop    Construction [ms]     2   500.0  [500.0, 500.0]"),
-            std::string::npos)
+  // Two runs give a median but no interval.
+  EXPECT_NE(outcome.out.find("ostra-oop    Construction [ms]     2     5.0  –"), std::string::npos)
       << outcome.out;
   std::ifstream in(json);
   const auto exported = nlohmann::json::parse(in);
@@ -220,10 +242,14 @@ TEST(CommandLine, BenchOfNamedEditionsOnlyAndTwinDirFromTheEnvironment) {
   EXPECT_NE(outcome.out.find("ostra-plain"), std::string::npos) << outcome.out;
 }
 
-// The reference programs run after the editions, each once however often it is asked for.
+// The reference programs run after the editions, each once however often it is asked for, only those of
+// the editions run, and are never listed as editions.
 TEST(CommandLine, BenchAddsTheReferencesAfterTheEditions) {
   FakeTwinDir dir;
-  for (const char* name : {"ostra-oop", "reference-oop", "reference-plain", "reference-floor"}) {
+  const std::vector<std::string> references{"reference-ostra-oop", "reference-ostra-plain",
+                                            "reference-floor"};
+  for (const char* name :
+       {"ostra-oop", "ostra-plain", "reference-ostra-oop", "reference-ostra-plain", "reference-floor"}) {
     dir.add(name, Behaviour::shows(kReport));
   }
   struct Case {
@@ -231,12 +257,14 @@ TEST(CommandLine, BenchAddsTheReferencesAfterTheEditions) {
     std::vector<std::string> rows;  // the editions' first rows, in order
   };
   const Case cases[] = {
-      {{"--floor"}, {"ostra-oop", "reference-floor"}},
-      {{"--references"}, {"ostra-oop", "reference-oop", "reference-plain", "reference-floor"}},
-      {{"--floor", "--references"}, {"ostra-oop", "reference-oop", "reference-plain", "reference-floor"}},
+      {{"ostra-oop", "--floor"}, {"ostra-oop", "reference-floor"}},
+      {{"ostra-oop", "--references"}, {"ostra-oop", "reference-ostra-oop", "reference-floor"}},
+      {{"ostra-oop", "--floor", "--references"}, {"ostra-oop", "reference-ostra-oop", "reference-floor"}},
+      {{"ostra-plain", "ostra-oop", "--references"},
+       {"ostra-plain", "ostra-oop", "reference-ostra-oop", "reference-ostra-plain", "reference-floor"}},
   };
   for (const auto& c : cases) {
-    std::vector<std::string> arguments{"--twin-dir", dir.path().string(), "bench", "ostra-oop", "--runs",
+    std::vector<std::string> arguments{"--twin-dir", dir.path().string(), "bench", "--runs",
                                        "1",          "--warmup",          "0",     "--quiet"};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     const auto outcome = run(arguments);
@@ -248,6 +276,11 @@ TEST(CommandLine, BenchAddsTheReferencesAfterTheEditions) {
       at = found + 1;
     }
     EXPECT_EQ(outcome.out.find("\nreference-floor ", at), std::string::npos) << outcome.out;
+    for (const auto& reference : references) {
+      if (std::ranges::find(c.rows, reference) == c.rows.end()) {
+        EXPECT_EQ(outcome.out.find("\n" + reference + " "), std::string::npos) << outcome.out;
+      }
+    }
   }
 }
 
@@ -318,7 +351,9 @@ TEST_P(Interrupted, EndsTheRunningTwinAndTouchesNoExport) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, Interrupted,
                          ::testing::Values(InterruptCase{"Int", "INT", 128 + SIGINT},
-                                           InterruptCase{"Term", "TERM", 128 + SIGTERM}),
+                                           InterruptCase{"Term", "TERM", 128 + SIGTERM},
+                                           InterruptCase{"Hup", "HUP", 128 + SIGHUP},
+                                           InterruptCase{"Usr1", "USR1", 128 + SIGUSR1}),
                          [](const auto& test) { return test.param.name; });
 
 TEST(Exports, TwoExportsToOnePathAreRefused) {
@@ -387,7 +422,8 @@ std::filesystem::path addedEdition(const FakeTwinDir& dir, const std::string& na
   return file;
 }
 
-const std::string kPlainReport = "Construction: 600 ms\nFind: 200 ms\nDestruction: 100 ms\nTotal: 900 ms\n";
+// Within what a fake twin's instant press can have taken, as kReport.
+const std::string kPlainReport = "Construction: 6 ms\nFind: 2 ms\nDestruction: 1 ms\nTotal: 9 ms\n";
 
 // Added editions run after those named, and each is held against the first: a design of nothing the five
 // share still gets its ratio.
@@ -408,7 +444,7 @@ TEST(EditionFiles, AddedEditionsRunAfterTheNamedWithARatioToTheFirst) {
   ASSERT_EQ(exported["results"].size(), 3u);
   EXPECT_EQ(exported["results"][1]["command"], "mine");
   EXPECT_EQ(exported["results"][1]["design"], "arena");
-  EXPECT_EQ(exported["results"][1]["phases"]["construction"]["median"], 0.6);
+  EXPECT_EQ(exported["results"][1]["phases"]["construction"]["median"], 0.006);
   EXPECT_EQ(exported["ratios"][0]["kind"], "added");
 }
 
@@ -438,6 +474,7 @@ TEST(EditionFiles, ABadFileStopsTheBenchBeforeAnyRun) {
     EXPECT_EQ(outcome.err, "vantrel: " + c.message + "\n");
   }
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "ostra-oop.ran"));
+  std::filesystem::create_directory(dir.path() / "none");
   const auto missing =
       run({"--twin-dir", (dir.path() / "none").string(), "bench", "ostra-oop", "--runs", "1"});
   EXPECT_EQ(missing.status, kExitUsage);
@@ -448,7 +485,7 @@ TEST(EditionFiles, ABadFileStopsTheBenchBeforeAnyRun) {
 TEST(Baseline, ARegressionIsToldAndFailsTheRunWhenAsked) {
   FakeTwinDir dir;
   dir.add("ostra-oop",
-          Behaviour::shows(testing::ostraReport("00:00:300", "00:00:100", "00:00:100", "00:00:100")));
+          Behaviour::shows(testing::ostraReport("00:00:006", "00:00:002", "00:00:002", "00:00:002")));
   const auto old = dir.path() / "old.json";
   const std::vector<std::string> bench{"--twin-dir", dir.path().string(), "bench", "ostra-oop", "--runs",
                                        "6",          "--warmup",          "0",     "--quiet"};
@@ -464,19 +501,47 @@ TEST(Baseline, ARegressionIsToldAndFailsTheRunWhenAsked) {
 
   // Construction now takes half as long again.
   dir.add("ostra-oop",
-          Behaviour::shows(testing::ostraReport("00:00:350", "00:00:150", "00:00:100", "00:00:100")));
+          Behaviour::shows(testing::ostraReport("00:00:007", "00:00:003", "00:00:002", "00:00:002")));
   auto second = bench;
   second.insert(second.end(), {"--baseline", old.string()});
   const auto told = run(second);
   EXPECT_EQ(told.status, 0) << told.err;
-  EXPECT_NE(told.out.find("Construction [ms]  100.0  150.0"), std::string::npos) << told.out;
+  // The comparison's row, whatever the widths of its columns.
+  const auto row = told.out.find("Construction [ms]", told.out.find("vantrel compare:"));
+  ASSERT_NE(row, std::string::npos) << told.out;
+  std::istringstream words(told.out.substr(row, told.out.find('\n', row) - row));
+  const std::vector<std::string> cells{std::istream_iterator<std::string>(words), {}};
+  ASSERT_GE(cells.size(), 5u) << told.out;
+  EXPECT_EQ(std::vector<std::string>(cells.begin(), cells.begin() + 5),
+            (std::vector<std::string>{"Construction", "[ms]", "2.0", "3.0", "+50.0%"}))
+      << told.out;
   EXPECT_NE(told.out.find("+50.0%  [+50.0%, +50.0%]"), std::string::npos) << told.out;
   EXPECT_NE(told.out.find("regressed\n"), std::string::npos) << told.out;
   second.push_back("--fail-on-regression");
-  EXPECT_EQ(run(second).status, kExitFailure);
+  EXPECT_EQ(run(second).status, kExitRegression);
   // Within a noise threshold of 60 % it is no change.
   second.insert(second.end(), {"--noise-threshold", "60"});
   EXPECT_EQ(run(second).status, 0);
+}
+
+TEST(Baseline, AnExportMayNotReplaceIt) {
+  FakeTwinDir dir;
+  dir.add("ostra-oop", Behaviour::shows(kReport));
+  const auto old = dir.path() / "old.json";
+  std::ofstream(old) << "{\"kept\": true}\n";
+  const auto link = dir.path() / "link.json";
+  std::filesystem::create_symlink(old, link);
+  const auto hardLink = dir.path() / "hard.json";
+  std::filesystem::create_hard_link(old, hardLink);
+  for (const auto& name :
+       {old.string(), (dir.path() / "." / "old.json").string(), link.string(), hardLink.string()}) {
+    const auto outcome = run({"--twin-dir", dir.path().string(), "bench", "ostra-oop", "--runs", "1",
+                              "--warmup", "0", "--quiet", "--baseline", old.string(), "--export-csv", name});
+    EXPECT_EQ(outcome.status, kExitUsage) << name << ": " << outcome.err;
+    EXPECT_NE(outcome.err.find("--baseline and --export-csv name one file"), std::string::npos)
+        << outcome.err;
+    EXPECT_EQ(contentOf(old), "{\"kept\": true}\n");
+  }
 }
 
 TEST(Pin, EveryTwinRunsOnTheProcessorsGiven) {
@@ -498,7 +563,7 @@ TEST(Pin, EveryTwinRunsOnTheProcessorsGiven) {
   const std::string line = std::string("Cpus_allowed_list:\t").append(std::to_string(cpu)).append("\n");
   EXPECT_EQ(contentOf(seen), line + line);
   EXPECT_EQ(readJson(json)["context"]["settings"]["pinned_cpus"], nlohmann::json::array({cpu}));
-  EXPECT_NE(outcome.out.find("every twin on processors " + std::to_string(cpu)), std::string::npos)
+  EXPECT_NE(outcome.out.find("every twin on processor " + std::to_string(cpu) + "\n"), std::string::npos)
       << outcome.out;
 }
 
@@ -513,10 +578,11 @@ TEST(TargetPrecision, StopsAtTheFewestRunsOnceEveryIntervalIsNarrowEnough) {
            "3", "--warmup", "0", "--quiet", "--export-json", json.string()});
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   const auto settings = readJson(json)["context"]["settings"];
-  EXPECT_EQ(settings["rounds"], 3);
+  // Fewer than 6 runs give no 95% interval, whatever --min-runs allows.
+  EXPECT_EQ(settings["rounds"], 6);
   EXPECT_EQ(settings["runs"], 100);
   EXPECT_EQ(settings["reached_precision"], true);
-  EXPECT_TRUE(outcome.out.starts_with("vantrel bench: 3 runs of each edition (every interval within ±50.0%)"))
+  EXPECT_TRUE(outcome.out.starts_with("vantrel bench: 6 runs of each edition (every interval within ±50.0%)"))
       << outcome.out;
 }
 
@@ -656,10 +722,10 @@ TEST(Report, ASavedBenchThatCannotBeReadIsOneLineAndStatusTwo) {
   };
   const Case cases[] = {
       {"{", file.string() + " is not JSON"},
-      {R"({"schema_version": 1, "results": []})",
+      {R"({"schema_version": 2, "results": []})",
        file.string() +
-           " is of schema version 1, from which this vantrel cannot render (it renders version 2)"},
-      {R"({"schema_version": 2, "results": []})", file.string() + " is not a vantrel bench export: "},
+           " is of schema version 2, from which this vantrel cannot render (it renders version 3)"},
+      {R"({"schema_version": 3, "results": []})", file.string() + " is not a vantrel bench export: "},
   };
   for (const auto& c : cases) {
     std::ofstream(file) << c.content;
@@ -712,8 +778,9 @@ TEST(CommandLine, BenchWithAllocatorsShowsEachEditionsRowsAndRatios) {
 
 TEST(CommandLine, ScaleWritesItsTableJsonAndChart) {
   FakeTwinDir dir;
+  // Long enough for its own peak memory to be read, as a real one lives.
   dir.addScript("ostra-plain-bench",
-                "name=${1#--benchmark_filter=^}; name=${name%\\$}\n"
+                "sleep 0.05; name=${1#--benchmark_filter=^}; name=${name%\\$}\n"
                 "printf '{\"benchmarks\": [{\"name\": \"%s\", \"entries\": %s, \"ns_per_entry\": 5}]}\\n' "
                 "\"$name\" \"${name#*/}\"\n");
   const auto json = dir.path() / "scale.json";

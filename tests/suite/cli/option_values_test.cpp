@@ -61,7 +61,7 @@ TEST(ParseWhole, ReadsDigitsWithinTheRangeOnly) {
   } refused[] = {
       {"abc", "--runs: \"abc\" is not a whole number (from 1 to 100)"},
       {"2.5", "--runs: \"2.5\" is not a whole number (from 1 to 100)"},
-      {"-3", "--runs: \"-3\" is not a whole number (from 1 to 100)"},
+      {"-3", "--runs: -3 is negative (from 1 to 100)"},
       {"+3", "--runs: \"+3\" is not a whole number (from 1 to 100)"},
       {"", "--runs: \"\" is not a whole number (from 1 to 100)"},
       {"0", "--runs: 0 is out of range (from 1 to 100)"},
@@ -80,7 +80,9 @@ TEST(ParseCpuList, SingleProcessorsAndRangesSortedOnce) {
   EXPECT_EQ(std::get<Cpus>(parseCpuList("--pin", "2")), (Cpus{2}));
   EXPECT_EQ(std::get<Cpus>(parseCpuList("--pin", "6,2-3,3")), (Cpus{2, 3, 6}));
   EXPECT_EQ(std::get<Cpus>(parseCpuList("--pin", "0-0")), (Cpus{0}));
-  for (const char* text : {"", ",", "1,", "a", "3-2", "1-", "-1", "1--2", "1 2", "99999"}) {
+  EXPECT_EQ(std::get<std::string>(parseCpuList("--pin", "-1")),
+            "--pin: \"-1\": processor numbers are not negative (a list such as 0,2-3)");
+  for (const char* text : {"", ",", "1,", "a", "3-2", "1-", "1--2", "1 2", "99999"}) {
     const auto parsed = parseCpuList("--pin", text);
     ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << text;
     EXPECT_EQ(std::get<std::string>(parsed),

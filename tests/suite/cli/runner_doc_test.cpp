@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <map>
-#include <regex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -86,9 +87,58 @@ std::vector<std::string> cells(const std::string& row) {
 // An option table's first header cell names its command in a code span: `vantrel bench`, or `vantrel`
 // for the options before any command. Its rows name options in their first cell (`--quiet`, `-q`;
 // `--runs N`); rows without one (positionals) are not options.
+// The command a header cell names: "" for `vantrel`, "bench" for `vantrel bench`; none without one.
+std::optional<std::string> commandOf(const std::string& cell) {
+  const auto start = cell.find("`vantrel");
+  if (start == std::string::npos) {
+    return std::nullopt;
+  }
+  std::size_t at = start + 8;
+  if (at < cell.size() && cell[at] == '`') {
+    return std::string();
+  }
+  if (at >= cell.size() || cell[at] != ' ') {
+    return std::nullopt;
+  }
+  const std::size_t first = ++at;
+  while (at < cell.size() && std::islower(static_cast<unsigned char>(cell[at])) != 0) {
+    ++at;
+  }
+  if (at == first || at >= cell.size() || cell[at] != '`') {
+    return std::nullopt;
+  }
+  return cell.substr(first, at - first);
+}
+
+// The options a cell names: "-" or "--" and a letter, then letters, digits and dashes, each standing at the
+// start or after a blank, a backtick, a comma or a parenthesis.
+std::vector<std::string> optionsIn(const std::string& cell) {
+  const auto isNameChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-'; };
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < cell.size(); ++i) {
+    const bool boundary = i == 0 || std::isspace(static_cast<unsigned char>(cell[i - 1])) != 0 ||
+                          cell[i - 1] == '`' || cell[i - 1] == ',' || cell[i - 1] == '(';
+    if (!boundary || cell[i] != '-') {
+      continue;
+    }
+    std::size_t letter = i + 1;
+    if (letter < cell.size() && cell[letter] == '-') {
+      ++letter;
+    }
+    if (letter >= cell.size() || std::isalpha(static_cast<unsigned char>(cell[letter])) == 0) {
+      continue;
+    }
+    std::size_t end = letter;
+    while (end < cell.size() && isNameChar(cell[end])) {
+      ++end;
+    }
+    names.push_back(cell.substr(i, end - i));
+    i = end - 1;
+  }
+  return names;
+}
+
 std::map<std::string, Names> pageOptions(const std::string& page) {
-  static const std::regex kCommand("`vantrel(?: ([a-z]+))?`");
-  static const std::regex kOption("(?:^|[\\s`,(])(--?[A-Za-z][A-Za-z0-9-]*)");
   std::map<std::string, Names> tables;
   std::istringstream lines(page);
   Names* table = nullptr;
@@ -102,17 +152,16 @@ std::map<std::string, Names> pageOptions(const std::string& page) {
     const auto row = cells(line);
     if (!inTable) {
       inTable = true;
-      std::smatch command;
-      if (!row.empty() && std::regex_search(row[0], command, kCommand)) {
-        table = &tables[command[1].str()];
+      if (const auto command = row.empty() ? std::nullopt : commandOf(row[0])) {
+        table = &tables[*command];
       }
       continue;
     }
     if (table == nullptr || row.empty() || row[0].find("---") != std::string::npos) {
       continue;
     }
-    for (std::sregex_iterator it(row[0].begin(), row[0].end(), kOption), end; it != end; ++it) {
-      table->insert((*it)[1].str());
+    for (const auto& name : optionsIn(row[0])) {
+      table->insert(name);
     }
   }
   return tables;

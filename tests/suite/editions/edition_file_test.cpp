@@ -114,7 +114,8 @@ TEST(EditionFile, LeavesOutWhatIsNotGiven) {
   EXPECT_TRUE(read.edition.environment.empty());
 }
 
-// Every installed file reads, and they are the five editions and three references in their order.
+// Every installed file reads, and they are the five editions and their references, then the floor, in their
+// order.
 TEST(EditionFile, TheInstalledFilesAreTheEditionsAndReferences) {
   std::vector<std::string> names;
   for (const auto& edition : knownEditions().all()) {
@@ -123,10 +124,11 @@ TEST(EditionFile, TheInstalledFilesAreTheEditionsAndReferences) {
   }
   EXPECT_EQ(names,
             (std::vector<std::string>{"ostra-oop", "ostra-plain", "merrow-oop", "merrow-plain", "kestle-oop",
-                                      "reference-oop", "reference-plain", "reference-floor"}));
+                                      "reference-ostra-oop", "reference-ostra-plain", "reference-merrow-oop",
+                                      "reference-merrow-plain", "reference-kestle-oop", "reference-floor"}));
   EXPECT_EQ(findEdition("kestle-oop")->benchButton, "1006");
   EXPECT_EQ(findEdition("merrow-plain")->phaseFunctions.find, "TForm1::FindPath");
-  EXPECT_EQ(findEdition("reference-oop")->createButton, "");
+  EXPECT_EQ(findEdition("reference-ostra-oop")->createButton, "");
   EXPECT_EQ(floorReference()->name, "reference-floor");
 }
 

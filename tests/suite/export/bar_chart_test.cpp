@@ -1,4 +1,5 @@
 #include "suite/export/bar_chart.h"
+#include "suite/export/svg.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,43 @@ TEST(BarChart, NoBarsWithoutSuccessfulRuns) {
   const auto svg = barChartSvg(result);
   EXPECT_EQ(count(svg, "<title>"), 0u);
   EXPECT_TRUE(svg.ends_with("</svg>\n"));
+}
+
+// The y of the first circle whose title begins with `title`.
+double circleY(const std::string& svg, const std::string& title) {
+  const auto at = svg.find("<title>" + title);
+  const auto circle = svg.rfind("<circle", at);
+  const auto cy = svg.find("cy=\"", circle) + 4;
+  return std::stod(svg.substr(cy, svg.find('"', cy) - cy));
+}
+
+TEST(BarChart, RatiosOnALogarithmicAxisInColoursOfTheirOwn) {
+  BenchResult result;
+  result.settings.rows = {benchRow({"ostra-oop", "ostra", "oop", ReportFormat::MinutesSeconds}),
+                          benchRow({"ostra-plain", "ostra", "plain", ReportFormat::MinutesSeconds})};
+  result.rounds = 3;
+  for (std::size_t round = 0; round < 3; ++round) {
+    for (std::size_t edition = 0; edition < 2; ++edition) {
+      RunRecord run;
+      run.edition = edition;
+      run.round = round;
+      // Construction twice as long in the first, destruction half as long, find the same.
+      run.phases = {edition == 0 ? 740u : 700u, edition == 0 ? 400u : 200u, edition == 0 ? 40u : 80u, 300};
+      run.wallSeconds = 0.8;
+      result.runs.push_back(run);
+    }
+  }
+  const auto svg = barChartSvg(result);
+  const double twice = circleY(svg, "ostra-oop / ostra-plain Construction: 2.00");
+  const double half = circleY(svg, "ostra-oop / ostra-plain Destruction: 0.50");
+  const double same = circleY(svg, "ostra-oop / ostra-plain Find: 1.00");
+  EXPECT_NEAR(same - twice, half - same, 0.2) << svg;
+  EXPECT_GT(same - twice, 20);
+  for (std::size_t e = 0; e < 7; ++e) {
+    EXPECT_EQ(count(svg, "<circle cx=\"") - count(svg, "fill=\"" + svg::colour(e) + "\"><title>ostra-oop / "),
+              count(svg, "<circle cx=\""));
+  }
+  EXPECT_NE(svg.find("Ratio (logarithmic)"), std::string::npos);
 }
 
 }  // namespace

@@ -16,113 +16,15 @@
 #include <vector>
 
 #include "suite/analysis/ratios.h"
+#include "tests/support/schema_checker.h"
 
 namespace suite {
 namespace {
 
 using nlohmann::json;
 
-// Checks `value` against `schema` for the part of JSON Schema that vantrel-bench.schema.json uses: type,
-// enum, minimum, required, properties, items, allOf and local $ref. Returns the faults found, by path.
-class SchemaChecker {
- public:
-  explicit SchemaChecker(json root) : root_(std::move(root)) {}
-
-  std::vector<std::string> check(const json& value) {
-    faults_.clear();
-    visit(root_, value, "$");
-    return faults_;
-  }
-
- private:
-  static bool hasType(const json& value, const std::string& type) {
-    if (type == "object")
-      return value.is_object();
-    if (type == "array")
-      return value.is_array();
-    if (type == "string")
-      return value.is_string();
-    if (type == "boolean")
-      return value.is_boolean();
-    if (type == "null")
-      return value.is_null();
-    if (type == "integer")
-      return value.is_number_integer();
-    if (type == "number")
-      return value.is_number();
-    ADD_FAILURE() << "the checker does not know the type " << type;
-    return false;
-  }
-
-  const json& resolve(const json& schema) {
-    if (!schema.contains("$ref")) {
-      return schema;
-    }
-    const auto reference = schema["$ref"].get<std::string>();
-    EXPECT_TRUE(reference.starts_with("#/")) << reference;
-    return root_.at(json::json_pointer(reference.substr(1)));
-  }
-
-  void visit(const json& schemaOrReference, const json& value, const std::string& path) {
-    const json& schema = resolve(schemaOrReference);
-    for (const auto& key : schema.items()) {
-      static const std::set<std::string> known{"$schema",     "$id",   "$ref", "$defs",   "title",
-                                               "description", "type",  "enum", "minimum", "required",
-                                               "properties",  "items", "allOf"};
-      EXPECT_TRUE(known.contains(key.key())) << "the checker does not know the keyword " << key.key();
-    }
-    if (schema.contains("type")) {
-      const auto& type = schema["type"];
-      bool matches = false;
-      for (const auto& one : type.is_array() ? type : json::array({type})) {
-        matches = matches || hasType(value, one.get<std::string>());
-      }
-      if (!matches) {
-        faults_.push_back(path + ": expected type " + type.dump() + ", got " + value.dump());
-        return;
-      }
-    }
-    if (schema.contains("enum") &&
-        std::find(schema["enum"].begin(), schema["enum"].end(), value) == schema["enum"].end()) {
-      faults_.push_back(path + ": " + value.dump() + " not in " + schema["enum"].dump());
-    }
-    if (schema.contains("minimum") && value.is_number() &&
-        value.get<double>() < schema["minimum"].get<double>()) {
-      faults_.push_back(path + ": below the minimum");
-    }
-    if (schema.contains("allOf")) {
-      for (const auto& part : schema["allOf"]) {
-        visit(part, value, path);
-      }
-    }
-    if (value.is_object()) {
-      const json required = schema.value("required", json::array());
-      for (const auto& key : required) {
-        if (!value.contains(key.get<std::string>())) {
-          faults_.push_back(path + ": lacks " + key.get<std::string>());
-        }
-      }
-      const json properties = schema.value("properties", json::object());
-      for (const auto& [key, property] : properties.items()) {
-        if (value.contains(key)) {
-          visit(property, value[key], path + "." + key);
-        }
-      }
-    }
-    if (value.is_array() && schema.contains("items")) {
-      for (std::size_t i = 0; i < value.size(); ++i) {
-        visit(schema["items"], value[i], path + "[" + std::to_string(i) + "]");
-      }
-    }
-  }
-
-  json root_;
-  std::vector<std::string> faults_;
-};
-
-SchemaChecker benchSchema() {
-  std::ifstream in(VANTREL_SOURCE_DIR "/suite/export/vantrel-bench.schema.json");
-  return SchemaChecker(json::parse(in));
+testing::SchemaChecker benchSchema() {
+  return testing::SchemaChecker(VANTREL_SOURCE_DIR "/suite/export/vantrel-bench.schema.json");
 }
 
 // Two rounds of two editions after one warm-up; ostra-plain's second run failed.
@@ -197,7 +99,8 @@ TEST(BenchJson, MatchesItsSchemaAndCarriesEveryRun) {
   EXPECT_DOUBLE_EQ(oop["system"].get<double>(), 0.195);
   EXPECT_EQ(oop["exit_codes"], json::array({0, 0}));
   EXPECT_EQ(plain["exit_codes"], json::array({0}));
-  EXPECT_EQ(oop["phases"]["construction"]["median_interval"], json::array({800.0 / 1000, 1000.0 / 1000}));
+  // Two runs give no interval of their median.
+  EXPECT_TRUE(oop["phases"]["construction"]["median_interval"].is_null());
   EXPECT_DOUBLE_EQ(oop["phases"]["construction"]["mad"].get<double>(), 0.1);
   EXPECT_TRUE(plain["median_interval"].is_null());
   EXPECT_EQ(exported["runs"][5]["exit_code"], nullptr);
@@ -208,9 +111,9 @@ TEST(BenchJson, MatchesItsSchemaAndCarriesEveryRun) {
   const auto& ratio = exported["ratios"][0];
   EXPECT_DOUBLE_EQ(ratio["median_ratio"]["construction"].get<double>(), 2.0);
   EXPECT_EQ(ratio["rounds"]["construction"], 1);
-  // One round gives no interval; its one difference gives a p-value of 1.
+  // One round gives no interval, and no test: its one difference is as likely either way.
   EXPECT_TRUE(ratio["interval"]["construction"].is_null());
-  EXPECT_EQ(ratio["p_value"]["construction"], 1.0);
+  EXPECT_TRUE(ratio["p_value"]["construction"].is_null());
 }
 
 TEST(BenchJson, RepeatsPinningAndATargetPrecisionMatchTheSchemaToo) {
@@ -304,12 +207,14 @@ TEST(Exports, NameTheAllocatorOfEveryRowAndTheInstructionsCounted) {
             std::string::npos)
       << csv;
   const auto markdown = benchMarkdown(result);
-  EXPECT_NE(markdown.find("| `ostra-oop+jemalloc` | jemalloc | 900.0 [800.0, 1000.0] |"), std::string::npos)
+  EXPECT_NE(markdown.find("| `ostra-oop+jemalloc` | jemalloc | 900.0 | 100.0 |"), std::string::npos)
       << markdown;
-  EXPECT_NE(
-      markdown.find("| ostra-oop+jemalloc / ostra-oop | allocator | Construction | 1.00 [1.00, 1.00] |"),
-      std::string::npos)
+  EXPECT_NE(markdown.find("| ostra-oop+jemalloc / ostra-oop | allocator | Construction | 1.00 | 1.000 |"),
+            std::string::npos)
       << markdown;
+  EXPECT_EQ(markdown.find("Warnings:"), std::string::npos);
+  const auto warned = benchMarkdown(result, {"the pinned processor 2 was busy", "a second"});
+  EXPECT_TRUE(warned.ends_with("\nWarnings:\n\n- the pinned processor 2 was busy\n- a second\n")) << warned;
   const auto gbench = gbenchJson(result, someMachine());
   EXPECT_EQ(gbench["benchmarks"].back()["label"], "allocator: jemalloc");
   EXPECT_EQ(gbench["benchmarks"].back()["run_name"], "ostra-oop+jemalloc/wall");
@@ -372,19 +277,28 @@ TEST(BenchCsv, OneRowPerRunWithTheCauseQuoted) {
 }
 
 TEST(BenchMarkdown, HyperfineColumnsRelativeToTheFastest) {
-  const auto markdown = benchMarkdown(smallRun());
+  auto result = smallRun();
+  const auto markdown = benchMarkdown(result);
   EXPECT_TRUE(
       markdown.starts_with("| Command | Mean [ms] | Min [ms] | Max [ms] | Relative |\n"
                            "|:---|---:|---:|---:|---:|\n"
                            "| `ostra-oop` | 1300.0 ± 141.4 | 1200.0 | 1400.0 | 1.62 ± 0.18 |\n"
                            "| `ostra-plain` | 800.0 ± 0.0 | 800.0 | 800.0 | 1.00 |\n"))
       << markdown;
-  EXPECT_NE(markdown.find("| `ostra-oop` | system | 900.0 [800.0, 1000.0] | 100.0 [100.0, 100.0] |"),
+  EXPECT_NE(markdown.find("| `ostra-oop` | system | 900.0 | 100.0 |"), std::string::npos) << markdown;
+  EXPECT_NE(markdown.find("| ostra-oop / ostra-plain | design | Construction | 2.00 | – |\n"),
             std::string::npos)
       << markdown;
-  EXPECT_NE(markdown.find("| ostra-oop / ostra-plain | design | Construction | 2.00 | 1.000 |\n"),
-            std::string::npos)
-      << markdown;
+  // A third run gives an interval, at the confidence three runs reach.
+  auto third = result.runs[2];
+  third.round = 2;
+  third.phases.construction = 900;
+  result.runs.push_back(third);
+  const auto three = benchMarkdown(result);
+  EXPECT_NE(
+      three.find("| `ostra-oop` | system | 900.0 [800.0, 1000.0] (75.0%) | 100.0 [100.0, 100.0] (75.0%) |"),
+      std::string::npos)
+      << three;
 }
 
 }  // namespace

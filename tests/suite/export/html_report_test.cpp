@@ -54,9 +54,29 @@ TEST(HtmlReport, OneSelfContainedPageWithEverySection) {
   for (const char* fetched : {"http://", "https://", "<script", "<link", "@import", "url("}) {
     EXPECT_EQ(html.find(fetched), std::string::npos) << fetched;
   }
-  // A strip plot and a run-order plot per compared metric; one point per measured successful run in each.
-  EXPECT_EQ(count(html, "<svg "), 10u);
-  EXPECT_EQ(count(html, "<circle "), 10u * 5);
+  // The phase chart and the ratios' forest plot, then a strip plot and a run-order plot per compared
+  // metric; one point per ratio in the forest plot, one per measured successful run in each other plot.
+  EXPECT_EQ(count(html, "<svg "), 12u);
+  EXPECT_EQ(count(html, "<circle "), 5u + 10u * 5);
+  EXPECT_NE(html.find("ostra-oop / ostra-plain (design)</text>"), std::string::npos);
+  // The pictures and warnings lead; the tables follow, the machine and every run last.
+  std::size_t previous = 0;
+  for (const char* part :
+       {"Warning: the load average", "Median of each phase [ms]", "(logarithmic axis)", "<h2>Summary</h2>",
+        "<h2>Ratios</h2>", "<h2>Machine and settings</h2>", "<h2>Every run</h2>"}) {
+    const auto at = html.find(part);
+    EXPECT_GT(at, previous) << part;
+    previous = at;
+  }
+  // One stylesheet, each rule once.
+  EXPECT_EQ(count(html, "<style>"), 1u);
+  const auto style = html.substr(html.find("<style>"), html.find("</style>") - html.find("<style>"));
+  for (std::size_t at = style.find('\n'); at != std::string::npos; at = style.find('\n', at + 1)) {
+    const auto rule = style.substr(at + 1, style.find('{', at) - at - 1);
+    if (rule.find('}') == std::string::npos && !rule.empty()) {
+      EXPECT_EQ(count(style, "\n" + rule + "{"), 1u) << rule;
+    }
+  }
   EXPECT_EQ(html.find("<h2>Changes against the baseline</h2>"), std::string::npos);
 }
 
@@ -68,13 +88,27 @@ TEST(HtmlReport, TheChangesOfABaselineAndEditionsWithoutData) {
     }
   }
   Comparison comparison;
+  comparison.beforeName = "old.json";
+  comparison.beforeDate = "2026-12-22T08:36:38+00:00";
   comparison.contextWarnings = {"the compiler differs: \"a\" in old.json, \"b\" in this bench"};
-  comparison.changes.push_back({"ostra-oop", Metric::Construction, 120, 101, 101.0 / 120 - 1,
-                                Interval{-0.2, -0.12}, 0.0004, Verdict::Improved});
+  Change change;
+  change.baseline = "ostra-oop+mimalloc";
+  change.command = "ostra-oop";
+  change.figure = findFigure("construction");
+  change.before = 120;
+  change.after = 101;
+  change.change = 101.0 / 120 - 1;
+  // The upper end lies just beyond -2 %: shown with the digits that say so.
+  change.interval = Interval{-0.2, -0.02037};
+  change.pValue = 0.0004;
+  change.verdict = Verdict::Improved;
+  comparison.changes.push_back(change);
   const auto html = htmlReport(result, {}, comparison);
   EXPECT_NE(html.find("<h2>Changes against the baseline</h2>"), std::string::npos);
+  EXPECT_NE(html.find("Baseline: old.json, benched 2026-12-22T08:36:38+00:00."), std::string::npos);
+  EXPECT_NE(html.find("<td>ostra-oop+mimalloc → ostra-oop</td>"), std::string::npos);
   EXPECT_NE(html.find("class=\"verdict improved\">improved</td>"), std::string::npos);
-  EXPECT_NE(html.find("[-20.0%, -12.0%]"), std::string::npos);
+  EXPECT_NE(html.find("[-20.0%, -2.04%]"), std::string::npos);
   EXPECT_NE(html.find("the compiler differs: &quot;a&quot;"), std::string::npos);
   EXPECT_GE(count(html, "no data"), 5u);
 }

@@ -38,10 +38,10 @@ RunRecord failed(std::size_t edition, std::size_t round, std::string cause, bool
 TEST(BenchSummary, TablesRowsIntervalsRatiosAndFailedRuns) {
   BenchResult result;
   result.settings.rows = {benchRow(kOstraOop), benchRow(kOstraPlain), benchRow(kMerrowOop)};
-  result.settings.runs = 2;
+  result.settings.runs = 3;
   result.settings.warmup = 1;
   result.settings.seed = 7;
-  result.rounds = 2;
+  result.rounds = 3;
   // phases: total, construction, destruction, find
   result.runs = {
       measured(0, 0, {9000, 9000, 9000, 9000}, 9, 9, 99999, true),  // a warm-up: left out of the figures
@@ -53,65 +53,78 @@ TEST(BenchSummary, TablesRowsIntervalsRatiosAndFailedRuns) {
       measured(0, 1, {710, 700, 100, 10}, 0.82, 0.5, 10240),
       failed(1, 1, "killed by signal 11"),
       failed(2, 1, "timed out after 300000 ms"),
+      measured(0, 2, {720, 600, 100, 10}, 0.81, 0.5, 10240),
+      failed(1, 2, "killed by signal 11"),
+      failed(2, 2, "timed out after 300000 ms"),
   };
-  // Construction of ostra-oop reaches 100 / 600 from its median; the ratios come from run 1 alone, the
-  // only one in which both editions of a pair succeeded, and none at all for merrow-oop.
+  // Construction of ostra-oop reaches 100 / 600 from its median, with three runs at 75 %; the ratios come
+  // from run 1 alone, the only one in which both editions of a pair succeeded, and none at all for
+  // merrow-oop: one round can give no p-value below 0.05.
   EXPECT_EQ(
       benchSummary(result),
-      "vantrel bench: 2 runs of each edition after 1 warm-up, each in a fresh process\n"
+      "vantrel bench: 3 runs of each edition after 1 warm-up, each in a fresh process\n"
       "Rounds in a shuffled order (--seed 7)\n"
       "\n"
-      "Edition      Metric             Runs  Median  95% CI              ±       MAD  Outliers\n"
-      "---------------------------------------------------------------------------------------\n"
-      "ostra-oop    Construction [ms]     2   600.0  [500.0, 700.0]  16.7%  !  100.0\n"
-      "             Destruction [ms]      2   100.0  [100.0, 100.0]   0.0%       0.0\n"
-      "             Find [ms]             2    10.0  [10.0, 10.0]     0.0%       0.0\n"
-      "             Total [ms]            2   705.0  [700.0, 710.0]   0.7%       5.0\n"
-      "             Wall [ms]             2   810.0  [800.0, 820.0]   1.2%      10.0\n"
-      "             CPU [ms]              2   500.0  [500.0, 500.0]   0.0%       0.0\n"
-      "             Peak RSS [MiB]        2    10.0  [10.0, 10.0]     0.0%       0.0\n"
-      "ostra-plain  Construction [ms]     1   250.0  –                   –       0.0\n"
-      "             Destruction [ms]      1    50.0  –                   –       0.0\n"
-      "             Find [ms]             1     4.0  –                   –       0.0\n"
-      "             Total [ms]            1   280.0  –                   –       0.0\n"
-      "             Wall [ms]             1   400.0  –                   –       0.0\n"
-      "             CPU [ms]              1   300.0  –                   –       0.0\n"
-      "             Peak RSS [MiB]        1     5.0  –                   –       0.0\n"
-      "merrow-oop   Construction [ms]     0       –  –                   –         –\n"
-      "             Destruction [ms]      0       –  –                   –         –\n"
-      "             Find [ms]             0       –  –                   –         –\n"
-      "             Total [ms]            0       –  –                   –         –\n"
-      "             Wall [ms]             0       –  –                   –         –\n"
-      "             CPU [ms]              0       –  –                   –         –\n"
-      "             Peak RSS [MiB]        0       –  –                   –         –\n"
+      "Edition      Metric             Runs  Median  95% CI                      ±       MAD  Outliers\n"
+      "-----------------------------------------------------------------------------------------------\n"
+      "ostra-oop    Construction [ms]     3   600.0  [500.0, 700.0] (75.0%)  16.7%  !  100.0\n"
+      "             Destruction [ms]      3   100.0  [100.0, 100.0] (75.0%)   0.0%       0.0\n"
+      "             Find [ms]             3    10.0  [10.0, 10.0] (75.0%)     0.0%       0.0\n"
+      "             Total [ms]            3   710.0  [700.0, 720.0] (75.0%)   1.4%      10.0\n"
+      "             Wall [ms]             3   810.0  [800.0, 820.0] (75.0%)   1.2%      10.0\n"
+      "             CPU [ms]              3   500.0  [500.0, 500.0] (75.0%)   0.0%       0.0\n"
+      "             Peak RSS [MiB]        3    10.0  [10.0, 10.0] (75.0%)     0.0%       0.0\n"
+      "ostra-plain  Construction [ms]     1   250.0  –                           –       0.0\n"
+      "             Destruction [ms]      1    50.0  –                           –       0.0\n"
+      "             Find [ms]             1     4.0  –                           –       0.0\n"
+      "             Total [ms]            1   280.0  –                           –       0.0\n"
+      "             Wall [ms]             1   400.0  –                           –       0.0\n"
+      "             CPU [ms]              1   300.0  –                           –       0.0\n"
+      "             Peak RSS [MiB]        1     5.0  –                           –       0.0\n"
+      "merrow-oop   Construction [ms]     0       –  –                           –         –\n"
+      "             Destruction [ms]      0       –  –                           –         –\n"
+      "             Find [ms]             0       –  –                           –         –\n"
+      "             Total [ms]            0       –  –                           –         –\n"
+      "             Wall [ms]             0       –  –                           –         –\n"
+      "             CPU [ms]              0       –  –                           –         –\n"
+      "             Peak RSS [MiB]        0       –  –                           –         –\n"
       "\n"
-      "95% CI: the bootstrap interval of the median; ±: how far it reaches from the median.\n"
+      "95% CI: the order-statistic interval of the median, whatever the distribution; ±: how far it\n"
+      "reaches from the median.\n"
+      "A share after an interval: fewer than 6 runs allow no 95% one, and [min, max] holds the median\n"
+      "with the confidence shown.\n"
+      "Fewer than 3 runs give no interval.\n"
       "MAD: the median absolute deviation.\n"
+      "Outliers are counted from 10 runs.\n"
       "!: an interval reaching further than ±5.0%; more --runs narrow it, and --target-precision 5 runs\n"
       "until none does.\n"
       "\n"
-      "Ratio (median of the per-round ratios)  Metric        Ratio [95% CI]      p\n"
-      "---------------------------------------------------------------------------\n"
-      "ostra-oop / ostra-plain (design)        Construction  2.00            1.000\n"
-      "                                        Destruction   2.00            1.000\n"
-      "                                        Find          2.50            1.000\n"
-      "                                        Total         2.50            1.000\n"
-      "                                        Wall          2.00            1.000\n"
-      "ostra-oop / merrow-oop (family)         Construction  –                   –\n"
-      "                                        Destruction   –                   –\n"
-      "                                        Find          –                   –\n"
-      "                                        Total         –                   –\n"
-      "                                        Wall          –                   –\n"
+      "Ratio (median of the per-round ratios)  Metric        Ratio [95% CI]  p\n"
+      "-----------------------------------------------------------------------\n"
+      "ostra-oop / ostra-plain (design)        Construction  2.00            –\n"
+      "                                        Destruction   2.00            –\n"
+      "                                        Find          2.50            –\n"
+      "                                        Total         2.50            –\n"
+      "                                        Wall          2.00            –\n"
+      "ostra-oop / merrow-oop (family)         Construction  –               –\n"
+      "                                        Destruction   –               –\n"
+      "                                        Find          –               –\n"
+      "                                        Total         –               –\n"
+      "                                        Wall          –               –\n"
       "\n"
       "p: Wilcoxon's signed-rank test of the paired runs; below 0.05, a difference as clear is unlikely\n"
       "between two editions that take the same time.\n"
+      "Too few rounds for p below 0.05: with every round's two runs apart the same way, p is 1.000\n"
+      "here at the least; it takes 6 rounds whose two runs differ (--runs 6 or more).\n"
       "\n"
       "Failed runs:\n"
       "  ostra-plain warm-up 1: crashed\n"
       "  merrow-oop warm-up 1: printed what is not a protocol line: garbage\n"
       "  merrow-oop run 1: timed out after 300000 ms\n"
       "  ostra-plain run 2: killed by signal 11\n"
-      "  merrow-oop run 2: timed out after 300000 ms\n");
+      "  merrow-oop run 2: timed out after 300000 ms\n"
+      "  ostra-plain run 3: killed by signal 11\n"
+      "  merrow-oop run 3: timed out after 300000 ms\n");
 }
 
 TEST(BenchSummary, WithoutWideIntervalsPairsOrFailuresOnlyTheTable) {
@@ -128,7 +141,10 @@ TEST(BenchSummary, WithoutWideIntervalsPairsOrFailuresOnlyTheTable) {
                        "Rounds in a shuffled order (--seed 3)\n"))
       << text;
   EXPECT_NE(text.find("merrow-oop  Construction [ms]     1    20.0  –"), std::string::npos) << text;
-  EXPECT_TRUE(text.ends_with("MAD: the median absolute deviation.\n")) << text;
+  EXPECT_TRUE(
+      text.ends_with("Fewer than 3 runs give no interval.\nMAD: the median absolute deviation.\n"
+                     "Outliers are counted from 10 runs.\n"))
+      << text;
 }
 
 TEST(BenchSummary, OutliersAndTheTargetPrecisionAreTold) {
@@ -148,14 +164,60 @@ TEST(BenchSummary, OutliersAndTheTargetPrecisionAreTold) {
   EXPECT_TRUE(text.starts_with("vantrel bench: 12 runs of each edition (every interval within ±2.0%) after"))
       << text;
   EXPECT_NE(text.find(", every twin on processors 2,3\n"), std::string::npos) << text;
+  // Reached: no line about missing it.
+  EXPECT_EQ(text.find("was not reached"), std::string::npos) << text;
   EXPECT_NE(text.find("Construction [ms]    12   101.0  [100.0, 102.0]  1.0%    1.0  1 severe\n"),
             std::string::npos)
       << text;
   EXPECT_NE(
-      text.find("Outliers: beyond Tukey's fences (mild 1.5, severe 3 interquartile ranges), found in 2 of "
-                "7 metrics."),
+      text.find(
+          "Outliers: beyond Tukey's fences (mild 1.5, severe 3 interquartile ranges, the range at least\n"
+          "1 ms), found in 2 of 7 metrics.\nOther programs may have interfered"),
       std::string::npos)
       << text;
+}
+
+// With a target precision, `!` marks what lies beyond the target, and a target not reached is said plainly,
+// without advising the target that was just missed.
+TEST(BenchSummary, AnUnreachedTargetPrecisionIsToldWithItsOwnMark) {
+  BenchResult result;
+  result.settings.rows = {benchRow(kOstraOop)};
+  result.settings.runs = 12;
+  result.settings.targetPrecision = 0.02;
+  result.rounds = 12;
+  for (std::size_t round = 0; round < 12; ++round) {
+    const std::uint64_t construction = 100 + round % 3 * 3;
+    result.runs.push_back(measured(0, round, {construction + 100, construction, 50, 50}, 0.3, 0.3, 1024));
+  }
+  const std::string text = benchSummary(result);
+  EXPECT_NE(text.find("Construction [ms]    12   103.0  [100.0, 106.0]  2.9%  !"), std::string::npos) << text;
+  EXPECT_NE(text.find("!: an interval reaching further than the target, ±2.0%.\n"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("The target precision ±2.0% was not reached in --runs 12 rounds"), std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("--target-precision 5"), std::string::npos) << text;
+  EXPECT_EQ(text.find("--target-precision 2 "), std::string::npos) << text;
+}
+
+// Five rounds, each edition faster than the other every time: p is 2 / 32 at the least, never below 0.05.
+TEST(BenchSummary, SaysWhenTooFewRoundsCannotReachTheSignificance) {
+  BenchResult result;
+  result.settings.rows = {benchRow(kOstraOop), benchRow(kOstraPlain)};
+  result.settings.runs = 5;
+  result.rounds = 5;
+  for (std::size_t round = 0; round < 5; ++round) {
+    result.runs.push_back(measured(0, round, {300 + round, 200 + round, 50, 50}, 0.3, 0.3, 1024));
+    result.runs.push_back(measured(1, round, {100 + round, 60 + round, 20, 20}, 0.1, 0.1, 1024));
+  }
+  const std::string text = benchSummary(result);
+  EXPECT_NE(text.find("Construction  3.26 [3.19, 3.33] (93.8%)  0.062\n"), std::string::npos) << text;
+  EXPECT_NE(
+      text.find("Too few rounds for p below 0.05: with every round's two runs apart the same way, p is "
+                "0.062\nhere at the least; it takes 6 rounds whose two runs differ (--runs 6 or more).\n"),
+      std::string::npos)
+      << text;
+  result.settings.significance = 0.1;
+  EXPECT_EQ(benchSummary(result).find("Too few rounds"), std::string::npos);
 }
 
 TEST(BenchSummary, MediansKeepTheirHalfMillisecond) {
@@ -169,7 +231,7 @@ TEST(BenchSummary, MediansKeepTheirHalfMillisecond) {
   EXPECT_NE(text.find("Construction [ms]     2    96.5"), std::string::npos) << text;
 }
 
-// Thirty runs spread over a quarter of their median, yet their median is known to a few percent: more
+// Thirty runs spread over a fifth of their median, yet their median is known to a few percent: more
 // runs make an estimate surer, so they must not be flagged.
 TEST(BenchSummary, ManyRunsOfSteadyNoiseAreNotFlagged) {
   BenchResult result;
@@ -177,7 +239,7 @@ TEST(BenchSummary, ManyRunsOfSteadyNoiseAreNotFlagged) {
   result.settings.runs = 30;
   result.rounds = 30;
   for (std::size_t round = 0; round < 30; ++round) {
-    const auto construction = 90 + (round * 7) % 26;
+    const auto construction = 90 + (round * 8) % 21;
     result.runs.push_back(measured(0, round, {construction + 100, construction, 50, 50}, 0.3, 0.3, 1024));
   }
   const std::string text = benchSummary(result);

@@ -48,7 +48,7 @@ TEST_P(ReadsRun, FromTheMessageBoxes) {
   const auto cause = readRun(GetParam().edition, press, run);
   if (GetParam().cause.empty()) {
     ASSERT_FALSE(cause) << *cause;
-    EXPECT_EQ(run.phases.total, 1000u);
+    EXPECT_EQ(run.phases.total, 10u);
     EXPECT_DOUBLE_EQ(run.wallSeconds, 1.5);
     EXPECT_EQ(run.peakResidentKiB, 2048);
   } else {
@@ -70,10 +70,11 @@ BenchSettings settingsFor(std::vector<Edition> editions, std::size_t runs, std::
   return settings;
 }
 
-const std::string kOstraReport = testing::ostraReport("00:01:000", "00:00:500", "00:00:100", "00:00:200");
+// Within what a fake twin's instant press can have taken: more would fail the run.
+const std::string kOstraReport = testing::ostraReport("00:00:010", "00:00:005", "00:00:001", "00:00:002");
 const std::string kMerrowReport =
-    "Time:\t\t00:00:01.000\nfor Construction:\t00:00:00.500\nfor Destruction:\t00:00:00.100\nfor "
-    "Find:\t\t00:00:00.200";
+    "Time:\t\t00:00:00.010\nfor Construction:\t00:00:00.005\nfor Destruction:\t00:00:00.001\nfor "
+    "Find:\t\t00:00:00.002";
 
 INSTANTIATE_TEST_SUITE_P(
     Reports, ReadsRun,
@@ -90,7 +91,29 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"information", "Vantrel", kOstraReport}, {"information", "Vantrel", kOstraReport}},
                  "showed 2 message boxes instead of one report"},
         ReadCase{
-            "ErrorBox", kOstra, {{"error", "Vantrel", "Out of memory."}}, "showed an error: Out of memory."}),
+            "ErrorBox", kOstra, {{"error", "Vantrel", "Out of memory."}}, "showed an error: Out of memory."},
+        // The edition's bytes are Latin-1; the cause is a line of UTF-8, its line breaks escaped.
+        ReadCase{"ErrorBoxInLatin1",
+                 kOstra,
+                 {{"error", "Vantrel", "Speicher ersch\xF6pft.\r\n"}},
+                 "showed an error: Speicher ersch\xC3\xB6pft.\\x0D\\x0A"},
+        // Thirty phase spans and the total, each read off a millisecond clock, fit within the wall time.
+        ReadCase{"PhasesWithinTheClocksResolution",
+                 kOstra,
+                 {{"information", "Vantrel",
+                   testing::ostraReport("00:00:010", "00:01:331", "00:00:100", "00:00:100")}},
+                 ""},
+        // A clock set back by an hour mid-press, at the end of summer time.
+        ReadCase{"PhasesBeyondTheWallTime",
+                 kOstra,
+                 {{"information", "Vantrel",
+                   testing::ostraReport("00:01:000", "59:59:905", "00:00:000", "00:00:000")}},
+                 "reported phases of 3599905 ms, more than the 1500 ms from the press to the report"},
+        ReadCase{"TotalBeyondTheWallTime",
+                 kOstra,
+                 {{"information", "Vantrel",
+                   testing::ostraReport("00:01:532", "00:00:100", "00:00:100", "00:00:100")}},
+                 "reported phases of 1532 ms, more than the 1500 ms from the press to the report"}),
     [](const auto& test) { return test.param.name; });
 
 TEST(RunBench, RoundsOfEveryEditionOnceAndGoesOnPastAFailure) {
@@ -134,7 +157,7 @@ TEST(RunBench, RoundsOfEveryEditionOnceAndGoesOnPastAFailure) {
     EXPECT_EQ(ostra.exitCode, 0);
   }
   EXPECT_TRUE(result.anyFailed());
-  EXPECT_EQ(samples(result, 0, Metric::Construction), (std::vector<double>{500, 500, 500}));
+  EXPECT_EQ(samples(result, 0, Metric::Construction), (std::vector<double>{5, 5, 5}));
   EXPECT_TRUE(samples(result, 1, Metric::Construction).empty());
 }
 
@@ -167,8 +190,9 @@ TEST(RunBench, StopsOnceEveryIntervalIsWithinTheTargetPrecision) {
   settings.minRuns = 4;
   const auto steady = runBench(settings, {}, {}, preciseWithin);
   EXPECT_TRUE(steady.reachedPrecision);
-  EXPECT_EQ(steady.rounds, 4u);
-  EXPECT_EQ(steady.runs.size(), 4u);
+  // 6 runs are the fewest with a 95% interval of the median.
+  EXPECT_EQ(steady.rounds, 6u);
+  EXPECT_EQ(steady.runs.size(), 6u);
   // An edition that never succeeds never gets precise: the bench goes on to --runs.
   dir.add("merrow-oop", Behaviour::pressDoes("exit 3"));
   settings.rows = {benchRow(kOstra), benchRow(kMerrow)};
@@ -179,6 +203,16 @@ TEST(RunBench, StopsOnceEveryIntervalIsWithinTheTargetPrecision) {
   const auto merrow = std::ranges::find(failing.runs, std::size_t{1}, &RunRecord::edition);
   ASSERT_NE(merrow, failing.runs.end());
   EXPECT_EQ(merrow->exitCode, 3);
+}
+
+TEST(RunBench, HoldsMemoryForTheRunsItRanNotForAllItMightHave) {
+  FakeTwinDir dir;
+  auto settings = settingsFor({kOstra}, 100000, 0, dir.path());
+  settings.targetPrecision = 0.5;
+  settings.minRuns = 1;
+  const auto result = runBench(settings, {}, {}, [](const BenchResult&, double) { return true; });
+  EXPECT_EQ(result.runs.size(), 1u);
+  EXPECT_LT(result.runs.capacity(), 100u);
 }
 
 TEST(RunBench, RowsOfAnotherAllocatorPreloadItIntoTheEditionsTwin) {
@@ -248,7 +282,7 @@ TEST(RunBench, CountedRunsGoUnderCallgrindAndReadItsProfile) {
   for (const auto& run : result.runs) {
     ASSERT_TRUE(run.ok()) << *run.error;
     EXPECT_EQ(run.instructions, (InstructionCounts{800, 700, 400}));
-    EXPECT_EQ(run.phases.construction, 500u);
+    EXPECT_EQ(run.phases.construction, 5u);
   }
 
   addFakeValgrind(dir, "events: Ir\nfn=(1) TVTForm::FillTree(int)\n1 800\n");

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "tests/support/fake_twins.h"
 
@@ -74,14 +75,46 @@ INSTANTIATE_TEST_SUITE_P(
                   "timed out after 0.5 s while awaiting the end of the press", 500ms},
         FaultCase{"PrintsGarbage", Behaviour::pressDoes("printf 'Segfault\\tat 0x0\\n'"),
                   "printed what is not a protocol line: Segfault\\x09at 0x0"},
+        FaultCase{"ExitsLeavingItsOutputOpen", Behaviour::pressDoes("sleep 30 & exit 0"),
+                  "exited, output still held open by its children, while awaiting the end of the press"},
         FaultCase{"NeverReady", Behaviour::beginsWith(R"({"event":"started"})"),
                   "did not begin with the ready event"},
         FaultCase{
             "RefusesThePress",
             Behaviour::pressDoes(
                 R"(printf '%s\n' '{"ok":false,"command":"press bBenchCreate","error":"unknown control"}')"),
-            "refused \"press bBenchCreate\": unknown control"}),
+            "refused \"press bBenchCreate\": unknown control"},
+        // The fields of a twin's line are read only as what they must be.
+        FaultCase{"RefusesWithACauseThatIsNoText",
+                  Behaviour::pressDoes(R"(printf '%s\n' '{"ok":false,"command":5,"error":[1]}')"),
+                  "refused \"\": no cause given"},
+        FaultCase{"RepliesWithAnOkThatIsNoTruthValue",
+                  Behaviour::pressDoes(R"(printf '%s\n' '{"reply":"press","ok":"yes"}'; exit 0)"),
+                  "output ended while awaiting the end of the press"},
+        FaultCase{
+            "WritesAMessageNestedAMillionDeep",
+            Behaviour::pressDoes(
+                R"(awk 'BEGIN { printf "{\"event\":\"message\",\"kind\":"; )"
+                R"(for (i = 0; i < 1000000; i++) printf "["; for (i = 0; i < 1000000; i++) printf "]"; )"
+                R"(print "}" }')"),
+            "printed what is not a protocol line: {\"event\":\"message\",\"kind\":[[[["},
+        FaultCase{"WritesLatin1AndEscapes",
+                  Behaviour::pressDoes("printf 'Speicher ersch\\366pft.\\033[2J\\n'"),
+                  "printed what is not a protocol line: Speicher ersch\xC3\xB6pft.\\x1B[2J"}),
     [](const auto& test) { return test.param.name; });
+
+TEST(Press, ThePeakMemoryIsTheTwinsOwnWhateverTheRunnerHolds) {
+  FakeTwinDir dir;
+  dir.add("twin", Behaviour::shows(testing::ostraReport("00:01:000", "00:00:500", "00:00:100", "00:00:200")));
+  // As a large --baseline loaded in the runner, which the twin shares until its exec.
+  constexpr std::size_t kRunnerBytes = std::size_t{256} << 20;
+  std::vector<char> resident(kRunnerBytes, 1);
+  const auto outcome = press(requestFor(dir));
+  ASSERT_TRUE(std::holds_alternative<PressResult>(outcome)) << std::get<PressFailure>(outcome).cause;
+  EXPECT_GT(std::get<PressResult>(outcome).peakResidentKiB, 0);
+  EXPECT_LT(std::get<PressResult>(outcome).peakResidentKiB, 32 * 1024);
+  EXPECT_EQ(resident[kRunnerBytes / 2], 1);
+}
 
 TEST(Press, AMissingTwinIsACause) {
   FakeTwinDir dir;

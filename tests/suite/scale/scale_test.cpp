@@ -110,9 +110,11 @@ TEST(BytesPerEntry, GrowthOfPeakMemoryOverTheSmallestBudgetsPerEntryMade) {
 }
 
 // A microbenchmark program that answers its filter with a cost per entry: construction 100 ns, the
-// missed search the budget / 1000 ns, destruction 50 ns; `extra` runs first.
+// missed search the budget / 1000 ns, destruction 50 ns; `extra` runs first. It lives long enough for its
+// own peak memory to be read, as a real one does.
 void addBench(FakeTwinDir& dir, const std::string& name, const std::string& extra = {}) {
-  dir.addScript(name, extra + R"(case "$1" in --benchmark_filter=^*) ;; *) exit 9 ;; esac
+  dir.addScript(name, extra + R"(sleep 0.05
+case "$1" in --benchmark_filter=^*) ;; *) exit 9 ;; esac
 [ "$2" = --benchmark_format=json ] || exit 8
 name=${1#--benchmark_filter=^}
 name=${name%\$}
@@ -233,7 +235,11 @@ TEST(ScaleChart, ALinePerEditionAndPhaseAndPerEditionsMemory) {
   EXPECT_EQ(occurrences(svg, "<polyline"), 2u * 3 + 2 + 3);
   EXPECT_NE(svg.find("a&lt;b"), std::string::npos);
   EXPECT_EQ(svg.find("a<b"), std::string::npos);
-  EXPECT_NE(svg.find("1 000 000"), std::string::npos);
+  // Both budget axes in powers of ten; the exact budget where a point tells its figure.
+  EXPECT_EQ(svg.find(">1 000 000<"), std::string::npos);
+  EXPECT_EQ(occurrences(svg, ">10⁶<"), 2u);
+  // One repetition is no median.
+  EXPECT_NE(svg.find("Each point the ns per entry of one microbenchmark"), std::string::npos);
   // 4000 + budget / 10 KiB over `budget` entries: 102.4 bytes per entry.
   EXPECT_NE(svg.find("ostra-oop at 1 000 000: 102.4 bytes per entry"), std::string::npos);
 }

@@ -20,22 +20,37 @@ void PrintTo(const OutlierCase& c, std::ostream* out) {
 
 class FindsOutliers : public ::testing::TestWithParam<OutlierCase> {};
 
-TEST_P(FindsOutliers, ByTukeysFences) {
-  EXPECT_EQ(tukeyOutliers(GetParam().samples), GetParam().expected);
+TEST_P(FindsOutliers, ByTukeysFencesAtLeastAMillisecondApart) {
+  EXPECT_EQ(tukeyOutliers(GetParam().samples, 1), GetParam().expected);
 }
 
-// 10 to 17 has the quartiles 11.75 and 15.25: an interquartile range of 3.5, mild fences at 6.5 and
-// 20.5, severe ones at 1.25 and 25.75.
+// 10 to 18 and one more have the quartiles 12.25 and 16.75: an interquartile range of 4.5, mild fences
+// at 5.5 and 23.5, severe ones at -1.25 and 30.25.
 INSTANTIATE_TEST_SUITE_P(
     Samples, FindsOutliers,
-    ::testing::Values(OutlierCase{"None", {10, 11, 12, 13, 14, 15, 16, 17}, {}},
-                      OutlierCase{"TooFewToTell", {1, 100, 1000}, {}},
-                      OutlierCase{"HighMild", {10, 11, 12, 13, 14, 15, 16, 17, 23}, {0, 0, 1, 0}},
-                      OutlierCase{"HighSevere", {10, 11, 12, 13, 14, 15, 16, 17, 40}, {0, 0, 0, 1}},
-                      OutlierCase{"LowOfBothKinds", {-30, 3, 10, 11, 12, 13, 14, 15, 16, 17}, {1, 1, 0, 0}},
-                      // With no spread at all, any other value lies beyond every fence.
-                      OutlierCase{"FlatButOne", {5, 5, 5, 5, 5, 6}, {0, 0, 0, 1}}),
+    ::testing::Values(OutlierCase{"None", {10, 11, 12, 13, 14, 15, 16, 17, 18, 19}, {}},
+                      OutlierCase{"HighMild", {10, 11, 12, 13, 14, 15, 16, 17, 18, 26}, {0, 0, 1, 0}},
+                      OutlierCase{"HighSevere", {10, 11, 12, 13, 14, 15, 16, 17, 18, 40}, {0, 0, 0, 1}},
+                      // Quartiles 10.5 and 15.5: mild below 3, severe below -4.5.
+                      OutlierCase{
+                          "LowOfBothKinds", {-30, 2, 10, 11, 12, 13, 14, 15, 16, 17, 18}, {1, 1, 0, 0}},
+                      // Nine runs tell too little, however far one lies.
+                      OutlierCase{"TooFewToTell", {10, 10, 10, 10, 10, 10, 10, 10, 1000}, {}},
+                      // Whole milliseconds with no spread: a millisecond off is the clock's step, not an
+                      // outlier; the range counts as 1, so the fences stand 1.5 and 3 beyond.
+                      OutlierCase{"FlatButOneStep", {5, 5, 5, 5, 5, 5, 5, 5, 5, 6}, {}},
+                      OutlierCase{"FlatButOneFarOff", {5, 5, 5, 5, 5, 5, 5, 5, 5, 9}, {0, 0, 0, 1}},
+                      OutlierCase{"FlatButTwoSteps", {44, 46, 46, 46, 46, 46, 46, 46, 46, 46}, {0, 1, 0, 0}},
+                      // Fractions of a millisecond apart: the floor keeps 101.0 in.
+                      OutlierCase{"FineButWithinAMillisecond",
+                                  {100.2, 100.4, 100.3, 100.1, 100.2, 100.3, 100.4, 100.2, 100.3, 101.0},
+                                  {}}),
     [](const auto& test) { return test.param.name; });
+
+TEST(TukeyOutliers, TheFloorIsTheGivenResolution) {
+  const std::vector<double> samples{100.2, 100.4, 100.3, 100.1, 100.2, 100.3, 100.4, 100.2, 100.3, 101.0};
+  EXPECT_EQ(tukeyOutliers(samples, 0.01), (Outliers{0, 0, 0, 1}));
+}
 
 TEST(Quantile, InterpolatesBetweenTheSortedSamples) {
   const std::vector<double> sorted{10, 20, 30, 40};

@@ -1,13 +1,18 @@
 #include "suite/system/atomic_file.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <thread>
 
 #include "tests/support/fake_twins.h"
 
@@ -67,6 +72,10 @@ TEST_F(ExportFileTest, DashIsStandardOutput) {
   EXPECT_EQ(std::get<AtomicFile>(created).commit("{}\n", standardOutput_), "");
   EXPECT_EQ(standardOutput_.str(), "{}\n");
   EXPECT_EQ(filesIn(dir_.path()), 0u);
+  // The runner's own standard output by another name goes through the stream as well, in order.
+  auto named = AtomicFile::create("/dev/stdout");
+  ASSERT_TRUE(std::holds_alternative<AtomicFile>(named)) << std::get<std::string>(named);
+  EXPECT_TRUE(std::get<AtomicFile>(named).toStandardOutput());
 }
 
 TEST_F(ExportFileTest, APathThatCannotBeWrittenIsToldAtOnce) {
@@ -77,6 +86,117 @@ TEST_F(ExportFileTest, APathThatCannotBeWrittenIsToldAtOnce) {
     EXPECT_TRUE(std::get<std::string>(created).starts_with("cannot write " + path + ": "))
         << std::get<std::string>(created);
   }
+}
+
+TEST_F(ExportFileTest, ASymbolicLinkIsFollowedAndStays) {
+  const auto real = dir_.path() / "real.txt";
+  std::ofstream(real) << "old";
+  const auto link = dir_.path() / "link.json";
+  std::filesystem::create_symlink("real.txt", link);
+  auto created = AtomicFile::create(link.string());
+  ASSERT_TRUE(std::holds_alternative<AtomicFile>(created)) << std::get<std::string>(created);
+  EXPECT_EQ(std::get<AtomicFile>(created).commit("new", standardOutput_), "");
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(contentOf(real), "new");
+  EXPECT_EQ(filesIn(dir_.path()), 2u);
+}
+
+TEST_F(ExportFileTest, AFifoIsWrittenInPlace) {
+  const auto fifo = dir_.path() / "export.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string read;
+  std::thread reader([&] { read = contentOf(fifo); });
+  auto created = AtomicFile::create(fifo.string());
+  ASSERT_TRUE(std::holds_alternative<AtomicFile>(created)) << std::get<std::string>(created);
+  EXPECT_EQ(std::get<AtomicFile>(created).commit("through the fifo", standardOutput_), "");
+  reader.join();
+  EXPECT_EQ(read, "through the fifo");
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+  EXPECT_EQ(filesIn(dir_.path()), 1u);
+}
+
+TEST_F(ExportFileTest, AnOpenDescriptorAndADeviceAreWrittenInPlace) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  auto created = AtomicFile::create("/dev/fd/" + std::to_string(ends[1]));
+  ASSERT_TRUE(std::holds_alternative<AtomicFile>(created)) << std::get<std::string>(created);
+  EXPECT_EQ(std::get<AtomicFile>(created).commit("piped", standardOutput_), "");
+  close(ends[1]);
+  char buffer[16] = {};
+  EXPECT_EQ(::read(ends[0], buffer, sizeof buffer), 5);
+  close(ends[0]);
+  EXPECT_EQ(std::string(buffer), "piped");
+
+  auto device = AtomicFile::create("/dev/null");
+  ASSERT_TRUE(std::holds_alternative<AtomicFile>(device)) << std::get<std::string>(device);
+  EXPECT_EQ(std::get<AtomicFile>(device).commit("gone", standardOutput_), "");
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+}
+
+TEST_F(ExportFileTest, ANameOfTheLongestLengthGetsATemporaryFileWithinIt) {
+  for (const std::size_t length : {248u, 255u}) {
+    const auto path = dir_.path() / std::string(length, 'n');
+    auto created = AtomicFile::create(path.string());
+    ASSERT_TRUE(std::holds_alternative<AtomicFile>(created)) << std::get<std::string>(created);
+    EXPECT_EQ(std::get<AtomicFile>(created).commit("long", standardOutput_), "");
+    EXPECT_EQ(contentOf(path), "long");
+  }
+}
+
+TEST_F(ExportFileTest, AFailedCommitRemovesItsTemporaryFileAtOnce) {
+  const auto path = dir_.path() / "big.json";
+  auto created = AtomicFile::create(path.string());
+  ASSERT_TRUE(std::holds_alternative<AtomicFile>(created));
+  // A file size limit stands in for a full disk.
+  rlimit previous{};
+  getrlimit(RLIMIT_FSIZE, &previous);
+  const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = previous;
+  small.rlim_cur = 4;
+  setrlimit(RLIMIT_FSIZE, &small);
+  const auto cause = std::get<AtomicFile>(created).commit("more than four bytes", standardOutput_);
+  setrlimit(RLIMIT_FSIZE, &previous);
+  std::signal(SIGXFSZ, previousSignal);
+  EXPECT_TRUE(cause.starts_with("cannot write " + path.string() + ": File too large")) << cause;
+  EXPECT_EQ(filesIn(dir_.path()), 0u);
+}
+
+class SignalledExport : public ExportFileTest, public ::testing::WithParamInterface<int> {};
+
+// A runner ended by a signal, as outside a bench's interrupt handling.
+TEST_P(SignalledExport, LeavesNoTemporaryFile) {
+  const auto path = dir_.path() / "bench.json";
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto created = AtomicFile::create(path.string());
+    std::raise(std::holds_alternative<AtomicFile>(created) ? GetParam() : SIGKILL);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), GetParam());
+  EXPECT_EQ(filesIn(dir_.path()), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalledExport,
+                         ::testing::Values(SIGHUP, SIGINT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGABRT),
+                         [](const auto& test) { return std::string(sigabbrev_np(test.param)); });
+
+TEST(SameFile, ByPathAndByInode) {
+  testing::FakeTwinDir dir;
+  const auto file = dir.path() / "bench.json";
+  std::ofstream(file) << "{}";
+  std::filesystem::create_symlink(file, dir.path() / "link.json");
+  std::filesystem::create_hard_link(file, dir.path() / "hard.json");
+  EXPECT_TRUE(sameFile(file.string(), (dir.path() / "link.json").string()));
+  EXPECT_TRUE(sameFile(file.string(), (dir.path() / "hard.json").string()));
+  EXPECT_TRUE(sameFile(file.string(), (dir.path() / "." / "bench.json").string()));
+  EXPECT_TRUE(sameFile((dir.path() / "new.json").string(), (dir.path() / "." / "new.json").string()));
+  EXPECT_FALSE(sameFile(file.string(), (dir.path() / "new.json").string()));
+  EXPECT_TRUE(sameFile("-", "-"));
+  EXPECT_TRUE(sameFile("-", "/dev/stdout"));
 }
 
 TEST(SharedExportPath, OneFileForTwoExportsIsFound) {

@@ -17,6 +17,31 @@ MachineContext quietMachine() {
   return context;
 }
 
+TEST(IsoDate, WritesTheOffsetWithItsSecondsWhenItHasThem) {
+  const struct {
+    long offset;
+    const char* date;
+  } cases[] = {
+      {0, "2026-12-24T21:47:05+00:00"},
+      {3600, "2026-12-24T21:47:05+01:00"},
+      {-(3 * 3600 + 30 * 60), "2026-12-24T21:47:05-03:30"},
+      {-(14 * 3600 + 59 * 60 + 59), "2026-12-24T21:47:05-14:59:59"},
+      {14 * 3600 + 59 * 60 + 59, "2026-12-24T21:47:05+14:59:59"},
+      {-59, "2026-12-24T21:47:05-00:00:59"},
+  };
+  for (const auto& c : cases) {
+    std::tm local{};
+    local.tm_year = 2026 - 1900;
+    local.tm_mon = 11;
+    local.tm_mday = 24;
+    local.tm_hour = 21;
+    local.tm_min = 47;
+    local.tm_sec = 5;
+    local.tm_gmtoff = c.offset;
+    EXPECT_EQ(isoDate(local), c.date) << c.offset;
+  }
+}
+
 TEST(MachineWarnings, AGovernorOtherThanPerformanceAndAHighLoad) {
   EXPECT_TRUE(machineWarnings(quietMachine()).empty());
   auto noScaling = quietMachine();

@@ -1,12 +1,14 @@
 #include "suite/system/process.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <variant>
@@ -28,7 +30,7 @@ Process startShell(const std::string& script) {
 
 TEST(Process, TalksLineByLineAndCollectsTheExit) {
   auto process = startShell("read -r word; echo \"got $word\"; echo oops >&2; printf 'no end'; exit 3");
-  ASSERT_TRUE(process.write("hello\n"));
+  ASSERT_TRUE(process.write("hello\n", Clock::now() + 5s));
   std::string line;
   ASSERT_EQ(process.readLine(line, Clock::now() + 5s), Process::ReadStatus::Line);
   EXPECT_EQ(line, "got hello");
@@ -56,7 +58,7 @@ TEST(Process, TimesOutAndKills) {
 TEST(Process, WritingToAnEndedChildFailsInsteadOfEndingTheRunner) {
   auto process = startShell("exit 0");
   ASSERT_TRUE(process.wait(Clock::now() + 5s));
-  EXPECT_FALSE(process.write(std::string(1 << 20, 'x')));
+  EXPECT_FALSE(process.write(std::string(1 << 20, 'x'), Clock::now() + 5s));
 }
 
 TEST(Process, ChildInheritsNoOtherDescriptor) {
@@ -111,6 +113,128 @@ TEST(Process, AMissingProgramIsACause) {
   ASSERT_TRUE(std::holds_alternative<std::string>(started));
   EXPECT_EQ(std::get<std::string>(started),
             "cannot start /nonexistent/vantrel-twin: No such file or directory");
+}
+
+// Whether `pid` is gone, waiting a moment for the system to reap an orphan.
+bool isGone(pid_t pid) {
+  for (int i = 0; i < 200; ++i) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string ignored;
+    char state = 0;
+    if (!(stat >> ignored >> ignored >> state) || state == 'Z') {
+      return true;
+    }
+    usleep(10000);
+  }
+  return false;
+}
+
+TEST(Process, AnExitSeenWhileAChildStillHoldsTheOutputEndsTheWait) {
+  auto process = startShell("sleep 30 & echo $!; exit 0");
+  std::string line;
+  ASSERT_EQ(process.readLine(line, Clock::now() + 5s), Process::ReadStatus::Line);
+  const pid_t left = std::stoi(line);
+  const auto before = Clock::now();
+  EXPECT_EQ(process.readLine(line, Clock::now() + 30s), Process::ReadStatus::ExitedHoldingOutput);
+  EXPECT_LT(Clock::now() - before, 5s);
+  const auto exit = process.wait(Clock::now() + 5s);
+  ASSERT_TRUE(exit);
+  EXPECT_TRUE(exit->exitedNormally());
+  EXPECT_TRUE(isGone(left)) << "the child's sleep " << left << " outlived it";
+}
+
+TEST(Process, KillingEndsTheChildsProcessGroup) {
+  auto process = startShell("sleep 30 & echo $!; exec sleep 30");
+  std::string line;
+  ASSERT_EQ(process.readLine(line, Clock::now() + 5s), Process::ReadStatus::Line);
+  const pid_t left = std::stoi(line);
+  EXPECT_EQ(process.readLine(line, Clock::now() + 100ms), Process::ReadStatus::Timeout);
+  process.kill();
+  EXPECT_TRUE(isGone(left)) << "the child's sleep " << left << " outlived it";
+}
+
+TEST(Process, WritingToAChildThatDoesNotReadEndsAtTheDeadline) {
+  auto process = startShell("exec sleep 30");
+  const auto before = Clock::now();
+  EXPECT_FALSE(process.write(std::string(1 << 20, 'x'), Clock::now() + 200ms));
+  EXPECT_LT(Clock::now() - before, 5s);
+}
+
+TEST(Process, TheChildStartsWithEverySignalAtItsDefaultAndNoneBlocked) {
+  const auto previous = std::signal(SIGINT, SIG_IGN);
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGUSR1);
+  sigset_t mask;
+  pthread_sigmask(SIG_BLOCK, &blocked, &mask);
+  auto process = startShell("exec grep -E '^Sig(Ign|Blk)' /proc/self/status");
+  pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+  std::signal(SIGINT, previous);
+  std::string line;
+  ASSERT_EQ(process.readLine(line, Clock::now() + 5s), Process::ReadStatus::Line);
+  EXPECT_EQ(line, "SigBlk:\t0000000000000000");
+  ASSERT_EQ(process.readLine(line, Clock::now() + 5s), Process::ReadStatus::Line);
+  // The C library keeps its own two real-time signals (32 and 33) ignored across the exec.
+  EXPECT_TRUE(line.starts_with("SigIgn:\t")) << line;
+  EXPECT_EQ(std::stoull(line.substr(8), nullptr, 16) & 0x7fffffffu, 0u) << line;
+}
+
+TEST(Process, ReadsOnASmallStack) {
+  auto process = startShell("echo hello");
+  struct Call {
+    Process* process;
+    std::string line;
+    Process::ReadStatus status = Process::ReadStatus::Timeout;
+  } reading{&process, {}};
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  // As under ulimit -s 64.
+  pthread_attr_setstacksize(&attributes, 64 * 1024);
+  pthread_t thread;
+  ASSERT_EQ(pthread_create(
+                &thread, &attributes,
+                [](void* data) -> void* {
+                  auto& call = *static_cast<Call*>(data);
+                  call.status = call.process->readLine(call.line, Clock::now() + 5s);
+                  return nullptr;
+                },
+                &reading),
+            0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
+  EXPECT_EQ(reading.status, Process::ReadStatus::Line);
+  EXPECT_EQ(reading.line, "hello");
+}
+
+TEST(Process, AScriptsMissingInterpreterIsNamed) {
+  char folder[] = "/tmp/vantrel-process-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string script = std::string(folder) + "/twin";
+  std::ofstream(script) << "#!/nonexistent/interpreter -x\necho never\n";
+  chmod(script.c_str(), 0700);
+  const auto started = Process::start(script);
+  unlink(script.c_str());
+  rmdir(folder);
+  ASSERT_TRUE(std::holds_alternative<std::string>(started));
+  EXPECT_EQ(std::get<std::string>(started),
+            "cannot start " + script + ": its interpreter /nonexistent/interpreter is missing");
+}
+
+TEST(Process, ThePeakMemoryIsTheChildsOwnNotTheRunners) {
+  // Resident in the runner while it starts the child, which shares its memory until exec.
+  constexpr std::size_t kRunnerBytes = std::size_t{256} << 20;
+  std::vector<char> resident(kRunnerBytes, 1);
+  auto process = startShell("read -r line; echo \"$line\"; read -r line");
+  ASSERT_TRUE(process.write("go\n", Clock::now() + 5s));
+  std::string line;
+  ASSERT_EQ(process.readLine(line, Clock::now() + 5s), Process::ReadStatus::Line);
+  process.notePeakResident();
+  process.closeInput();
+  const auto exit = process.wait(Clock::now() + 5s);
+  ASSERT_TRUE(exit);
+  EXPECT_GT(exit->peakResidentKiB, 0);
+  EXPECT_LT(exit->peakResidentKiB, 32 * 1024) << "ru_maxrss " << exit->usage.ru_maxrss << " KiB";
+  EXPECT_EQ(resident[kRunnerBytes / 2], 1);
 }
 
 TEST(Process, DroppingARunningChildReapsIt) {

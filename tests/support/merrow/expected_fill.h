@@ -8,20 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/generated_name.h"
 #include "tests/support/tree_shape.h"
-
-// 1 to 8 letters from a to z.
-inline bool IsGeneratedName(std::string_view name) {
-  if (name.empty() || name.size() > 8) {
-    return false;
-  }
-  for (const char c : name) {
-    if (c < 'a' || c > 'z') {
-      return false;
-    }
-  }
-  return true;
-}
 
 // When a growth step stops: both count a child before anything is drawn for it and test once the
 // child is complete.

@@ -1,7 +1,7 @@
 // REFERENCE PROGRAM, not an edition: the work of the plain design written by hand, without the
-// component library, to show what that work costs by itself. Zero-filled records, one per entry, told
-// apart by a flag; a separate list object per list entry; names as shared counted texts; the search
-// that tests a list's own children before it enters any sub-list.
+// component library, to show what that work costs by itself, on an allocator of the library's kind.
+// Zero-filled records, one per entry, told apart by a flag; a separate list object per list entry; names as
+// shared counted texts; the search that tests a list's own children before it enters any sub-list.
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "bench/reference/reference_list.h"
+#include "bench/reference/reference_pool.h"
 #include "bench/reference/reference_random.h"
 #include "bench/reference/reference_run.h"
 #include "bench/reference/reference_text.h"
@@ -25,11 +26,11 @@ struct Entry {
   virtual ~Entry() = default;
 
   static void* operator new(std::size_t size) {
-    void* const storage = ::operator new(size);
+    void* const storage = pool::Allocate(size);
     std::memset(storage, 0, size);
     return storage;
   }
-  static void operator delete(void* storage) noexcept { ::operator delete(storage); }
+  static void operator delete(void* storage, std::size_t size) noexcept { pool::Release(storage, size); }
 
   bool isList = false;
   Text name;
@@ -60,18 +61,18 @@ class Engine {
   Engine& operator=(const Engine&) = delete;
   ~Engine() { delete root_; }
 
-  void ResetRoot() {
+  [[gnu::noipa]] void ResetRoot() {
     delete std::exchange(root_, nullptr);
     root_ = new ListEntry;
     root_->name = Text("C:");
   }
-  void FillTree(int count) {
+  [[gnu::noipa]] void FillTree(int count) {
     remaining_ = count;
     while (remaining_ > 0) {
       GrowLevel(root_, 1);
     }
   }
-  Text FindPath(const Text& name) const { return FindPath(root_, name); }
+  [[gnu::noipa]] Text FindPath(const Text& name) const { return FindIn(root_, name); }
 
  private:
   void GrowLevel(ListEntry* list, int level) {
@@ -100,7 +101,7 @@ class Engine {
     }
   }
 
-  static Text FindPath(const ListEntry* list, const Text& name) {
+  static Text FindIn(const ListEntry* list, const Text& name) {
     Text result;
     const int count = list->list->Count();
     for (int i = 0; i < count; ++i) {
@@ -114,7 +115,7 @@ class Engine {
       for (int i = 0; i < count; ++i) {
         const Entry* child = ChildAt(list, i);
         if (child->isList) {
-          result = FindPath(static_cast<const ListEntry*>(child), name);
+          result = FindIn(static_cast<const ListEntry*>(child), name);
           if (!result.IsEmpty()) {
             break;
           }
@@ -132,5 +133,5 @@ class Engine {
 }  // namespace reference
 
 int main() {
-  return reference::RunReference<reference::Engine>("Reference (not an edition): plain design");
+  return reference::RunReference<reference::Engine>("Reference (not an edition): Ostra plain design");
 }

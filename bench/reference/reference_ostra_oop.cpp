@@ -1,7 +1,7 @@
 // REFERENCE PROGRAM, not an edition: the work of the object design written by hand, without the
-// component library, to show what that work costs by itself. Zero-filled objects, one per entry; a
-// separate list object per list entry; names as shared counted texts; virtual AddEntry, AddNode and
-// pre-order Find; the path built from the parent links.
+// component library, to show what that work costs by itself, on an allocator of the library's kind.
+// Zero-filled objects, one per entry; a separate list object per list entry; names as shared counted texts;
+// virtual AddEntry, AddNode and pre-order Find; the path built from the parent links.
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "bench/reference/reference_list.h"
+#include "bench/reference/reference_pool.h"
 #include "bench/reference/reference_random.h"
 #include "bench/reference/reference_run.h"
 #include "bench/reference/reference_text.h"
@@ -28,11 +29,11 @@ class Entry {
   virtual ~Entry() = default;
 
   static void* operator new(std::size_t size) {
-    void* const storage = ::operator new(size);
+    void* const storage = pool::Allocate(size);
     std::memset(storage, 0, size);
     return storage;
   }
-  static void operator delete(void* storage) noexcept { ::operator delete(storage); }
+  static void operator delete(void* storage, std::size_t size) noexcept { pool::Release(storage, size); }
 
   virtual Entry* Find(const Text& name) { return name_ == name ? this : nullptr; }
   virtual Entry* AddEntry(const Text&) { throw std::logic_error("a leaf takes no children"); }
@@ -94,17 +95,17 @@ class Engine {
   Engine& operator=(const Engine&) = delete;
   ~Engine() { delete root_; }
 
-  void ResetRoot() {
+  [[gnu::noipa]] void ResetRoot() {
     delete std::exchange(root_, nullptr);
     root_ = new ListEntry(Text("C:"));
   }
-  void FillTree(int count) {
+  [[gnu::noipa]] void FillTree(int count) {
     remaining_ = count;
     while (remaining_ > 0) {
       GrowLevel(root_, 1);
     }
   }
-  Text FindPath(const Text& name) const {
+  [[gnu::noipa]] Text FindPath(const Text& name) const {
     const Entry* found = root_->Find(name);
     return found != nullptr ? found->Path() : Text();
   }
@@ -138,5 +139,5 @@ class Engine {
 }  // namespace reference
 
 int main() {
-  return reference::RunReference<reference::Engine>("Reference (not an edition): object design");
+  return reference::RunReference<reference::Engine>("Reference (not an edition): Ostra object design");
 }

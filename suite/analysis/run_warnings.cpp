@@ -1,0 +1,114 @@
+#include "suite/analysis/run_warnings.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "suite/run/metrics.h"
+#include "suite/stats/change_point.h"
+#include "suite/util/number_text.h"
+
+namespace suite {
+
+namespace {
+
+// Below this the editions' whole milliseconds cannot tell two levels apart.
+constexpr double kResolutionMs = 1;
+
+std::string cpuList(const std::vector<unsigned>& cpus) {
+  std::string out;
+  for (const auto cpu : cpus) {
+    if (!out.empty()) {
+      out += ',';
+    }
+    out += std::to_string(cpu);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::string> stepWarning(const BenchResult& result, std::size_t edition) {
+  struct Found {
+    Metric metric;
+    ChangePoint point;
+    std::size_t runs;
+  };
+  std::optional<Found> clearest;
+  for (const auto metric : kComparedMetrics) {
+    const auto values = samples(result, edition, metric);
+    const auto point = likeliestChangePoint(values);
+    if (!point || point->pValue >= kStepSignificance) {
+      continue;
+    }
+    const double step = std::abs(point->after - point->before);
+    if (step <= kResolutionMs || step <= kLeastStep * std::abs(point->before)) {
+      continue;
+    }
+    const auto share = [](const ChangePoint& p) { return std::abs(p.after / p.before - 1); };
+    if (!clearest || point->pValue < clearest->point.pValue ||
+        (point->pValue == clearest->point.pValue && share(*point) > share(clearest->point))) {
+      clearest = Found{metric, *point, values.size()};
+    }
+  }
+  if (!clearest) {
+    return std::nullopt;
+  }
+  const auto& point = clearest->point;
+  const auto& info = metricInfo(clearest->metric);
+  std::string unit(1, ' ');
+  unit += info.unit;
+  return result.settings.label(edition) + ": " + std::string(info.label) + " went from " +
+         measureText(point.before) + unit + " to " + measureText(point.after) + unit + " (" +
+         signedPercentText(point.after / point.before - 1) + ") after " + std::to_string(point.at) +
+         " of its " + std::to_string(clearest->runs) + " runs (change point p " + pValueText(point.pValue) +
+         "): the machine changed during the bench, so its runs do not share one level";
+}
+
+std::optional<std::string> busyProcessorWarning(const BenchResult& result, double tickSeconds) {
+  const auto& cpus = result.settings.cpus;
+  if (cpus.empty()) {
+    return std::nullopt;
+  }
+  const double count = static_cast<double>(cpus.size());
+  double others = 0;
+  double capacity = 0;
+  std::size_t runs = 0;
+  std::size_t busyRuns = 0;
+  for (const auto& run : result.runs) {
+    if (run.warmup || !run.ok() || !run.pinnedBusySeconds || run.pinnedSpanSeconds <= 0) {
+      continue;
+    }
+    const double other = std::max(0.0, *run.pinnedBusySeconds - run.cpuSeconds);
+    others += other;
+    capacity += run.pinnedSpanSeconds * count;
+    ++runs;
+    busyRuns += other > kBusyShare * run.pinnedSpanSeconds * count ? 1 : 0;
+  }
+  // Each run's busy time is the difference of two readings in whole ticks of each processor.
+  const double resolution = static_cast<double>(runs) * count * tickSeconds;
+  if (runs == 0 || others <= kBusyShare * capacity || others <= resolution) {
+    return std::nullopt;
+  }
+  const bool one = cpus.size() == 1;
+  const std::string which =
+      (one ? "the pinned processor " : "the pinned processors ") + cpuList(cpus) + (one ? " was" : " were");
+  return which + " busy with other work for " + percentText(others / capacity) +
+         " of the time the twins ran (" + fixed(others, 1) + " s besides the twins' own, in " +
+         std::to_string(busyRuns) + " of " + std::to_string(runs) + " runs): the twins shared " +
+         (one ? "it" : "them") + ", which slows their timings; pin free processors";
+}
+
+std::vector<std::string> runWarnings(const BenchResult& result, double tickSeconds) {
+  std::vector<std::string> warnings;
+  for (std::size_t e = 0; e < result.settings.rows.size(); ++e) {
+    if (auto warning = stepWarning(result, e)) {
+      warnings.push_back(std::move(*warning));
+    }
+  }
+  if (auto warning = busyProcessorWarning(result, tickSeconds)) {
+    warnings.push_back(std::move(*warning));
+  }
+  return warnings;
+}
+
+}  // namespace suite

@@ -1,0 +1,34 @@
+// What the runs themselves tell of the machine during the bench: a level that changed part-way through
+// an edition's runs, and pinned processors busy with other work.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "suite/run/bench.h"
+
+namespace suite {
+
+// A change point counts when its Bonferroni-adjusted p-value is below this...
+inline constexpr double kStepSignificance = 0.05;
+// ... and the two parts' medians differ by more than this share of the earlier one and by more than a
+// millisecond, the editions' resolution: a steady run whose noise happens to fall in order does not warn.
+inline constexpr double kLeastStep = 0.1;
+// Pinned processors count as busy when other work took more than this share of their time.
+inline constexpr double kBusyShare = 0.1;
+
+// Whether one of `edition`'s compared times stepped or drifted in the order its runs ran (the likeliest
+// change point of each, the clearest of them told); none when none did.
+std::optional<std::string> stepWarning(const BenchResult& result, std::size_t edition);
+
+// Whether the pinned processors spent more than kBusyShare of the measured runs' time on work that was
+// not the twins' own (their busy time less the twins' CPU time), beyond what the busy time's resolution
+// of `tickSeconds` explains; none when they did not, or were not pinned or not read.
+std::optional<std::string> busyProcessorWarning(const BenchResult& result, double tickSeconds);
+
+// Every step warning, then the busy processors' one.
+std::vector<std::string> runWarnings(const BenchResult& result, double tickSeconds);
+
+}  // namespace suite

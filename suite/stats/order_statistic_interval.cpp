@@ -1,0 +1,132 @@
+#include "suite/stats/order_statistic_interval.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include <boost/math/distributions/binomial.hpp>
+
+#include "suite/stats/rank_tests.h"
+
+namespace suite {
+
+namespace {
+
+constexpr std::size_t kFewestSamples = 3;
+
+// The k-th smallest (counting from 1) of after[j] / before[i] over every pair, for `before` and `after`
+// sorted and `before` above 0, found without forming the m n ratios: the smallest double t with at least
+// k ratios at most t, by bisection over the bits of t, which order non-negative doubles as their values.
+double kthRatio(std::span<const double> before, std::span<const double> after, std::size_t k) {
+  // A larger `before` makes every ratio smaller, so the ratios at most t of each next `before` include
+  // those of the one before it.
+  const auto atMost = [&](std::uint64_t bits) {
+    const double t = std::bit_cast<double>(bits);
+    std::size_t count = 0;
+    std::size_t j = 0;
+    for (const double old : before) {
+      while (j < after.size() && after[j] / old <= t) {
+        ++j;
+      }
+      count += j;
+    }
+    return count;
+  };
+  auto low = std::bit_cast<std::uint64_t>(after.front() / before.back());
+  auto high = std::bit_cast<std::uint64_t>(after.back() / before.front());
+  while (low < high) {
+    const std::uint64_t middle = low + (high - low) / 2;
+    if (atMost(middle) >= k) {
+      high = middle;
+    } else {
+      low = middle + 1;
+    }
+  }
+  return std::bit_cast<double>(low);
+}
+
+}  // namespace
+
+std::optional<Interval> medianInterval(std::span<const double> samples, double confidence) {
+  const std::size_t n = samples.size();
+  if (n < kFewestSamples) {
+    return std::nullopt;
+  }
+  // The largest k with P(B <= k - 1) <= (1 - confidence) / 2; the k-th sample from each end holds the
+  // median with probability 1 - 2 P(B <= k - 1), whatever the distribution.
+  const boost::math::binomial_distribution<double> signs(static_cast<double>(n), 0.5);
+  const double tail = (1 - confidence) / 2;
+  std::size_t k = 0;
+  std::size_t beyond = (n + 1) / 2 + 1;
+  while (k + 1 < beyond) {
+    const std::size_t middle = k + (beyond - k) / 2;
+    if (boost::math::cdf(signs, static_cast<double>(middle - 1)) <= tail) {
+      k = middle;
+    } else {
+      beyond = middle;
+    }
+  }
+  Interval interval;
+  if (k == 0) {
+    k = 1;
+    interval.confidence = 1 - std::ldexp(2.0, -static_cast<int>(n));
+  } else {
+    interval.confidence = confidence;
+  }
+  std::vector<double> sorted(samples.begin(), samples.end());
+  std::ranges::sort(sorted);
+  interval.low = sorted[k - 1];
+  interval.high = sorted[n - k];
+  return interval;
+}
+
+std::optional<Interval> changeInterval(std::span<const double> before, std::span<const double> after,
+                                       double confidence) {
+  if (before.size() < kFewestSamples || after.size() < kFewestSamples ||
+      std::ranges::any_of(before, [](double v) { return !(v > 0); }) ||
+      std::ranges::any_of(after, [](double v) { return !(v >= 0); })) {
+    return std::nullopt;
+  }
+  std::vector<double> was(before.begin(), before.end());
+  std::vector<double> now(after.begin(), after.end());
+  std::ranges::sort(was);
+  std::ranges::sort(now);
+  const std::size_t m = was.size();
+  const std::size_t n = now.size();
+  Interval interval;
+  std::size_t k = rankSumTailCount(m, n, (1 - confidence) / 2);
+  if (k == 0) {
+    k = 1;
+    interval.confidence = 1 - leastRankSumPValue(m, n);
+  } else {
+    interval.confidence = confidence;
+  }
+  interval.low = kthRatio(was, now, k) - 1;
+  interval.high = kthRatio(was, now, m * n + 1 - k) - 1;
+  return interval;
+}
+
+double halfWidthShare(double median, const Interval& interval) {
+  const double reach = std::max(median - interval.low, interval.high - median);
+  if (reach <= 0) {
+    return 0;
+  }
+  if (median == 0) {
+    return std::numeric_limits<double>::infinity();
+  }
+  return reach / std::abs(median);
+}
+
+std::size_t fewestRunsFor(double confidence) {
+  std::size_t count = 1;
+  // [min, max] misses the median when every sample falls on one side of it: 2 / 2^n.
+  while (2 * std::ldexp(1.0, -static_cast<int>(count)) > 1 - confidence) {
+    ++count;
+  }
+  return count;
+}
+
+}  // namespace suite
