@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 # valgrind, libmimalloc2.0 and libjemalloc2: vantrel bench --count instructions and --allocator;
 # clang-format: make format and make check-format.
 PACKAGES := cmake make g++ pkg-config python3 qt6-base-dev qt6-qpa-plugins fonts-dejavu-core \
-	libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libboost-math-dev libx11-dev \
+	libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libtomlplusplus-dev libboost-math-dev libx11-dev \
 	valgrind libmimalloc2.0 libjemalloc2 clang-format
 # The start-up benchmark shows the desktop windows on a virtual X display; the performance page is
 # written by a Python script, which also counts instructions with callgrind.

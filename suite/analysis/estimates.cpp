@@ -32,7 +32,7 @@ std::optional<Estimate> estimate(const BenchResult& result, std::size_t edition,
 }
 
 bool preciseWithin(const BenchResult& result, double share) {
-  for (std::size_t e = 0; e < result.settings.editions.size(); ++e) {
+  for (std::size_t e = 0; e < result.settings.rows.size(); ++e) {
     for (const auto metric : kComparedMetrics) {
       const auto found = estimate(result, e, metric);
       if (!found || found->halfWidthShare() > share || found->interval->confidence < kConfidence) {

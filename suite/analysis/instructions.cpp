@@ -56,7 +56,8 @@ std::vector<double> instructionsPerEntry(const BenchResult& result, std::size_t 
     if (run.edition != row || run.warmup || !run.ok() || !run.instructions) {
       continue;
     }
-    if (const auto value = perEntry(*run.instructions, phase, result.settings.editions[row].benchEntries)) {
+    if (const auto value =
+            perEntry(*run.instructions, phase, result.settings.rows[row].edition.benchEntries)) {
       values.push_back(*value);
     }
   }

@@ -14,23 +14,23 @@ namespace suite {
 namespace {
 
 // The edition's place in the table; after it, in the given order, for one the table does not have.
-std::size_t tableRank(std::span<const Edition> editions, std::span<const Edition> table, std::size_t index) {
+std::size_t tableRank(std::span<const BenchRow> rows, std::span<const Edition> table, std::size_t index) {
   // A row under another allocator stands where its edition does.
-  const auto it = std::ranges::find(table, editions[index].programName(), &Edition::name);
+  const auto it = std::ranges::find(table, rows[index].edition.name, &Edition::name);
   return it != table.end() ? static_cast<std::size_t>(it - table.begin()) : table.size() + index;
 }
 
-RatioKind kindOf(const Edition& a, const Edition& b) {
+RatioKind kindOf(const BenchRow& a, const BenchRow& b) {
   if (a.allocator != b.allocator) {
     return RatioKind::Allocator;
   }
   if (a.name == b.name) {
     return RatioKind::Repeat;
   }
-  if (isReferenceOf(a, b) || isReferenceOf(b, a)) {
+  if (isReferenceOf(a.edition, b.edition) || isReferenceOf(b.edition, a.edition)) {
     return RatioKind::Reference;
   }
-  return a.family == b.family ? RatioKind::Design : RatioKind::Family;
+  return a.edition.family == b.edition.family ? RatioKind::Design : RatioKind::Family;
 }
 
 // Among the rows of one allocator: a reference compares only with its own edition and with the floor;
@@ -52,28 +52,38 @@ bool sameAllocatorRelated(const Edition& a, const Edition& b) {
 
 }  // namespace
 
-std::vector<RatioPair> ratioPairs(std::span<const Edition> editions, std::span<const Edition> table) {
+std::vector<RatioPair> ratioPairs(std::span<const BenchRow> rows, std::span<const Edition> table) {
   std::vector<RatioPair> pairs;
   // Families are compared in their fixed precedence; everything else follows the table.
   const auto rank = [&](std::size_t index) {
-    return std::pair(familyPrecedence(editions[index].family), tableRank(editions, table, index));
+    return std::pair(familyPrecedence(rows[index].edition.family), tableRank(rows, table, index));
   };
   const auto before = [&](std::size_t i, std::size_t j) {
     return std::pair(rank(i), i) < std::pair(rank(j), j);
   };
-  for (std::size_t i = 0; i < editions.size(); ++i) {
-    for (std::size_t j = i + 1; j < editions.size(); ++j) {
-      const auto& a = editions[i];
-      const auto& b = editions[j];
+  // The first row of each allocator: what the added editions are held against.
+  std::map<Allocator, std::size_t> firsts;
+  const std::optional<Edition> floor = floorReference();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    firsts.try_emplace(rows[i].allocator, i);
+  }
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    for (std::size_t j = i + 1; j < rows.size(); ++j) {
+      const auto& a = rows[i];
+      const auto& b = rows[j];
+      if (b.edition.added && a.allocator == b.allocator && firsts.at(a.allocator) == i && a.name != b.name) {
+        pairs.push_back({RatioKind::Added, j, i});
+        continue;
+      }
       // Rows of two allocators compare only as one edition under another allocator against the system's.
       const bool related = a.allocator == b.allocator
-                               ? sameAllocatorRelated(a, b)
-                               : a.programName() == b.programName() &&
+                               ? sameAllocatorRelated(a.edition, b.edition)
+                               : a.edition.name == b.edition.name &&
                                      (a.allocator == Allocator::System || b.allocator == Allocator::System);
       // The references already compare with the floor by design.
-      const auto isFloor = [](const Edition& e) { return e.name == floorReference().name; };
+      const auto isFloor = [&](const BenchRow& row) { return floor && row.edition.name == floor->name; };
       if (!related && a.allocator == b.allocator && isFloor(a) != isFloor(b) &&
-          (isFloor(a) ? b : a).family != floorReference().family) {
+          (isFloor(a) ? b : a).edition.family != floor->family) {
         pairs.push_back({RatioKind::Floor, isFloor(a) ? j : i, isFloor(a) ? i : j});
         continue;
       }
@@ -147,6 +157,8 @@ std::string ratioKindName(RatioKind kind) {
       return "design";
     case RatioKind::Family:
       return "family";
+    case RatioKind::Added:
+      return "added";
     case RatioKind::Reference:
       return "reference";
     case RatioKind::Repeat:

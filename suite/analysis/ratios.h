@@ -16,7 +16,7 @@ namespace suite {
 
 // Floor: an edition (not a reference program) to the floor, reference-floor: how far above the least the
 // work can take it is.
-enum class RatioKind { Design, Family, Reference, Repeat, Allocator, Floor };
+enum class RatioKind { Design, Family, Added, Reference, Repeat, Allocator, Floor };
 
 // numerator / denominator, both indices into the editions compared.
 struct RatioPair {
@@ -30,12 +30,13 @@ struct RatioPair {
 // Among the rows of one allocator: the designs within each family, then the families for each design,
 // then each edition to its own reference (and each reference to the floor, as a design), then each
 // edition to its repeats; last, each row of another allocator than the system's to the same
-// edition's row with the system's.
+// edition's row with the system's. An added edition (RatioKind::Added, from an edition file of the user's)
+// is also compared with the first row of its allocator, the edition named first, as added / first.
 // Whatever order the editions are given in, each pair and the pairs among them follow the order of the
 // edition table, which lists each family's object design before its plain one: object to plain; families
 // are compared in their precedence (familyPrecedence). Editions outside the table come after it, in the
 // given order.
-std::vector<RatioPair> ratioPairs(std::span<const Edition> editions,
+std::vector<RatioPair> ratioPairs(std::span<const BenchRow> rows,
                                   std::span<const Edition> table = suite::editions());
 
 struct RatioEstimate {
@@ -48,8 +49,8 @@ struct RatioEstimate {
   double leastPValue = 1;  // the smallest p-value as many rounds can give (leastSignedRankPValue)
 };
 
-// How a ratio's kind is named in exports and reports: "design", "family", "reference", "repeat",
-// "allocator".
+// How a ratio's kind is named in exports and reports: "design", "family", "added", "reference", "repeat",
+// "allocator", "floor".
 std::string ratioKindName(RatioKind kind);
 
 // "ostra-oop / ostra-plain" and what it compares.

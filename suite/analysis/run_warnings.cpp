@@ -100,7 +100,7 @@ std::optional<std::string> busyProcessorWarning(const BenchResult& result, doubl
 
 std::vector<std::string> runWarnings(const BenchResult& result, double tickSeconds) {
   std::vector<std::string> warnings;
-  for (std::size_t e = 0; e < result.settings.editions.size(); ++e) {
+  for (std::size_t e = 0; e < result.settings.rows.size(); ++e) {
     if (auto warning = stepWarning(result, e)) {
       warnings.push_back(std::move(*warning));
     }

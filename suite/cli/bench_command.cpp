@@ -15,16 +15,16 @@
 
 #include "suite/analysis/estimates.h"
 #include "suite/analysis/run_warnings.h"
+#include "suite/cli/bench_outputs.h"
 #include "suite/cli/command_line.h"
 #include "suite/cli/export_targets.h"
 #include "suite/cli/option_values.h"
 #include "suite/cli/terminal_feedback.h"
+#include "suite/editions/edition_file.h"
 #include "suite/export/bench_exports.h"
 #include "suite/export/bench_json.h"
 #include "suite/export/bench_json_reader.h"
 #include "suite/output/comparison_text.h"
-#include "suite/output/instruction_table.h"
-#include "suite/output/summary_text.h"
 #include "suite/run/allocator_libraries.h"
 #include "suite/stats/random.h"
 #include "suite/system/interrupt.h"
@@ -82,14 +82,52 @@ void chooseAllocators(const std::vector<std::string>& names, BenchSettings& sett
     throw UsageError{*missing};
   }
   settings.allocatorLibraries = std::get<0>(std::move(libraries));
-  std::vector<Edition> rows;
-  for (const auto& edition : settings.editions) {
+  std::vector<BenchRow> rows;
+  for (const auto& row : settings.rows) {
     for (const auto allocator : allocators) {
-      rows.push_back(underAllocator(edition, allocator));
+      rows.push_back(benchRow(row.edition, allocator));
     }
   }
-  settings.editions = std::move(rows);
+  settings.rows = std::move(rows);
   settings.allocators = std::move(allocators);
+}
+
+// The editions of the --edition-file options, each name once and none the name of a known edition.
+std::vector<Edition> addedEditions(const std::vector<std::string>& files) {
+  EditionTable added;
+  std::vector<Edition> out;
+  for (const auto& file : files) {
+    const auto& edition = added.addFile(file, true);
+    if (const auto* known = knownEditions().find(edition.name)) {
+      throw EditionFileError(file + ": name: \"" + edition.name + "\" is also " + known->source.string() +
+                             "'s");
+    }
+    out.push_back(edition);
+  }
+  return out;
+}
+
+// A row whose program is missing fails before any run, naming the file that describes it.
+void requirePrograms(const BenchSettings& settings) {
+  std::error_code error;
+  const bool inTwinDir = std::ranges::any_of(
+      settings.rows, [](const BenchRow& row) { return row.edition.program.is_relative(); });
+  if (inTwinDir && !std::filesystem::is_directory(settings.twinDir, error)) {
+    throw UsageError{"the twins' folder " + settings.twinDir.string() +
+                     " is not a folder (give it with --twin-dir or VANTREL_TWIN_DIR)"};
+  }
+  for (const auto& row : settings.rows) {
+    const auto& edition = row.edition;
+    const auto program = edition.programPath(settings.twinDir);
+    const std::string what = (edition.source.empty() ? edition.name : edition.source.string()) + ": " +
+                             (edition.source.empty() || edition.program.is_relative() ? "twin" : "program");
+    if (!std::filesystem::is_regular_file(program, error)) {
+      throw UsageError{what + ": no program " + program.string()};
+    }
+    if (::access(program.c_str(), X_OK) != 0) {
+      throw UsageError{what + ": " + program.string() + ": " + std::strerror(errno)};
+    }
+  }
 }
 
 // Every run under valgrind's callgrind, which counts the instructions of its phases.
@@ -99,10 +137,10 @@ void countWithCallgrind(BenchSettings& settings) {
   if (!valgrind) {
     throw UsageError{missingValgrindText()};
   }
-  for (const auto& edition : settings.editions) {
+  for (const auto& [edition, allocator, name] : settings.rows) {
     if (!edition.phaseFunctions.known()) {
-      throw UsageError{"the edition table names no phase functions of " + std::string(edition.name) +
-                       ", so its instructions cannot be counted"};
+      throw UsageError{"the edition file of " + edition.name +
+                       " names no phase functions ([phases]), so its instructions cannot be counted"};
     }
   }
   settings.instructionCounter = *valgrind;
@@ -110,24 +148,9 @@ void countWithCallgrind(BenchSettings& settings) {
 
 // Each row's twin is there and may be run, so that a wrong --twin-dir stops the bench before its first
 // run rather than failing every one.
-void requireTwins(const BenchSettings& settings) {
-  std::error_code error;
-  if (!std::filesystem::is_directory(settings.twinDir, error)) {
-    throw UsageError{"the twins' folder " + settings.twinDir.string() +
-                     " is not a folder (give it with --twin-dir or VANTREL_TWIN_DIR)"};
-  }
-  for (const auto& edition : settings.editions) {
-    const auto twin = settings.twinDir / edition.programName();
-    if (::access(twin.c_str(), X_OK) != 0) {
-      throw UsageError{"no twin of " + std::string(edition.programName()) + ": " + twin.string() + ": " +
-                       std::strerror(errno) + " (see --twin-dir)"};
-    }
-  }
-}
-
 std::vector<std::string> rowLabels(const BenchSettings& settings) {
   std::vector<std::string> labels;
-  for (std::size_t e = 0; e < settings.editions.size(); ++e) {
+  for (std::size_t e = 0; e < settings.rows.size(); ++e) {
     labels.push_back(settings.label(e));
   }
   return labels;
@@ -184,6 +207,12 @@ BenchCommandLine addBenchCommand(CLI::App& app, BenchOptions& options) {
                     "Also run each edition's reference program (reference-EDITION) and the floor");
   command->add_flag("--floor", options.floor,
                     "Also run the floor (reference-floor): one arena, names inline, index links");
+  command
+      ->add_option("--edition-file", options.editionFiles,
+                   "Also run the edition this file describes (repeatable), after the editions named")
+      ->type_name("FILE")
+      ->allow_extra_args(false)
+      ->check(notAnOption());
   // The options hold on to each path: the list must not grow after it.
   options.exports.reserve(benchExports().size());
   for (const auto& format : benchExports()) {
@@ -210,29 +239,35 @@ BenchCommandLine addBenchCommand(CLI::App& app, BenchOptions& options) {
 BenchSettings benchSettings(const BenchOptions& options, const std::filesystem::path& twinDir) {
   BenchSettings settings;
   for (const auto& name : options.editions) {
-    settings.editions.push_back(requireEdition(name));
+    settings.rows.push_back(benchRow(requireEdition(name)));
   }
   if (options.editions.empty()) {
-    settings.editions.assign(editions().begin(), editions().end());
+    std::ranges::transform(editions(), std::back_inserter(settings.rows),
+                           [](const Edition& edition) { return benchRow(edition); });
   }
+  std::ranges::transform(addedEditions(options.editionFiles), std::back_inserter(settings.rows),
+                         [](const Edition& edition) { return benchRow(edition); });
   // After the editions, so that each edition's ratio to its own reference is edition / reference.
   const auto addReference = [&](const Edition& reference) {
-    if (std::ranges::find(settings.editions, reference.name, &Edition::name) == settings.editions.end()) {
-      settings.editions.push_back(reference);
+    if (std::ranges::find(settings.rows, reference.name, &BenchRow::name) == settings.rows.end()) {
+      settings.rows.push_back(benchRow(reference));
     }
   };
   if (options.references) {
-    const std::vector<Edition> chosen = settings.editions;
+    const std::vector<BenchRow> chosen = settings.rows;
     for (const Edition& reference : references()) {
       if (std::ranges::any_of(chosen,
-                              [&](const Edition& edition) { return isReferenceOf(reference, edition); })) {
+                              [&](const BenchRow& row) { return isReferenceOf(reference, row.edition); })) {
         addReference(reference);
       }
     }
-    addReference(floorReference());
   }
-  if (options.floor) {
-    addReference(floorReference());
+  if (options.references || options.floor) {
+    const auto floor = floorReference();
+    if (!floor) {
+      throw UsageError{"no edition file describes the floor (family reference, design floor)"};
+    }
+    addReference(*floor);
   }
   settings.warmup = take(parseWhole("--warmup", options.warmup, 0, kMostRuns));
   settings.timeout = parseTimeout(options.timeout);
@@ -274,7 +309,7 @@ BenchSettings benchSettings(const BenchOptions& options, const std::filesystem::
       }
     }
   }
-  requireTwins(settings);
+  requirePrograms(settings);
   return settings;
 }
 
@@ -339,19 +374,10 @@ int benchCommand(const BenchOptions& options, const std::filesystem::path& twinD
       warn(warning, err);
     }
   }
-  summary << benchSummary(result);
   // What the runs themselves show of the machine belongs with their figures, quiet or not.
   const auto fromRuns = runWarnings(result, busyTickSeconds());
-  if (!fromRuns.empty()) {
-    summary << "\n";
-  }
-  for (const auto& warning : fromRuns) {
-    summary << "warning: " << warning << "\n";
-    context.warnings.push_back(warning);
-  }
-  if (settings.countsInstructions()) {
-    summary << instructionSummary(result);
-  }
+  context.warnings.insert(context.warnings.end(), fromRuns.begin(), fromRuns.end());
+  printBenchSummary(result, fromRuns, summary);
   std::optional<Comparison> comparison;
   if (baseline) {
     auto record = std::get<ExportedBench>(readExportedBench(benchJson(result, context), "this bench"));
@@ -362,11 +388,7 @@ int benchCommand(const BenchOptions& options, const std::filesystem::path& twinD
   if (interrupted()) {
     return 128 + interruptSignal();
   }
-  const ExportInput input{result, context, comparison};
-  for (const auto& format : benchExports()) {
-    exports.write(
-        std::string(format.option), [&] { return format.content(input); }, out, err);
-  }
+  writeBenchExports({result, context, comparison}, exports, out, err);
   if (comparison) {
     if (const auto nothing = comparison->nothingToCompare(); !nothing.empty()) {
       err << "vantrel: " << nothing << "\n";

@@ -21,6 +21,7 @@ namespace suite {
 
 struct BenchOptions {
   std::vector<std::string> editions;
+  std::vector<std::string> editionFiles;  // --edition-file, each an edition run after those named
   std::string runs = "10";
   std::string warmup = "1";
   std::string minRuns = "5";

@@ -13,9 +13,11 @@
 #include "suite/cli/compare_command.h"
 #include "suite/cli/list_command.h"
 #include "suite/cli/press_command.h"
+#include "suite/cli/report_command.h"
 #include "suite/cli/scale_command.h"
 #include "suite/cli/twin_dir.h"
 #include "suite/cli/usage.h"
+#include "suite/editions/edition_file.h"
 #include "suite/util/line_text.h"
 
 namespace suite {
@@ -55,7 +57,7 @@ int runCommand(int argc, const char* const* argv, std::ostream& out, std::ostrea
       ->envname("VANTREL_TWIN_DIR")
       ->check(aFileName());
 
-  app.add_subcommand("list", "The editions, one a line: name, family, design");
+  app.add_subcommand("list", "The editions and references, one a line: name, family, design, edition file");
 
   PressOptions pressOptions;
   addPressCommand(app, pressOptions);
@@ -65,6 +67,8 @@ int runCommand(int argc, const char* const* argv, std::ostream& out, std::ostrea
   addCompareCommand(app, compareOptions);
   ScaleOptions scaleOptions;
   addScaleCommand(app, scaleOptions);
+  ReportOptions reportOptions;
+  addReportCommand(app, reportOptions);
 
   try {
     app.parse(argc, argv);
@@ -95,9 +99,16 @@ int runCommand(int argc, const char* const* argv, std::ostream& out, std::ostrea
     if (app.got_subcommand("scale")) {
       return scaleCommand(scaleOptions, twins, out, err);
     }
-    throw UsageError{"a command is required: list, press, bench, compare or scale (see vantrel --help)"};
+    if (app.got_subcommand("report")) {
+      return reportCommand(reportOptions, out, err);
+    }
+    throw UsageError{
+        "a command is required: list, press, bench, compare, scale or report (see vantrel --help)"};
   } catch (const UsageError& error) {
     err << "vantrel: " << error.message << "\n";
+    return kExitUsage;
+  } catch (const EditionFileError& error) {
+    err << "vantrel: " << error.what() << "\n";
     return kExitUsage;
   }
 }

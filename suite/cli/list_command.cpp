@@ -1,6 +1,7 @@
 #include "suite/cli/list_command.h"
 
 #include <algorithm>
+#include <array>
 #include <ostream>
 #include <string>
 
@@ -9,15 +10,19 @@
 namespace suite {
 
 int listCommand(std::ostream& out) {
-  std::size_t nameWidth = 0;
-  std::size_t familyWidth = 0;
-  for (const auto& edition : editions()) {
-    nameWidth = std::max(nameWidth, edition.name.size());
-    familyWidth = std::max(familyWidth, edition.family.size());
+  const auto all = knownEditions().all();
+  std::array<std::size_t, 3> widths{};
+  for (const auto& edition : all) {
+    widths[0] = std::max(widths[0], edition.name.size());
+    widths[1] = std::max(widths[1], edition.family.size());
+    widths[2] = std::max(widths[2], edition.design.size());
   }
-  for (const auto& edition : editions()) {
-    out << edition.name << std::string(nameWidth - edition.name.size() + 2, ' ') << edition.family
-        << std::string(familyWidth - edition.family.size() + 2, ' ') << edition.design << "\n";
+  const auto padded = [](const std::string& text, std::size_t width) {
+    return text + std::string(width - text.size() + 2, ' ');
+  };
+  for (const auto& edition : all) {
+    out << padded(edition.name, widths[0]) << padded(edition.family, widths[1])
+        << padded(edition.design, widths[2]) << edition.source.string() << "\n";
   }
   return 0;
 }

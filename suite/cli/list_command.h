@@ -1,11 +1,12 @@
-// `vantrel list`: the editions, one a line.
+// `vantrel list`: the editions and references, one a line.
 #pragma once
 
 #include <iosfwd>
 
 namespace suite {
 
-// Name, family and design of every edition, in aligned columns.
+// Name, family, design and edition file of every edition and reference the runner knows, in aligned
+// columns.
 int listCommand(std::ostream& out);
 
 }  // namespace suite

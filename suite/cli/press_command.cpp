@@ -37,7 +37,15 @@ int pressCommand(const PressOptions& options, const std::filesystem::path& twinD
   const auto timeout = parseTimeout(options.timeout);
   const auto edition = requireEdition(options.edition);
   const auto control = options.button == "create" ? edition.createButton : edition.benchButton;
-  const auto outcome = press({twinDir / edition.name, control, edition.listBox, timeout, {}});
+  if (control.empty()) {
+    throw UsageError{edition.name + " has no " + options.button + " button"};
+  }
+  const auto outcome = press({.twin = edition.programPath(twinDir),
+                              .button = control,
+                              .listBox = edition.listBox,
+                              .timeout = timeout,
+                              .environment = edition.environment,
+                              .arguments = edition.arguments});
   if (const auto* failure = std::get_if<PressFailure>(&outcome)) {
     err << "vantrel: " << edition.name << ": " << failure->cause << "\n";
     return kExitFailure;

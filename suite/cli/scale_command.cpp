@@ -68,7 +68,9 @@ int scaleCommand(const ScaleOptions& options, const std::filesystem::path& twinD
                  std::ostream& err) {
   ScaleSettings settings;
   if (options.editions.empty()) {
-    settings.editions.assign(editions().begin(), editions().end());
+    // Only the installed editions have microbenchmarks.
+    std::ranges::copy_if(editions(), std::back_inserter(settings.editions),
+                         [](const Edition& edition) { return !edition.added; });
   }
   for (const auto& name : options.editions) {
     const auto edition = requireEdition(name);

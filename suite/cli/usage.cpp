@@ -13,12 +13,13 @@ namespace {
 constexpr double kShortestTimeout = 0.1;
 constexpr double kLongestTimeout = 86400;
 
-std::string knownEditions() {
+// The editions by name; the references, one per edition, would make the line too long to read.
+std::string knownNames() {
   std::string names;
   for (const auto& edition : editions()) {
     names += (names.empty() ? "" : ", ") + std::string(edition.name);
   }
-  return names;
+  return names + "; and the references vantrel list shows";
 }
 
 }  // namespace
@@ -31,7 +32,7 @@ std::chrono::milliseconds parseTimeout(const std::string& text) {
 Edition requireEdition(const std::string& name) {
   const auto edition = findEdition(name);
   if (!edition) {
-    throw UsageError{"unknown edition \"" + name + "\" (known: " + knownEditions() + ")"};
+    throw UsageError{"unknown edition \"" + name + "\" (known: " + knownNames() + ")"};
   }
   return *edition;
 }

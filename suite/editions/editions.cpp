@@ -2,117 +2,130 @@
 
 #include <algorithm>
 #include <array>
-#include <mutex>
-#include <set>
-#include <string>
+#include <cstdlib>
+#include <numeric>
+#include <system_error>
+
+#include "suite/editions/edition_file.h"
 
 namespace suite {
 
 namespace {
 
-// Row names outlive every Edition that views them: each is made once and kept for the program's life.
-std::string_view keptName(std::string name) {
-  static std::mutex guard;
-  static std::set<std::string, std::less<>> names;
-  const std::lock_guard lock(guard);
-  return *names.insert(std::move(name)).first;
+constexpr std::string_view kReferenceFamily = "reference";
+
+// The installed table, with the editions and the references apart.
+struct Known {
+  EditionTable table;
+  std::vector<Edition> editions;
+  std::vector<Edition> references;
+};
+
+Known readKnown() {
+  Known known;
+  known.table.addFolder(installedEditionFolder(), false);
+  if (const char* folder = std::getenv("VANTREL_EDITIONS"); folder != nullptr && *folder != '\0') {
+    known.table.addFolder(folder, true);
+  }
+  known.table.arrange();
+  for (const auto& edition : known.table.all()) {
+    (edition.family == kReferenceFamily ? known.references : known.editions).push_back(edition);
+  }
+  return known;
 }
 
-// The window's functions that each family's timed phases call.
-constexpr PhaseFunctions kOstraPhases{"TVTForm::FillTree", "TVTForm::FindPath", "TVTForm::ResetRoot"};
-constexpr PhaseFunctions kMerrowPhases{"TForm1::FillTree", "TForm1::FindPath", "TForm1::ResetRoot"};
-constexpr PhaseFunctions kKestlePhases{"CVantrelDlg::FillTree", "CVantrelDlg::FindPath",
-                                       "CVantrelDlg::ResetRoot"};
-
-constexpr std::array kEditions{
-    Edition{.name = "ostra-oop",
-            .family = "ostra",
-            .design = "oop",
-            .format = ReportFormat::MinutesSeconds,
-            .phaseFunctions = kOstraPhases},
-    Edition{.name = "ostra-plain",
-            .family = "ostra",
-            .design = "plain",
-            .format = ReportFormat::MinutesSeconds,
-            .phaseFunctions = kOstraPhases},
-    Edition{.name = "merrow-oop",
-            .family = "merrow",
-            .design = "oop",
-            .format = ReportFormat::HoursMillis,
-            .phaseFunctions = kMerrowPhases},
-    Edition{.name = "merrow-plain",
-            .family = "merrow",
-            .design = "plain",
-            .format = ReportFormat::HoursMillis,
-            .phaseFunctions = kMerrowPhases},
-    // A dialog: its controls have ids, not names.
-    Edition{.name = "kestle-oop",
-            .family = "kestle",
-            .design = "oop",
-            .format = ReportFormat::HoursMillis,
-            .createButton = "1005",
-            .benchButton = "1006",
-            .listBox = "1003",
-            .phaseFunctions = kKestlePhases},
-};
-
-// The references count through the same three functions of their engine.
-constexpr PhaseFunctions kReferencePhases{"reference::Engine::FillTree", "reference::Engine::FindPath",
-                                          "reference::Engine::ResetRoot"};
-
-// Each edition's reference is named "reference-EDITION"; the floor is nobody's.
-constexpr std::array kReferences{
-    Edition{.name = "reference-ostra-oop",
-            .family = "reference",
-            .design = "oop",
-            .format = ReportFormat::MinutesSeconds,
-            .phaseFunctions = kReferencePhases},
-    Edition{.name = "reference-ostra-plain",
-            .family = "reference",
-            .design = "plain",
-            .format = ReportFormat::MinutesSeconds,
-            .phaseFunctions = kReferencePhases},
-    Edition{.name = "reference-merrow-oop",
-            .family = "reference",
-            .design = "oop",
-            .format = ReportFormat::MinutesSeconds,
-            .phaseFunctions = kReferencePhases},
-    Edition{.name = "reference-merrow-plain",
-            .family = "reference",
-            .design = "plain",
-            .format = ReportFormat::MinutesSeconds,
-            .phaseFunctions = kReferencePhases},
-    Edition{.name = "reference-kestle-oop",
-            .family = "reference",
-            .design = "oop",
-            .format = ReportFormat::MinutesSeconds,
-            .phaseFunctions = kReferencePhases},
-    Edition{.name = "reference-floor",
-            .family = "reference",
-            .design = "floor",
-            .format = ReportFormat::MinutesSeconds,
-            .phaseFunctions = kReferencePhases},
-};
+const Known& known() {
+  static const Known table = readKnown();
+  return table;
+}
 
 }  // namespace
 
-std::span<const Edition> references() {
-  return kReferences;
+void EditionTable::addFolder(const std::filesystem::path& folder, bool added) {
+  std::error_code error;
+  if (!std::filesystem::is_directory(folder, error)) {
+    throw EditionFileError(folder.string() + ": not a folder of edition files");
+  }
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    if (entry.path().extension() == ".toml") {
+      files.push_back(entry.path());
+    }
+  }
+  if (error) {
+    throw EditionFileError(folder.string() + ": cannot be read: " + error.message());
+  }
+  std::ranges::sort(files);
+  for (const auto& file : files) {
+    addFile(file, added);
+  }
 }
 
-const Edition& floorReference() {
-  return kReferences.back();
+const Edition& EditionTable::addFile(const std::filesystem::path& file, bool added) {
+  auto read = readEditionFile(file);
+  if (const auto* other = find(read.edition.name)) {
+    throw EditionFileError(file.string() + ": name: \"" + read.edition.name + "\" is also " +
+                           other->source.string() + "'s");
+  }
+  read.edition.added = added;
+  editions_.push_back(std::move(read.edition));
+  orders_.push_back(read.order);
+  return editions_.back();
+}
+
+void EditionTable::arrange() {
+  std::vector<std::size_t> places(editions_.size());
+  std::iota(places.begin(), places.end(), 0);
+  std::ranges::stable_sort(places, [&](std::size_t a, std::size_t b) {
+    const auto& x = orders_[a];
+    const auto& y = orders_[b];
+    return x && (!y || *x < *y);
+  });
+  std::vector<Edition> editions;
+  std::vector<std::optional<std::int64_t>> orders;
+  for (const auto place : places) {
+    editions.push_back(std::move(editions_[place]));
+    orders.push_back(orders_[place]);
+  }
+  editions_ = std::move(editions);
+  orders_ = std::move(orders);
+}
+
+const Edition* EditionTable::find(std::string_view name) const {
+  const auto it = std::ranges::find(editions_, name, &Edition::name);
+  return it == editions_.end() ? nullptr : &*it;
+}
+
+std::filesystem::path installedEditionFolder() {
+  std::error_code error;
+  const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+  return ((error ? std::filesystem::current_path() : self.parent_path()) / VANTREL_RELATIVE_EDITION_DIR)
+      .lexically_normal();
+}
+
+const EditionTable& knownEditions() {
+  return known().table;
+}
+
+std::span<const Edition> references() {
+  return known().references;
+}
+
+std::optional<Edition> floorReference() {
+  const auto& all = known().references;
+  const auto it = std::ranges::find(all, "floor", &Edition::design);
+  return it == all.end() ? std::nullopt : std::optional(*it);
 }
 
 std::span<const Edition> editions() {
-  return kEditions;
+  return known().editions;
 }
 
 bool isReferenceOf(const Edition& reference, const Edition& edition) {
   constexpr std::string_view kPrefix = "reference-";
   const std::string_view name = reference.name;
-  return reference.family == "reference" && edition.family != "reference" && name.starts_with(kPrefix) &&
-         name.substr(kPrefix.size()) == edition.programName();
+  return reference.family == kReferenceFamily && edition.family != kReferenceFamily &&
+         name.starts_with(kPrefix) && name.substr(kPrefix.size()) == edition.name;
 }
 
 std::size_t familyPrecedence(std::string_view family) {
@@ -123,20 +136,16 @@ std::size_t familyPrecedence(std::string_view family) {
 }
 
 std::optional<Edition> findEdition(std::string_view name) {
-  const auto it = std::ranges::find(kEditions, name, &Edition::name);
-  if (it == kEditions.end()) {
-    return std::nullopt;
-  }
-  return *it;
+  const auto* edition = known().table.find(name);
+  return edition == nullptr ? std::nullopt : std::optional(*edition);
 }
 
-Edition underAllocator(const Edition& edition, Allocator allocator) {
-  Edition row = edition;
-  row.allocator = allocator;
-  row.program = edition.programName();
+BenchRow benchRow(Edition edition, Allocator allocator) {
+  BenchRow row{std::move(edition), allocator, {}};
+  row.name = row.edition.name;
   if (allocator != Allocator::System) {
-    row.name =
-        keptName(std::string(edition.programName()) + "+" + std::string(allocatorInfo(allocator).name));
+    row.name += '+';
+    row.name += allocatorInfo(allocator).name;
   }
   return row;
 }

@@ -1,11 +1,15 @@
-// The editions the runner knows: one entry each, the only place that lists them.
+// The editions the runner knows, each described by an edition file: the installed ones, read at first use,
+// and any a user adds.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "suite/editions/allocators.h"
 
@@ -17,42 +21,49 @@ enum class ReportFormat {
   MinutesSeconds,
   // Merrow and Kestle: "Time:\t\t" and "for ...:" lines, times as "HH:MM:SS.mmm".
   HoursMillis,
+  // Anyone's: "Construction: N ms" lines.
+  Plain,
 };
 
 // The functions of the edition's window that its timed phases call, as callgrind names them before their
 // parameter lists; empty when not known, and then the edition's instructions cannot be counted.
 struct PhaseFunctions {
-  std::string_view construction;  // FillTree
-  std::string_view find;          // FindPath
-  std::string_view destruction;   // ResetRoot
+  std::string construction;  // FillTree
+  std::string find;          // FindPath
+  std::string destruction;   // ResetRoot
 
   bool known() const { return !construction.empty() && !find.empty() && !destruction.empty(); }
 };
 
 struct Edition {
-  std::string_view name;    // the program's name, in bin/ and libexec/vantrel/
-  std::string_view family;  // the component library, clock and generator it runs on
-  std::string_view design;  // "oop" or "plain": how its entries are built
+  std::string name;    // in lists, tables and exports
+  std::string family;  // the component library, clock and generator it runs on
+  std::string design;  // "oop", "plain", "floor" or another: how its entries are built
   ReportFormat format;
   // The controls the runner presses and reads, as the headless protocol names them.
-  std::string_view createButton = "bCreateTree";
-  std::string_view benchButton = "bBenchCreate";
-  std::string_view listBox = "ListBox1";
+  std::string createButton = "bCreateTree";
+  std::string benchButton = "bBenchCreate";
+  std::string listBox = "ListBox1";
   PhaseFunctions phaseFunctions = {};
   // The entries one bench press makes: ten trees of 100000 (each may overshoot by the depth of its last
   // branch, a few entries).
   std::uint64_t benchEntries = 10 * 100000;
 
-  // How one bench row runs the edition. A row under another allocator than the system's is named
-  // "EDITION+ALLOCATOR" and keeps the edition's twin as its program.
-  Allocator allocator = Allocator::System;
-  std::string_view program = {};  // empty: `name`
-
-  // The file name of the twin, and "PROGRAM-bench" of its microbenchmark.
-  std::string_view programName() const { return program.empty() ? name : program; }
+  // The program: a path below the twin folder, or an absolute one; empty: `name` below the twin folder.
+  std::filesystem::path program = {};
+  std::vector<std::string> arguments = {};
+  std::vector<std::string> environment = {};  // "NAME=value", over the runner's own
+  // The edition file it was read from; empty for one made in code.
+  std::filesystem::path source = {};
+  // Not one of the installed editions: given with --edition-file or found in VANTREL_EDITIONS.
+  bool added = false;
+  // The program to start, given the twin folder.
+  std::filesystem::path programPath(const std::filesystem::path& twinDir) const {
+    return twinDir / (program.empty() ? std::filesystem::path(name) : program);
+  }
 };
 
-// Every edition, in the order in which they are listed, run and compared.
+// Every edition (the references aside), in the order in which they are listed, run and compared.
 std::span<const Edition> editions();
 
 // Where a family stands when two families of one design are compared, the earlier over the later:
@@ -60,7 +71,7 @@ std::span<const Edition> editions();
 // after them.
 std::size_t familyPrecedence(std::string_view family);
 
-// The edition of that name, if there is one.
+// The edition or reference of that name, if there is one.
 std::optional<Edition> findEdition(std::string_view name);
 
 // Reference programs, not editions: each edition's design written by hand without the component library
@@ -69,13 +80,45 @@ std::optional<Edition> findEdition(std::string_view name);
 // editions' button and report the Ostra way; `vantrel bench --references` runs all of them after the
 // editions, `--floor` the floor.
 std::span<const Edition> references();
-const Edition& floorReference();
+std::optional<Edition> floorReference();
+
+// One row of a bench: an edition, run with an allocator, under the row's name.
+struct BenchRow {
+  Edition edition;
+  Allocator allocator = Allocator::System;
+  std::string name;  // the edition's, or "EDITION+ALLOCATOR" under another allocator than the system's
+};
+
+// `edition` as a row under `allocator`, named for both.
+BenchRow benchRow(Edition edition, Allocator allocator = Allocator::System);
+
+// The editions of a set of edition files, in their order, each name once.
+class EditionTable {
+ public:
+  // Reads every *.toml file of `folder`, in the order of their names; marks them `added` when asked.
+  void addFolder(const std::filesystem::path& folder, bool added);
+  // Reads one edition file; a bad file, or a name already known, throws EditionFileError.
+  const Edition& addFile(const std::filesystem::path& file, bool added);
+  // Puts the editions with an `order` first, lowest first; the others keep the order they came in.
+  void arrange();
+
+  std::span<const Edition> all() const { return editions_; }
+  const Edition* find(std::string_view name) const;
+
+ private:
+  std::vector<Edition> editions_;
+  std::vector<std::optional<std::int64_t>> orders_;
+};
+
+// The installed edition files: share/vantrel/editions beside the bin/ folder of the running program (in
+// the build tree and installed alike).
+std::filesystem::path installedEditionFolder();
+
+// The table read at first use: the installed files, then those of the folder VANTREL_EDITIONS names.
+// A bad file throws EditionFileError, at each call.
+const EditionTable& knownEditions();
 
 // Whether `reference` is the reference of `edition` ("reference-EDITION"), whatever allocator either runs.
 bool isReferenceOf(const Edition& reference, const Edition& edition);
-
-// `edition` as a bench row under `allocator`: named "EDITION+ALLOCATOR" unless the allocator is the
-// system's, and still running the edition's own twin.
-Edition underAllocator(const Edition& edition, Allocator allocator);
 
 }  // namespace suite

@@ -31,7 +31,16 @@ constexpr std::array<Line, 4> kMillisLines{{
     {"for Find:\t\t", &PhaseTimes::find},
 }};
 
+// The plain format's labels, each followed by ": N ms".
+constexpr std::array<Line, 4> kPlainLines{{
+    {"Construction", &PhaseTimes::construction},
+    {"Find", &PhaseTimes::find},
+    {"Destruction", &PhaseTimes::destruction},
+    {"Total", &PhaseTimes::total},
+}};
+
 constexpr std::size_t kOstraLabelWidth = 25;
+constexpr std::size_t kMostPlainDigits = 15;
 
 std::vector<std::string_view> split(std::string_view text, std::string_view separator) {
   std::vector<std::string_view> parts;
@@ -198,6 +207,38 @@ std::variant<PhaseTimes, TimingReportError> parseHoursMillisReport(std::string_v
   return times;
 }
 
+std::variant<PhaseTimes, TimingReportError> parsePlainReport(std::string_view text) {
+  // One final line end at most; each line ends with "\n" or "\r\n".
+  if (text.ends_with("\n")) {
+    text.remove_suffix(text.ends_with("\r\n") ? 2 : 1);
+  }
+  const auto lines = split(text, "\n");
+  if (lines.size() != kPlainLines.size()) {
+    return TimingReportError{"expected four lines in report " + quoted(text)};
+  }
+  PhaseTimes times;
+  for (std::size_t i = 0; i < kPlainLines.size(); ++i) {
+    auto line = lines[i];
+    if (line.ends_with('\r')) {
+      line.remove_suffix(1);
+    }
+    const auto& expected = kPlainLines[i];
+    const std::string prefix = std::string(expected.label) + ": ";
+    auto digits = line.substr(std::min(prefix.size(), line.size()));
+    const bool shaped = line.starts_with(prefix) && digits.ends_with(" ms");
+    if (shaped) {
+      digits.remove_suffix(3);
+    }
+    if (!shaped || digits.empty() || digits.size() > kMostPlainDigits ||
+        !std::ranges::all_of(digits, isDigit)) {
+      return TimingReportError{"expected the line " + quoted(std::string_view(prefix + "N ms")) + ", got " +
+                               quoted(line)};
+    }
+    std::from_chars(digits.data(), digits.data() + digits.size(), times.*expected.field);
+  }
+  return times;
+}
+
 }  // namespace
 
 std::variant<PhaseTimes, TimingReportError> parseTimingReport(std::string_view text, ReportFormat format) {
@@ -206,6 +247,8 @@ std::variant<PhaseTimes, TimingReportError> parseTimingReport(std::string_view t
       return parseMinutesSecondsReport(text);
     case ReportFormat::HoursMillis:
       return parseHoursMillisReport(text);
+    case ReportFormat::Plain:
+      return parsePlainReport(text);
   }
   return TimingReportError{"unknown report format"};
 }

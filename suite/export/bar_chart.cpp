@@ -121,7 +121,7 @@ std::string ratioPanel(const BenchResult& result, const std::vector<RatioPair>& 
 }  // namespace
 
 std::string barChartSvg(const BenchResult& result) {
-  const auto& editions = result.settings.editions;
+  const auto& editions = result.settings.rows;
   const std::size_t editionCount = std::max<std::size_t>(editions.size(), 1);
   std::vector<std::vector<std::optional<Summary>>> summaries(editions.size());
   double highest = 0;

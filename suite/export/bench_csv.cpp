@@ -29,10 +29,10 @@ std::string benchCsv(const BenchResult& result) {
       "cpu_ms,peak_rss_kib,user_ms,system_ms,exit_code,start_s,allocator,construction_instructions,find_"
       "instructions,destruction_instructions\n";
   for (const auto& run : result.runs) {
-    const auto& edition = result.settings.editions[run.edition];
+    const auto& row = result.settings.rows[run.edition];
     std::vector<std::string> fields{csvField(result.settings.label(run.edition)),
-                                    std::string(edition.family),
-                                    std::string(edition.design),
+                                    row.edition.family,
+                                    row.edition.design,
                                     std::to_string(run.round + 1),
                                     run.warmup ? "true" : "false",
                                     run.ok() ? "true" : "false",
@@ -48,7 +48,7 @@ std::string benchCsv(const BenchResult& result) {
     }
     fields.push_back(run.exitCode ? std::to_string(*run.exitCode) : std::string());
     fields.push_back(fixed(run.startSeconds, 3));
-    fields.push_back(std::string(allocatorInfo(edition.allocator).name));
+    fields.push_back(std::string(allocatorInfo(row.allocator).name));
     for (const auto phase :
          {InstructionPhase::Construction, InstructionPhase::Find, InstructionPhase::Destruction}) {
       fields.push_back(run.instructions ? std::to_string(instructions(*run.instructions, phase))

@@ -70,7 +70,7 @@ json summaryJson(const BenchResult& result, std::size_t edition, Metric metric, 
 
 json contextJson(const BenchResult& result, const MachineContext& context) {
   json editions = json::array();
-  for (std::size_t e = 0; e < result.settings.editions.size(); ++e) {
+  for (std::size_t e = 0; e < result.settings.rows.size(); ++e) {
     editions.push_back(result.settings.label(e));
   }
   const auto& settings = result.settings;
@@ -103,8 +103,8 @@ json contextJson(const BenchResult& result, const MachineContext& context) {
 json runJson(const BenchResult& result, const RunRecord& run) {
   json out = {
       {"command", result.settings.label(run.edition)},
-      {"edition", result.settings.editions[run.edition].programName()},
-      {"allocator", allocatorInfo(result.settings.editions[run.edition].allocator).name},
+      {"edition", result.settings.rows[run.edition].edition.name},
+      {"allocator", allocatorInfo(result.settings.rows[run.edition].allocator).name},
       {"run", run.round + 1},
       {"warmup", run.warmup},
       {"ok", run.ok()},
@@ -152,8 +152,9 @@ json meanSeconds(const BenchResult& result, std::size_t edition, double RunRecor
 
 json benchJson(const BenchResult& result, const MachineContext& context, const Comparison* comparison) {
   json results = json::array();
-  for (std::size_t e = 0; e < result.settings.editions.size(); ++e) {
-    const auto& edition = result.settings.editions[e];
+  for (std::size_t e = 0; e < result.settings.rows.size(); ++e) {
+    const auto& row = result.settings.rows[e];
+    const auto& edition = row.edition;
     json entry = summaryJson(result, e, Metric::Wall, 1e-3);
     entry["command"] = result.settings.label(e);
     entry["user"] = meanSeconds(result, e, &RunRecord::userSeconds);
@@ -169,10 +170,11 @@ json benchJson(const BenchResult& result, const MachineContext& context, const C
       }
     }
     entry["exit_codes"] = exitCodes;
-    entry["edition"] = edition.programName();
+    entry["edition"] = edition.name;
     entry["family"] = edition.family;
     entry["design"] = edition.design;
-    entry["allocator"] = allocatorInfo(edition.allocator).name;
+    entry["added"] = edition.added;
+    entry["allocator"] = allocatorInfo(row.allocator).name;
     entry["failed_runs"] = failed;
     json phases = json::object();
     for (const auto metric : kTimeMetrics) {
@@ -195,7 +197,7 @@ json benchJson(const BenchResult& result, const MachineContext& context, const C
     runs.push_back(runJson(result, run));
   }
   json ratios = json::array();
-  for (const auto& pair : ratioPairs(result.settings.editions)) {
+  for (const auto& pair : ratioPairs(result.settings.rows)) {
     json medians = json::object();
     json intervals = json::object();
     json pValues = json::object();

@@ -11,7 +11,7 @@
 namespace suite {
 
 std::string benchMarkdown(const BenchResult& result, const std::vector<std::string>& warnings) {
-  const auto editionCount = result.settings.editions.size();
+  const auto editionCount = result.settings.rows.size();
   std::vector<std::optional<Summary>> walls;
   double fastest = std::numeric_limits<double>::infinity();
   const Summary* fastestSummary = nullptr;
@@ -68,7 +68,7 @@ std::string benchMarkdown(const BenchResult& result, const std::vector<std::stri
   };
   for (std::size_t e = 0; e < editionCount; ++e) {
     out += "| `" + result.settings.label(e) + "` | " +
-           std::string(allocatorInfo(result.settings.editions[e].allocator).name) + " |";
+           std::string(allocatorInfo(result.settings.rows[e].allocator).name) + " |";
     for (const auto metric : kComparedMetrics) {
       out += ' ';
       out += withInterval(estimate(result, e, metric));
@@ -79,7 +79,7 @@ std::string benchMarkdown(const BenchResult& result, const std::vector<std::stri
     out += " |\n";
   }
 
-  const auto pairs = ratioPairs(result.settings.editions);
+  const auto pairs = ratioPairs(result.settings.rows);
   if (!pairs.empty()) {
     out +=
         "\n| Ratio (median of the per-round ratios) | Compares | Metric | Ratio [95% CI] | p |\n"

@@ -11,7 +11,7 @@ using nlohmann::json;
 json gbenchJson(const BenchResult& result, const MachineContext& context) {
   json benchmarks = json::array();
   std::size_t family = 0;
-  for (std::size_t e = 0; e < result.settings.editions.size(); ++e) {
+  for (std::size_t e = 0; e < result.settings.rows.size(); ++e) {
     for (const auto metric : kComparedMetrics) {
       const std::string name = result.settings.label(e) + "/" + std::string(metricInfo(metric).key);
       std::vector<double> real;
@@ -24,16 +24,16 @@ json gbenchJson(const BenchResult& result, const MachineContext& context) {
         }
       }
       const auto base = [&](const std::string& entryName, std::string_view runType) {
-        return json{{"name", entryName},
-                    {"family_index", family},
-                    {"per_family_instance_index", 0},
-                    {"run_name", name},
-                    {"run_type", runType},
-                    {"repetitions", real.size()},
-                    {"threads", 1},
-                    {"time_unit", "ms"},
-                    {"label",
-                     "allocator: " + std::string(allocatorInfo(result.settings.editions[e].allocator).name)}};
+        return json{
+            {"name", entryName},
+            {"family_index", family},
+            {"per_family_instance_index", 0},
+            {"run_name", name},
+            {"run_type", runType},
+            {"repetitions", real.size()},
+            {"threads", 1},
+            {"time_unit", "ms"},
+            {"label", "allocator: " + std::string(allocatorInfo(result.settings.rows[e].allocator).name)}};
       };
       for (std::size_t i = 0; i < real.size(); ++i) {
         json entry = base(name, "iteration");

@@ -75,7 +75,7 @@ std::string summarySection(const BenchResult& result) {
   std::string out =
       "<section><h2>Summary</h2><table><tr><th>Edition</th><th>Metric</th><th>Runs</th><th>Median</th><th>" +
       confidence + " CI</th><th>±</th><th>MAD</th><th>Outliers</th></tr>";
-  for (std::size_t e = 0; e < result.settings.editions.size(); ++e) {
+  for (std::size_t e = 0; e < result.settings.rows.size(); ++e) {
     for (const auto& metric : metricInfos()) {
       const auto found = estimate(result, e, metric.metric);
       out += "<tr>" +
@@ -102,7 +102,7 @@ std::string summarySection(const BenchResult& result) {
 }
 
 std::string ratioSection(const BenchResult& result) {
-  const auto pairs = ratioPairs(result.settings.editions);
+  const auto pairs = ratioPairs(result.settings.rows);
   if (pairs.empty()) {
     return {};
   }
@@ -130,7 +130,7 @@ std::string ratioSection(const BenchResult& result) {
 
 // One strip per edition: every measured run as a point, the median as a bar and its interval as a band.
 std::string stripPlot(const BenchResult& result, Metric metric) {
-  const auto& editions = result.settings.editions;
+  const auto& editions = result.settings.rows;
   constexpr double kWidth = 540;
   constexpr double kRow = 34;
   constexpr double kLeft = 120;
@@ -262,7 +262,7 @@ std::string orderPlot(const BenchResult& result, Metric metric) {
 
 std::string legend(const BenchResult& result) {
   std::string out = "<p class=\"legend\">";
-  for (std::size_t e = 0; e < result.settings.editions.size(); ++e) {
+  for (std::size_t e = 0; e < result.settings.rows.size(); ++e) {
     out += "<span><span class=\"swatch\" style=\"background: " + colour(e) + "\"></span>" +
            escaped(result.settings.label(e)) + "</span>";
   }
@@ -271,7 +271,7 @@ std::string legend(const BenchResult& result) {
 
 // Per compared metric a group of bars, one per edition at its median, each with its interval as a whisker.
 std::string phaseChart(const BenchResult& result) {
-  const auto& editions = result.settings.editions;
+  const auto& editions = result.settings.rows;
   constexpr double kWidth = 1040;
   constexpr double kHeight = 330;
   constexpr double kLeft = 64;
@@ -442,7 +442,7 @@ std::string forestPlot(const BenchResult& result, const std::vector<RatioPair>& 
 std::string picturesSection(const BenchResult& result) {
   std::string out =
       "<section class=\"pictures\">" + legend(result) + "<figure>" + phaseChart(result) + "</figure>";
-  const auto pairs = ratioPairs(result.settings.editions);
+  const auto pairs = ratioPairs(result.settings.rows);
   if (!pairs.empty()) {
     out += "<figure>" + forestPlot(result, pairs) + "</figure>";
   }
@@ -553,7 +553,7 @@ svg .figure { font-variant-numeric: tabular-nums; }
 std::string htmlReport(const BenchResult& result, const MachineContext& context,
                        const std::optional<Comparison>& comparison) {
   std::string editions;
-  for (std::size_t e = 0; e < result.settings.editions.size(); ++e) {
+  for (std::size_t e = 0; e < result.settings.rows.size(); ++e) {
     editions += (e == 0 ? "" : ", ") + result.settings.label(e);
   }
   std::string out =

@@ -21,7 +21,7 @@ std::string percent(double share) {
 }  // namespace
 
 std::string instructionSummary(const BenchResult& result) {
-  const auto& rows = result.settings.editions;
+  const auto& rows = result.settings.rows;
   Table table({"Edition", "Phase", "Runs", "Instructions", "Per entry", "Min", "Max", "Spread"},
               {Align::Left, Align::Left, Align::Right, Align::Right, Align::Right, Align::Right, Align::Right,
                Align::Left});
@@ -61,7 +61,7 @@ std::string instructionSummary(const BenchResult& result) {
       "\nInstructions under callgrind, counted only inside the timed phases' functions: the median per "
       "press,\n"
       "and per entry made (" +
-      std::to_string(rows.empty() ? 0 : rows.front().benchEntries) +
+      std::to_string(rows.empty() ? 0 : rows.front().edition.benchEntries) +
       " a press). Missed search: the searches for a name that no entry has\n"
       "(the find function's call site that searches most often), per entry each visits. The times above\n"
       "ran under callgrind too, many times slower than without it: compare the instructions, not them.\n\n";

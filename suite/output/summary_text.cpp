@@ -58,7 +58,7 @@ std::string benchSummary(const BenchResult& result) {
   bool anyTooFewForOutliers = false;
   std::size_t withOutliers = 0;
   std::size_t measured = 0;
-  for (std::size_t e = 0; e < settings.editions.size(); ++e) {
+  for (std::size_t e = 0; e < settings.rows.size(); ++e) {
     bool first = true;
     for (const auto& metric : metricInfos()) {
       const std::string label = std::string(metric.label) + " [" + std::string(metric.unit) + "]";
@@ -127,7 +127,7 @@ std::string benchSummary(const BenchResult& result) {
         ".\nOther programs may have interfered: rerun on a quiet machine, perhaps with more --warmup.\n";
   }
 
-  const auto pairs = ratioPairs(settings.editions);
+  const auto pairs = ratioPairs(settings.rows);
   if (!pairs.empty()) {
     Table ratios({"Ratio (median of the per-round ratios)", "Metric", "Ratio [" + confidence + " CI]", "p"},
                  {Align::Left, Align::Left, Align::Left, Align::Right});

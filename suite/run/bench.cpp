@@ -23,10 +23,16 @@ constexpr std::uint64_t kReportSlackMillis = 3 * 10 + 1;
 
 // Presses `edition`'s twin once for `run`: with the row's allocator preloaded and, when counting, under
 // callgrind, whose profile then gives the run's instructions.
-void pressAndRead(const BenchSettings& settings, const Edition& edition, RunRecord& run) {
-  PressRequest request{settings.twinDir / edition.programName(), edition.benchButton, edition.listBox,
-                       settings.timeout, settings.cpus};
-  if (const auto library = settings.allocatorLibraries.find(edition.allocator);
+void pressAndRead(const BenchSettings& settings, const BenchRow& row, RunRecord& run) {
+  const Edition& edition = row.edition;
+  PressRequest request{.twin = edition.programPath(settings.twinDir),
+                       .button = edition.benchButton,
+                       .listBox = edition.listBox,
+                       .timeout = settings.timeout,
+                       .cpus = settings.cpus,
+                       .environment = edition.environment,
+                       .arguments = edition.arguments};
+  if (const auto library = settings.allocatorLibraries.find(row.allocator);
       library != settings.allocatorLibraries.end()) {
     request.environment.push_back(preloadEntry(library->second));
   }
@@ -61,8 +67,8 @@ void pressAndRead(const BenchSettings& settings, const Edition& edition, RunReco
 }
 
 // Causes quote paths and the twin's own words; a terminal and the exports both take them as they are.
-void pressOnce(const BenchSettings& settings, const Edition& edition, RunRecord& run) {
-  pressAndRead(settings, edition, run);
+void pressOnce(const BenchSettings& settings, const BenchRow& row, RunRecord& run) {
+  pressAndRead(settings, row, run);
   if (run.error) {
     run.error = terminalText(*run.error);
   }
@@ -70,14 +76,14 @@ void pressOnce(const BenchSettings& settings, const Edition& edition, RunRecord&
 
 // Presses once and, with pinned processors, notes how busy they were meanwhile, so that work of other
 // programs on them can be told from the twin's own.
-void pressPinned(const BenchSettings& settings, const Edition& edition, RunRecord& run) {
+void pressPinned(const BenchSettings& settings, const BenchRow& row, RunRecord& run) {
   if (settings.cpus.empty()) {
-    pressOnce(settings, edition, run);
+    pressOnce(settings, row, run);
     return;
   }
   const auto busyBefore = busySeconds(settings.cpus);
   const auto started = std::chrono::steady_clock::now();
-  pressOnce(settings, edition, run);
+  pressOnce(settings, row, run);
   const auto busyAfter = busySeconds(settings.cpus);
   run.pinnedSpanSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   if (busyBefore && busyAfter) {
@@ -88,9 +94,9 @@ void pressPinned(const BenchSettings& settings, const Edition& edition, RunRecor
 }  // namespace
 
 std::string BenchSettings::label(std::size_t edition) const {
-  const auto& name = editions[edition].name;
-  const auto repeat = std::count_if(editions.begin(), editions.begin() + static_cast<std::ptrdiff_t>(edition),
-                                    [&](const Edition& other) { return other.name == name; });
+  const auto& name = rows[edition].name;
+  const auto repeat = std::count_if(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(edition),
+                                    [&](const BenchRow& other) { return other.name == name; });
   std::string out(name);
   if (repeat > 0) {
     out += '#';
@@ -142,7 +148,7 @@ std::optional<std::string> readRun(const Edition& edition, const PressResult& pr
 BenchResult runBench(const BenchSettings& settings, const ProgressObserver& onProgress,
                      const FailureObserver& onFailure, const PrecisionCheck& precise) {
   BenchResult result{settings, {}};
-  const std::size_t editionCount = settings.editions.size();
+  const std::size_t editionCount = settings.rows.size();
   // Held as the runs come: a bench with a target precision rarely runs all it may.
   const std::size_t most = editionCount * (settings.warmup + settings.runs);
   Random random(settings.seed);
@@ -150,7 +156,7 @@ BenchResult runBench(const BenchSettings& settings, const ProgressObserver& onPr
   // One round; false when an interrupt ended it.
   const auto runRound = [&](std::size_t round, bool warmup) {
     for (const auto e : roundOrder(editionCount, random)) {
-      const auto& edition = settings.editions[e];
+      const auto& row = settings.rows[e];
       if (onProgress) {
         onProgress({result.runs.size(), most, settings.label(e), round, warmup});
       }
@@ -159,7 +165,7 @@ BenchResult runBench(const BenchSettings& settings, const ProgressObserver& onPr
       run.round = round;
       run.warmup = warmup;
       run.startSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-      pressPinned(settings, edition, run);
+      pressPinned(settings, row, run);
       if (interruptSignal() != 0) {
         result.interruptedBy = interruptSignal();
         return false;

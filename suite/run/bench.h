@@ -25,7 +25,7 @@ struct PressResult;
 
 struct BenchSettings {
   // An edition named twice is run twice, as two rows: an edition against itself shows the noise floor.
-  std::vector<Edition> editions;
+  std::vector<BenchRow> rows;
   std::size_t runs = 10;  // measured rounds; with a target precision, the most of them
   std::size_t warmup = 1;
   std::chrono::milliseconds timeout{std::chrono::minutes(5)};
@@ -39,7 +39,7 @@ struct BenchSettings {
   // A p-value below this tells two editions apart; the summary says when too few rounds cannot reach it.
   double significance = 0.05;
 
-  // The allocators each edition runs with, one row each (underAllocator); in this order.
+  // The allocators each edition runs with, one row each (benchRow); in this order.
   std::vector<Allocator> allocators = {Allocator::System};
   // The library preloaded for each allocator but the system's.
   std::map<Allocator, std::filesystem::path> allocatorLibraries = {};
@@ -52,7 +52,7 @@ struct BenchSettings {
 
 // The figures of one press. A failed run has its cause and no figures.
 struct RunRecord {
-  std::size_t edition = 0;  // index into BenchSettings::editions
+  std::size_t edition = 0;  // the row: an index into BenchSettings::rows
   std::size_t round = 0;
   bool warmup = false;
   std::optional<std::string> error;

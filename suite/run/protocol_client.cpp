@@ -174,6 +174,7 @@ std::variant<PressResult, PressFailure> press(const PressRequest& request) {
     arguments.assign(request.launcher.begin() + 1, request.launcher.end());
     arguments.push_back(std::exchange(program, request.launcher.front()));
   }
+  arguments.insert(arguments.end(), request.arguments.begin(), request.arguments.end());
   auto started = Process::start(program, arguments, request.cpus, request.environment);
   if (auto* cause = std::get_if<std::string>(&started)) {
     return PressFailure{terminalText(*cause), std::nullopt};

@@ -43,6 +43,7 @@ struct PressRequest {
   std::vector<std::string> environment = {};
   // A program and its arguments that start the twin, given as their last argument; empty: the twin alone.
   std::vector<std::string> launcher = {};
+  std::vector<std::string> arguments = {};  // the twin's own
 };
 
 // Starts the twin, presses the button, dismisses each message box, reads the list box and closes the

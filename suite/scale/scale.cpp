@@ -130,7 +130,7 @@ ScaleResult runScale(const ScaleSettings& settings, const ScaleObserver& onProgr
   for (const long budget : kScaleBudgets) {
     for (const auto& phase : kPhases) {
       for (std::size_t e = 0; e < settings.editions.size(); ++e) {
-        const auto program = settings.benchDir / (std::string(settings.editions[e].programName()) + "-bench");
+        const auto program = settings.benchDir / (std::string(settings.editions[e].name) + "-bench");
         if (onProgress) {
           onProgress(result.points.size(), total,
                      std::string(settings.editions[e].name) + " " + benchmarkName(phase.phase, budget));

@@ -43,7 +43,7 @@ json scaleJson(const ScaleResult& result, const MachineContext& context) {
     editions.push_back({{"edition", edition.name},
                         {"family", edition.family},
                         {"design", edition.design},
-                        {"program", std::string(edition.programName()) + "-bench"},
+                        {"program", std::string(edition.name) + "-bench"},
                         {"phases", phases},
                         {"bytes_per_entry", memory}});
   }

@@ -218,6 +218,51 @@ TEST(EndToEndReferences, EachReportIsRead) {
   }
 }
 
+// A folder named by VANTREL_EDITIONS adds its editions: listed with their files, benched by name beside
+// ours with a ratio to the first; a bad file there stops every command that reads the editions.
+TEST(EndToEndEditionFolder, AddsItsEditionsByName) {
+  if (buildDir().empty() || !std::filesystem::exists(buildDir() / "libexec/vantrel/examples/modern-cpp")) {
+    GTEST_SKIP() << "no build with the examples";
+  }
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("vantrel-e2e-editions-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "mine.toml") << "name = \"mine\"\nfamily = \"mine\"\ndesign = \"arena\"\n"
+                                         "twin = \"examples/modern-cpp\"\nreport = \"plain\"\n"
+                                         "list_box = \"ListBox1\"\n[buttons]\nbench = \"bBenchCreate\"\n";
+  const auto output = folder / "out";
+  const auto vantrel = [&](const std::string& arguments) {
+    const auto command = "VANTREL_EDITIONS=" + folder.string() + " " + (buildDir() / "bin/vantrel").string() +
+                         " " + arguments + " > " + output.string() + " 2>&1";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  const auto content = [&] {
+    std::ifstream in(output);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  EXPECT_EQ(vantrel("list"), 0);
+  EXPECT_NE(
+      content().find("\nmine                    mine       arena  " + (folder / "mine.toml").string() + "\n"),
+      std::string::npos)
+      << content();
+  const auto json = folder / "bench.json";
+  ASSERT_EQ(vantrel("bench ostra-oop mine --runs 1 --warmup 0 --quiet --export-json " + json.string()), 0)
+      << content();
+  std::ifstream in(json);
+  const auto exported = nlohmann::json::parse(in);
+  ASSERT_EQ(exported["ratios"].size(), 1u);
+  EXPECT_EQ(exported["ratios"][0]["kind"], "added");
+  EXPECT_EQ(exported["ratios"][0]["numerator"], "mine");
+  EXPECT_EQ(exported["ratios"][0]["denominator"], "ostra-oop");
+
+  std::ofstream(folder / "mine.toml", std::ios::app) << "create = 0\n";
+  EXPECT_EQ(vantrel("list"), 2);
+  EXPECT_EQ(content(), "vantrel: " + (folder / "mine.toml").string() +
+                           ": buttons.create: expected a control id from 1 to 2147483647, got 0\n");
+  std::filesystem::remove_all(folder);
+}
+
 // What a command prints must arrive: into a full device it fails with the cause, whatever the command.
 TEST(EndToEndStandardOutput, AFullDeviceIsAFailureWithItsCause) {
   if (buildDir().empty() || !std::filesystem::exists(buildDir() / "libexec/vantrel/ostra-oop")) {

@@ -16,13 +16,13 @@ namespace {
 
 using nlohmann::json;
 
-constexpr Edition kOop{"ostra-oop", "ostra", "oop", ReportFormat::MinutesSeconds};
-constexpr Edition kPlain{"ostra-plain", "ostra", "plain", ReportFormat::MinutesSeconds};
+const Edition kOop{"ostra-oop", "ostra", "oop", ReportFormat::MinutesSeconds};
+const Edition kPlain{"ostra-plain", "ostra", "plain", ReportFormat::MinutesSeconds};
 
 // `rounds` rounds of both editions; ostra-oop's construction takes `construction` ms plus a little noise.
 BenchResult benchOf(std::uint64_t construction, std::size_t rounds = 20) {
   BenchResult result;
-  result.settings.editions = {kOop, kPlain};
+  result.settings.rows = {benchRow(kOop), benchRow(kPlain)};
   result.settings.runs = rounds;
   result.rounds = rounds;
   for (std::size_t round = 0; round < rounds; ++round) {
@@ -124,7 +124,7 @@ TEST(Compare, FewRunsAreNotSignificant) {
 
 TEST(Compare, ContextDifferencesAndMissingEditionsAreTold) {
   auto oopOnly = benchOf(90);
-  oopOnly.settings.editions = {kOop, kOop};
+  oopOnly.settings.rows = {benchRow(kOop), benchRow(kOop)};
   oopOnly.settings.cpus = {2, 3};
   auto preloaded = machine("g++ 13.1.0");
   preloaded.ldPreload = "libmimalloc.so.2";

@@ -10,7 +10,7 @@
 namespace suite {
 namespace {
 
-constexpr Edition kFiveEditions[] = {
+const Edition kFiveEditions[] = {
     {"ostra-oop", "ostra", "oop", ReportFormat::MinutesSeconds},
     {"ostra-plain", "ostra", "plain", ReportFormat::MinutesSeconds},
     {"merrow-oop", "merrow", "oop", ReportFormat::HoursMillis},
@@ -18,19 +18,31 @@ constexpr Edition kFiveEditions[] = {
     {"kestle-oop", "kestle", "oop", ReportFormat::HoursMillis},
 };
 
+// Each edition as a row with the system's allocator.
+std::vector<BenchRow> rowsOf(std::initializer_list<Edition> editions) {
+  std::vector<BenchRow> rows;
+  for (const auto& edition : editions) {
+    rows.push_back(benchRow(edition));
+  }
+  return rows;
+}
+
+const std::vector<BenchRow> kFiveRows =
+    rowsOf({kFiveEditions[0], kFiveEditions[1], kFiveEditions[2], kFiveEditions[3], kFiveEditions[4]});
+
 TEST(RatioPairs, DesignsWithinEachFamilyThenFamiliesForEachDesign) {
   const std::vector<RatioPair> expected{
       {RatioKind::Design, 0, 1}, {RatioKind::Design, 2, 3},                             //
       {RatioKind::Family, 4, 0}, {RatioKind::Family, 4, 2}, {RatioKind::Family, 0, 2},  //
       {RatioKind::Family, 1, 3},
   };
-  EXPECT_EQ(ratioPairs(kFiveEditions, kFiveEditions), expected);
+  EXPECT_EQ(ratioPairs(kFiveRows, kFiveEditions), expected);
 }
 
 // The command line may name the editions in any order; the pairs follow the table all the same.
 TEST(RatioPairs, ObjectToPlainAndFamiliesInPrecedenceWhateverTheGivenOrder) {
-  const Edition given[] = {kFiveEditions[4], kFiveEditions[3], kFiveEditions[1], kFiveEditions[2],
-                           kFiveEditions[0]};
+  const auto given =
+      rowsOf({kFiveEditions[4], kFiveEditions[3], kFiveEditions[1], kFiveEditions[2], kFiveEditions[0]});
   // given: 0 kestle-oop, 1 merrow-plain, 2 ostra-plain, 3 merrow-oop, 4 ostra-oop
   const std::vector<RatioPair> expected{
       {RatioKind::Design, 4, 2}, {RatioKind::Design, 3, 1},                             //
@@ -41,19 +53,17 @@ TEST(RatioPairs, ObjectToPlainAndFamiliesInPrecedenceWhateverTheGivenOrder) {
 }
 
 TEST(RatioPairs, AnEditionNamedTwiceIsComparedWithItsRepeat) {
-  const Edition given[] = {kFiveEditions[1], kFiveEditions[0], kFiveEditions[0]};
+  const auto given = rowsOf({kFiveEditions[1], kFiveEditions[0], kFiveEditions[0]});
   const std::vector<RatioPair> expected{
       {RatioKind::Design, 1, 0}, {RatioKind::Design, 2, 0}, {RatioKind::Repeat, 1, 2}};
   EXPECT_EQ(ratioPairs(given), expected);
 }
 
 TEST(RatioPairs, OstraAloneGivesObjectToPlain) {
-  EXPECT_EQ(ratioPairs(std::span(kFiveEditions).first(2)),
-            (std::vector<RatioPair>{{RatioKind::Design, 0, 1}}));
-  EXPECT_TRUE(ratioPairs(std::span(kFiveEditions).subspan(4)).empty());
+  EXPECT_EQ(ratioPairs(std::span(kFiveRows).first(2)), (std::vector<RatioPair>{{RatioKind::Design, 0, 1}}));
+  EXPECT_TRUE(ratioPairs(std::span(kFiveRows).subspan(4)).empty());
   // Two families with no design in common are not compared.
-  const Edition apart[] = {kFiveEditions[1], kFiveEditions[4]};
-  EXPECT_TRUE(ratioPairs(apart).empty());
+  EXPECT_TRUE(ratioPairs(rowsOf({kFiveEditions[1], kFiveEditions[4]})).empty());
 }
 
 // Each edition meets its own reference and no other, and the floor; the references meet the floor, not each
@@ -68,10 +78,9 @@ TEST(RatioPairs, EachEditionAgainstItsOwnReferenceAndEachReferenceAgainstTheFloo
     ADD_FAILURE() << name;
     return Edition{};
   };
-  const Edition rows[] = {
-      named("ostra-oop"),           named("merrow-oop"),           named("kestle-oop"),
-      named("reference-ostra-oop"), named("reference-merrow-oop"), named("reference-kestle-oop"),
-      named("reference-floor")};
+  const auto rows =
+      rowsOf({named("ostra-oop"), named("merrow-oop"), named("kestle-oop"), named("reference-ostra-oop"),
+              named("reference-merrow-oop"), named("reference-kestle-oop"), named("reference-floor")});
   const std::vector<RatioPair> expected{
       {RatioKind::Design, 3, 6},    {RatioKind::Design, 4, 6},    {RatioKind::Design, 5, 6},     //
       {RatioKind::Family, 2, 0},    {RatioKind::Family, 2, 1},    {RatioKind::Family, 0, 1},     //
@@ -84,11 +93,11 @@ TEST(RatioPairs, EachEditionAgainstItsOwnReferenceAndEachReferenceAgainstTheFloo
 
 // --floor adds the floor and each edition's ratio to it; the references compare with it by design.
 TEST(RatioPairs, EachEditionToTheFloor) {
-  const Edition rows[] = {kFiveEditions[0], kFiveEditions[1], floorReference()};
+  const auto rows = rowsOf({kFiveEditions[0], kFiveEditions[1], *floorReference()});
   EXPECT_EQ(ratioPairs(rows),
             (std::vector<RatioPair>{
                 {RatioKind::Design, 0, 1}, {RatioKind::Floor, 0, 2}, {RatioKind::Floor, 1, 2}}));
-  const Edition withReferences[] = {kFiveEditions[0], references()[0], references()[1], floorReference()};
+  const auto withReferences = rowsOf({kFiveEditions[0], references()[0], references()[1], *floorReference()});
   std::size_t floors = 0;
   for (const auto& pair : ratioPairs(withReferences)) {
     floors += pair.kind == RatioKind::Floor ? 1 : 0;
@@ -99,20 +108,42 @@ TEST(RatioPairs, EachEditionToTheFloor) {
 }
 
 TEST(RatioPairs, RowsOfOneAllocatorAmongThemselvesThenEachAllocatorToTheSystemsRow) {
-  const Edition rows[] = {
-      kFiveEditions[0],
-      underAllocator(kFiveEditions[0], Allocator::Mimalloc),
-      kFiveEditions[1],
-      underAllocator(kFiveEditions[1], Allocator::Mimalloc),
-      underAllocator(kFiveEditions[2], Allocator::Mimalloc),
+  const BenchRow rows[] = {
+      benchRow(kFiveEditions[0]),
+      benchRow(kFiveEditions[0], Allocator::Mimalloc),
+      benchRow(kFiveEditions[1]),
+      benchRow(kFiveEditions[1], Allocator::Mimalloc),
+      benchRow(kFiveEditions[2], Allocator::Mimalloc),
       // No system row to compare it with.
-      underAllocator(kFiveEditions[4], Allocator::Jemalloc),
+      benchRow(kFiveEditions[4], Allocator::Jemalloc),
   };
   const std::vector<RatioPair> expected{
       {RatioKind::Design, 0, 2},    {RatioKind::Design, 1, 3},    {RatioKind::Family, 1, 4},
       {RatioKind::Allocator, 1, 0}, {RatioKind::Allocator, 3, 2},
   };
   EXPECT_EQ(ratioPairs(rows), expected);
+}
+
+// An added edition that shares neither family nor design with the first edition named is still held
+// against it; with one it shares a word, the added pair takes the place of the family's or design's.
+TEST(RatioPairs, EachAddedEditionAgainstTheFirstEditionNamed) {
+  Edition modern{"modern-cpp", "modern-cpp", "plain", ReportFormat::Plain};
+  modern.added = true;
+  Edition python{"python", "python", "oop", ReportFormat::Plain};
+  python.added = true;
+  const auto rows = rowsOf({kFiveEditions[0], modern, python, kFiveEditions[1]});
+  const std::vector<RatioPair> expected{
+      {RatioKind::Design, 0, 3},
+      {RatioKind::Family, 3, 1},
+      {RatioKind::Added, 1, 0},
+      {RatioKind::Added, 2, 0},
+  };
+  EXPECT_EQ(ratioPairs(rows, kFiveEditions), expected);
+
+  // Under another allocator, against that allocator's first row.
+  const BenchRow allocated[] = {benchRow(kFiveEditions[0], Allocator::Mimalloc),
+                                benchRow(modern, Allocator::Mimalloc)};
+  EXPECT_EQ(ratioPairs(allocated, kFiveEditions), (std::vector<RatioPair>{{RatioKind::Added, 1, 0}}));
 }
 
 RunRecord run(std::size_t edition, std::size_t round, std::uint64_t construction, bool warmup = false) {
@@ -126,7 +157,7 @@ RunRecord run(std::size_t edition, std::size_t round, std::uint64_t construction
 
 TEST(MedianRatio, OfPerRoundRatiosFromRoundsWhereBothSucceeded) {
   BenchResult result;
-  result.settings.editions.assign(std::begin(kFiveEditions), std::begin(kFiveEditions) + 2);
+  result.settings.rows.assign(kFiveRows.begin(), kFiveRows.begin() + 2);
   result.runs = {run(0, 0, 1000, true), run(1, 0, 1, true),  // warm-ups do not count
                  run(0, 0, 300),        run(1, 0, 100),      // 3
                  run(0, 1, 200),        run(1, 1, 100),      // 2
@@ -149,7 +180,7 @@ TEST(MedianRatio, OfPerRoundRatiosFromRoundsWhereBothSucceeded) {
 
 TEST(RatioEstimate, APairedTestOfTheRounds) {
   BenchResult result;
-  result.settings.editions.assign(std::begin(kFiveEditions), std::begin(kFiveEditions) + 2);
+  result.settings.rows.assign(kFiveRows.begin(), kFiveRows.begin() + 2);
   // Ten rounds in which the first takes 10 ms more than the second, whatever the round's own speed.
   for (std::size_t round = 0; round < 10; ++round) {
     const std::uint64_t base = 100 + 37 * ((round * 3) % 10);
@@ -172,7 +203,7 @@ TEST(RatioEstimate, APairedTestOfTheRounds) {
 
 TEST(MedianRatio, NoneWithoutACommonRound) {
   BenchResult result;
-  result.settings.editions.assign(std::begin(kFiveEditions), std::begin(kFiveEditions) + 2);
+  result.settings.rows.assign(kFiveRows.begin(), kFiveRows.begin() + 2);
   result.runs = {run(0, 0, 300), run(1, 1, 100)};
   EXPECT_FALSE(ratioEstimate(result, {RatioKind::Design, 0, 1}, Metric::Construction));
 }

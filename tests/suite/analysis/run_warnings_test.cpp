@@ -10,13 +10,13 @@
 namespace suite {
 namespace {
 
-constexpr Edition kOstraOop{"ostra-oop", "ostra", "oop", ReportFormat::MinutesSeconds};
+const Edition kOstraOop{"ostra-oop", "ostra", "oop", ReportFormat::MinutesSeconds};
 constexpr double kTick = 0.01;
 
 // One edition whose runs, in this order, took `totals` ms in all, spread over steady phases.
 BenchResult runsOf(const std::vector<std::uint64_t>& totals) {
   BenchResult result;
-  result.settings.editions = {kOstraOop};
+  result.settings.rows = {benchRow(kOstraOop)};
   result.rounds = totals.size();
   for (std::size_t i = 0; i < totals.size(); ++i) {
     RunRecord run;

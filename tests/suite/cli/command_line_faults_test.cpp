@@ -168,7 +168,7 @@ read -r close
 // A bench export of one run of ostra-oop, as the bench writes it.
 json exportOf(const std::string& command, const std::string& date) {
   BenchResult result;
-  result.settings.editions = {Edition{"ostra-oop", "ostra", "oop", ReportFormat::MinutesSeconds}};
+  result.settings.rows = {benchRow(Edition{"ostra-oop", "ostra", "oop", ReportFormat::MinutesSeconds})};
   result.settings.runs = 1;
   result.rounds = 1;
   RunRecord one;

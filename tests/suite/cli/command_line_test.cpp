@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "suite/editions/allocators.h"
+#include "suite/editions/editions.h"
 #include "tests/support/fake_twins.h"
 
 namespace suite {
@@ -116,6 +117,9 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"UnknownAllocator", {"bench", "--allocator", "tcmalloc"}, "\"tcmalloc\""},
         UsageCase{"UnknownCount", {"bench", "--count", "cycles"}, "--count"},
         UsageCase{"UnknownScaleEdition", {"scale", "nope"}, "\"nope\""},
+        UsageCase{"MissingEditionFile",
+                  {"bench", "--edition-file", "/nonexistent/mine.toml"},
+                  "/nonexistent/mine.toml: cannot be read"},
         UsageCase{
             "UnwritableScaleChart", {"scale", "--chart", "/nonexistent/dir/x.svg"}, "/nonexistent/dir/x.svg"},
         UsageCase{"NegativeWarmup", {"bench", "--warmup", "-1"}, "--warmup: -1 is negative"},
@@ -159,12 +163,19 @@ TEST(CommandLine, HelpAndVersion) {
 TEST(CommandLine, ListsEveryEditionNameFirst) {
   const auto listed = run({"list"});
   EXPECT_EQ(listed.status, 0);
+  const std::string files = installedEditionFolder().string() + "/";
   EXPECT_EQ(listed.out,
-            "ostra-oop     ostra   oop\n"
-            "ostra-plain   ostra   plain\n"
-            "merrow-oop    merrow  oop\n"
-            "merrow-plain  merrow  plain\n"
-            "kestle-oop    kestle  oop\n");
+            "ostra-oop               ostra      oop    " + files + "ostra-oop.toml\n" +
+                "ostra-plain             ostra      plain  " + files + "ostra-plain.toml\n" +
+                "merrow-oop              merrow     oop    " + files + "merrow-oop.toml\n" +
+                "merrow-plain            merrow     plain  " + files + "merrow-plain.toml\n" +
+                "kestle-oop              kestle     oop    " + files + "kestle-oop.toml\n" +
+                "reference-ostra-oop     reference  oop    " + files + "reference-ostra-oop.toml\n" +
+                "reference-ostra-plain   reference  plain  " + files + "reference-ostra-plain.toml\n" +
+                "reference-merrow-oop    reference  oop    " + files + "reference-merrow-oop.toml\n" +
+                "reference-merrow-plain  reference  plain  " + files + "reference-merrow-plain.toml\n" +
+                "reference-kestle-oop    reference  oop    " + files + "reference-kestle-oop.toml\n" +
+                "reference-floor         reference  floor  " + files + "reference-floor.toml\n");
 }
 
 // Within what a fake twin's instant press can have taken: more would fail the run.
@@ -271,7 +282,6 @@ TEST(CommandLine, BenchAddsTheReferencesAfterTheEditions) {
       }
     }
   }
-  EXPECT_EQ(run({"list"}).out.find("reference"), std::string::npos);
 }
 
 std::string contentOf(const std::filesystem::path& file) {
@@ -400,6 +410,76 @@ TEST(Editions, TheRatioIsObjectToPlainWhateverTheOrder) {
 nlohmann::json readJson(const std::filesystem::path& file) {
   std::ifstream in(file);
   return nlohmann::json::parse(in);
+}
+
+// An edition file for a fake twin of `dir` that reports in the plain format.
+std::filesystem::path addedEdition(const FakeTwinDir& dir, const std::string& name,
+                                   const std::string& design) {
+  const auto file = dir.path() / (name + ".toml");
+  std::ofstream(file) << "name = \"" << name << "\"\nfamily = \"" << name << "\"\ndesign = \"" << design
+                      << "\"\nprogram = \"" << name << "\"\nreport = \"plain\"\nlist_box = \"ListBox1\"\n"
+                      << "[buttons]\nbench = \"bBenchCreate\"\n";
+  return file;
+}
+
+// Within what a fake twin's instant press can have taken, as kReport.
+const std::string kPlainReport = "Construction: 6 ms\nFind: 2 ms\nDestruction: 1 ms\nTotal: 9 ms\n";
+
+// Added editions run after those named, and each is held against the first: a design of nothing the five
+// share still gets its ratio.
+TEST(EditionFiles, AddedEditionsRunAfterTheNamedWithARatioToTheFirst) {
+  FakeTwinDir dir;
+  dir.add("ostra-oop", Behaviour::shows(kReport));
+  dir.add("mine", Behaviour::shows(kPlainReport));
+  dir.add("theirs", Behaviour::shows(kPlainReport));
+  const auto json = dir.path() / "bench.json";
+  const auto outcome = run({"--twin-dir", dir.path().string(), "bench", "ostra-oop", "--edition-file",
+                            addedEdition(dir, "mine", "arena").string(), "--edition-file",
+                            addedEdition(dir, "theirs", "oop").string(), "--runs", "1", "--warmup", "0",
+                            "--quiet", "--export-json", json.string()});
+  ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+  EXPECT_NE(outcome.out.find("mine / ostra-oop (added)"), std::string::npos) << outcome.out;
+  EXPECT_NE(outcome.out.find("theirs / ostra-oop (added)"), std::string::npos) << outcome.out;
+  const auto exported = readJson(json);
+  ASSERT_EQ(exported["results"].size(), 3u);
+  EXPECT_EQ(exported["results"][1]["command"], "mine");
+  EXPECT_EQ(exported["results"][1]["design"], "arena");
+  EXPECT_EQ(exported["results"][1]["phases"]["construction"]["median"], 0.006);
+  EXPECT_EQ(exported["ratios"][0]["kind"], "added");
+}
+
+// A bad edition file, or one whose name is taken, stops the bench before any run with one line naming
+// the file.
+TEST(EditionFiles, ABadFileStopsTheBenchBeforeAnyRun) {
+  FakeTwinDir dir;
+  dir.addScript("ostra-oop", "touch \"$0.ran\"\nexit 1\n");
+  dir.add("mine", Behaviour::shows(kPlainReport));
+  const auto mine = addedEdition(dir, "mine", "arena");
+  const auto taken = addedEdition(dir, "ostra-oop", "oop");
+  std::ofstream(mine, std::ios::app) << "entries = 0\n";
+  struct Case {
+    std::filesystem::path file;
+    std::string message;
+  };
+  const Case cases[] = {
+      {mine, mine.string() + ": buttons.entries: unknown key (expected one of create, bench)"},
+      {taken, taken.string() + ": name: \"ostra-oop\" is also " +
+                  (installedEditionFolder() / "ostra-oop.toml").string() + "'s"},
+  };
+  for (const auto& c : cases) {
+    const auto outcome = run({"--twin-dir", dir.path().string(), "bench", "ostra-oop", "--edition-file",
+                              c.file.string(), "--runs", "1", "--warmup", "0"});
+    EXPECT_EQ(outcome.status, kExitUsage);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "vantrel: " + c.message + "\n");
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "ostra-oop.ran"));
+  std::filesystem::create_directory(dir.path() / "none");
+  const auto missing =
+      run({"--twin-dir", (dir.path() / "none").string(), "bench", "ostra-oop", "--runs", "1"});
+  EXPECT_EQ(missing.status, kExitUsage);
+  EXPECT_EQ(missing.err, "vantrel: " + (installedEditionFolder() / "ostra-oop.toml").string() +
+                             ": twin: no program " + (dir.path() / "none" / "ostra-oop").string() + "\n");
 }
 
 TEST(Baseline, ARegressionIsToldAndFailsTheRunWhenAsked) {
@@ -583,6 +663,79 @@ TEST(CommandLine, CountedBenchShowsTheInstructionsAndWarmsUpOnlyWhenAsked) {
   run({"--twin-dir", dir.path().string(), "bench", "ostra-oop", "--count", "instructions", "--runs", "1",
        "--warmup", "1", "--quiet"});
   EXPECT_EQ(runs(), 4u);
+}
+
+// A saved bench rendered again by vantrel report gives what the bench gave: its summary and every export,
+// byte for byte.
+TEST(Report, RendersASavedBenchAsTheBenchDid) {
+  FakeTwinDir dir;
+  dir.add("ostra-oop", Behaviour::shows(kReport));
+  dir.add("ostra-plain", Behaviour::shows(kReport));
+  dir.add("merrow-oop", Behaviour::pressDoes("printf 'garbage\\n'"));
+  dir.add("mine", Behaviour::shows(kPlainReport));
+  std::ofstream(dir.path() / "profile.txt") << "events: Ir\nfn=(1) TVTForm::FillTree(int)\n1 800000000\n"
+                                               "fn=(2) TVTForm::FindPath(a)\n1 700000000\n"
+                                               "fn=(3) TVTForm::ResetRoot()\n1 400000000\n";
+  dir.addScript("valgrind",
+                "for a; do case \"$a\" in --callgrind-out-file=*) out=${a#*=} ;; esac; twin=$a; done\n"
+                "cat " +
+                    (dir.path() / "profile.txt").string() + " > \"$out\"\nexec \"$twin\"\n");
+  const ScopedPath path(dir.path().string() + ":/usr/bin:/bin");
+  const auto mine = addedEdition(dir, "mine", "arena").string();
+  const std::vector<std::vector<std::string>> benches = {
+      {"ostra-oop", "ostra-plain", "ostra-oop", "merrow-oop", "--edition-file", mine, "--runs", "3",
+       "--warmup", "1", "--seed", "7"},
+      {"ostra-oop", "--count", "instructions", "--runs", "2"},
+      {"ostra-plain", "--target-precision", "50", "--min-runs", "2", "--runs", "4"},
+  };
+  const char* const options[][2] = {{"--export-json", "json"}, {"--export-gbench", "gbench"},
+                                    {"--export-csv", "csv"},   {"--export-markdown", "md"},
+                                    {"--export-html", "html"}, {"--chart", "svg"}};
+  for (const auto& bench : benches) {
+    std::vector<std::string> arguments{"--twin-dir", dir.path().string(), "bench", "--quiet"};
+    arguments.insert(arguments.end(), bench.begin(), bench.end());
+    std::vector<std::string> again{"report", (dir.path() / "bench.json").string()};
+    for (const auto& [option, name] : options) {
+      arguments.insert(arguments.end(), {option, (dir.path() / ("bench." + std::string(name))).string()});
+      again.insert(again.end(), {option, (dir.path() / ("report." + std::string(name))).string()});
+    }
+    const auto benched = run(arguments);
+    ASSERT_LE(benched.status, kExitFailure) << benched.err;
+    const auto reported = run(again);
+    EXPECT_EQ(reported.status, 0) << reported.err;
+    EXPECT_EQ(reported.err, "");
+    EXPECT_EQ(reported.out, benched.out) << bench[1];
+    for (const auto& [option, name] : options) {
+      EXPECT_EQ(contentOf(dir.path() / ("report." + std::string(name))),
+                contentOf(dir.path() / ("bench." + std::string(name))))
+          << option << " of " << bench[1];
+    }
+  }
+}
+
+TEST(Report, ASavedBenchThatCannotBeReadIsOneLineAndStatusTwo) {
+  FakeTwinDir dir;
+  const auto file = dir.path() / "old.json";
+  struct Case {
+    std::string content;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"{", file.string() + " is not JSON"},
+      {R"({"schema_version": 2, "results": []})",
+       file.string() +
+           " is of schema version 2, from which this vantrel cannot render (it renders version 3)"},
+      {R"({"schema_version": 3, "results": []})", file.string() + " is not a vantrel bench export: "},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(file) << c.content;
+    const auto outcome = run({"report", file.string(), "--export-html", (dir.path() / "x.html").string()});
+    EXPECT_EQ(outcome.status, kExitUsage);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_TRUE(outcome.err.starts_with("vantrel: " + c.message)) << outcome.err;
+    EXPECT_EQ(lineCount(outcome.err), 1u) << outcome.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "x.html"));
+  }
 }
 
 TEST(CommandLine, BenchWithAllocatorsShowsEachEditionsRowsAndRatios) {

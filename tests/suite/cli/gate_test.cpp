@@ -27,8 +27,8 @@ using nlohmann::json;
 using testing::Behaviour;
 using testing::FakeTwinDir;
 
-constexpr Edition kOop{"ostra-oop", "ostra", "oop", ReportFormat::MinutesSeconds};
-constexpr Edition kPlain{"ostra-plain", "ostra", "plain", ReportFormat::MinutesSeconds};
+const Edition kOop{"ostra-oop", "ostra", "oop", ReportFormat::MinutesSeconds};
+const Edition kPlain{"ostra-plain", "ostra", "plain", ReportFormat::MinutesSeconds};
 
 struct Outcome {
   int status;
@@ -50,23 +50,22 @@ Outcome run(const std::vector<std::string>& arguments) {
 // Twelve rounds of `rows`; ostra-oop's destruction takes `destruction` ms, everything else steady noise.
 // `failed`: every run failed. `counted`: the runs ran under callgrind, construction costing
 // `destruction` million instructions as well.
-BenchResult benchOf(std::vector<Edition> rows, std::uint64_t destruction, bool failed = false,
+BenchResult benchOf(std::vector<BenchRow> rows, std::uint64_t destruction, bool failed = false,
                     bool counted = false) {
   BenchResult result;
-  result.settings.editions = std::move(rows);
+  result.settings.rows = std::move(rows);
   result.settings.runs = 12;
   result.rounds = 12;
   if (counted) {
     result.settings.instructionCounter = "/usr/bin/valgrind";
   }
   for (std::size_t round = 0; round < 12; ++round) {
-    for (std::size_t e = 0; e < result.settings.editions.size(); ++e) {
+    for (std::size_t e = 0; e < result.settings.rows.size(); ++e) {
       RunRecord run;
       run.edition = e;
       run.round = round;
       const std::uint64_t noise = (round * 7 + e * 3) % 5;
-      const std::uint64_t released =
-          result.settings.editions[e].programName() == kOop.name ? destruction : 50;
+      const std::uint64_t released = result.settings.rows[e].edition.name == kOop.name ? destruction : 50;
       run.phases = {200 + released + noise, 100 + noise, released, 100};
       run.wallSeconds = 0.4 + static_cast<double>(noise) / 1000;
       run.cpuSeconds = run.wallSeconds;
@@ -109,16 +108,17 @@ void PrintTo(const GateCase& c, std::ostream* out) {
 class GateCases : public Gate, public ::testing::WithParamInterface<GateCase> {};
 
 TEST_P(GateCases, ExitWithTheirStatus) {
-  const auto system = Edition(kOop);
-  const auto mimalloc = underAllocator(kOop, Allocator::Mimalloc);
+  const auto system = benchRow(kOop);
+  const auto mimalloc = benchRow(kOop, Allocator::Mimalloc);
   const std::map<std::string, std::string> files{
-      {"@old", file("old.json", benchOf({kOop, kPlain}, 50))},
-      {"@slower", file("slower.json", benchOf({kOop, kPlain}, 80))},
-      {"@failed", file("failed.json", benchOf({kOop, kPlain}, 50, true))},
+      {"@old", file("old.json", benchOf({benchRow(kOop), benchRow(kPlain)}, 50))},
+      {"@slower", file("slower.json", benchOf({benchRow(kOop), benchRow(kPlain)}, 80))},
+      {"@failed", file("failed.json", benchOf({benchRow(kOop), benchRow(kPlain)}, 50, true))},
       {"@mimalloc", file("mimalloc.json", benchOf({mimalloc}, 50))},
       {"@system", file("system.json", benchOf({system}, 80))},
-      {"@counted", file("counted.json", benchOf({kOop, kPlain}, 50, false, true))},
-      {"@counted-slower", file("counted-slower.json", benchOf({kOop, kPlain}, 80, false, true))},
+      {"@counted", file("counted.json", benchOf({benchRow(kOop), benchRow(kPlain)}, 50, false, true))},
+      {"@counted-slower",
+       file("counted-slower.json", benchOf({benchRow(kOop), benchRow(kPlain)}, 80, false, true))},
   };
   std::vector<std::string> arguments;
   for (const auto& word : GetParam().arguments) {
@@ -210,7 +210,7 @@ class BenchGate : public Gate {
 };
 
 TEST_F(BenchGate, RefusesAGateOnNothingBeforeTheFirstRun) {
-  const auto old = file("old.json", benchOf({kOop, kPlain}, 100));
+  const auto old = file("old.json", benchOf({benchRow(kOop), benchRow(kPlain)}, 100));
   const auto runs = dir_.path() / "runs";
   dir_.add("ostra-oop", Behaviour::shows(kReport, "echo run >> '" + runs.string() + "'"));
   const struct {
@@ -235,7 +235,10 @@ TEST_F(BenchGate, RefusesAGateOnNothingBeforeTheFirstRun) {
   EXPECT_NE(wrongDir.err.find("is not a folder"), std::string::npos) << wrongDir.err;
   const auto missingTwin = run({"--twin-dir", dir_.path().string(), "bench", "ostra-plain"});
   EXPECT_EQ(missingTwin.status, kExitUsage);
-  EXPECT_NE(missingTwin.err.find("no twin of ostra-plain"), std::string::npos) << missingTwin.err;
+  EXPECT_NE(
+      missingTwin.err.find("ostra-plain.toml: twin: no program " + (dir_.path() / "ostra-plain").string()),
+      std::string::npos)
+      << missingTwin.err;
   EXPECT_FALSE(std::filesystem::exists(runs));
 }
 
@@ -279,8 +282,8 @@ TEST_F(BenchGate, ARegressionIsThreeAFailedRunOneAndTheComparisonIsExported) {
 }
 
 TEST_F(Gate, CompareReadsStandardInputAndExportsItsSchema) {
-  const auto old = file("old.json", benchOf({kOop, kPlain}, 50));
-  const auto slower = file("slower.json", benchOf({kOop, kPlain}, 80));
+  const auto old = file("old.json", benchOf({benchRow(kOop), benchRow(kPlain)}, 50));
+  const auto slower = file("slower.json", benchOf({benchRow(kOop), benchRow(kPlain)}, 80));
   std::ifstream oldIn(old);
   std::istringstream input(
       std::string{std::istreambuf_iterator<char>(oldIn), std::istreambuf_iterator<char>()});

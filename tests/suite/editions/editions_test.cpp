@@ -30,20 +30,18 @@ TEST(Editions, NamesAreUniqueAndFound) {
   EXPECT_FALSE(findEdition(""));
 }
 
-TEST(UnderAllocator, NamesTheRowAndKeepsTheTwin) {
+TEST(BenchRow, NamesTheRowAndKeepsTheTwin) {
   const Edition edition{
       .name = "ostra-oop", .family = "ostra", .design = "oop", .format = ReportFormat::MinutesSeconds};
-  const auto system = underAllocator(edition, Allocator::System);
+  const auto system = benchRow(edition);
   EXPECT_EQ(system.name, "ostra-oop");
-  EXPECT_EQ(system.programName(), "ostra-oop");
   EXPECT_EQ(system.allocator, Allocator::System);
-  const auto mimalloc = underAllocator(edition, Allocator::Mimalloc);
+  const auto mimalloc = benchRow(edition, Allocator::Mimalloc);
   EXPECT_EQ(mimalloc.name, "ostra-oop+mimalloc");
-  EXPECT_EQ(mimalloc.programName(), "ostra-oop");
-  EXPECT_EQ(mimalloc.family, "ostra");
-  // Rows made again view the same kept name, which outlives them.
-  EXPECT_EQ(underAllocator(edition, Allocator::Mimalloc).name.data(), mimalloc.name.data());
-  EXPECT_EQ(underAllocator(mimalloc, Allocator::Jemalloc).name, "ostra-oop+jemalloc");
+  EXPECT_EQ(mimalloc.allocator, Allocator::Mimalloc);
+  EXPECT_EQ(mimalloc.edition.name, "ostra-oop");
+  EXPECT_EQ(mimalloc.edition.programPath("/twins"), "/twins/ostra-oop");
+  EXPECT_EQ(benchRow(mimalloc.edition, Allocator::Jemalloc).name, "ostra-oop+jemalloc");
 }
 
 }  // namespace

@@ -82,7 +82,15 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"MillisLongestSpan",
                   millisReport("2562047788015:12:55.807", "00:00:00.000", "00:00:00.000", "00:00:00.000"),
                   ReportFormat::HoursMillis,
-                  {9223372036854775807u, 0, 0, 0}}),
+                  {9223372036854775807u, 0, 0, 0}},
+        ParseCase{"Plain",
+                  "Construction: 171 ms\nFind: 693 ms\nDestruction: 142 ms\nTotal: 1010 ms\n",
+                  ReportFormat::Plain,
+                  {1010, 171, 142, 693}},
+        ParseCase{"PlainCarriageReturnsNoFinalLineEnd",
+                  "Construction: 0 ms\r\nFind: 1 ms\r\nDestruction: 2 ms\r\nTotal: 999999999999999 ms",
+                  ReportFormat::Plain,
+                  {999999999999999, 0, 2, 1}}),
     [](const auto& test) { return test.param.name; });
 
 struct MalformedCase {
@@ -104,6 +112,7 @@ TEST_P(RejectsReport, WithACause) {
 }
 
 const std::string kOstra = ostraReport("00:01:000", "00:00:500", "00:00:100", "00:00:200");
+const std::string kPlain = "Construction: 171 ms\nFind: 693 ms\nDestruction: 142 ms\nTotal: 1010 ms\n";
 const std::string kMillis = millisReport("00:00:01.000", "00:00:00.500", "00:00:00.100", "00:00:00.200");
 
 INSTANTIATE_TEST_SUITE_P(
@@ -152,7 +161,19 @@ INSTANTIATE_TEST_SUITE_P(
             ReportFormat::HoursMillis},
         MalformedCase{"MillisTrailingGarbage",
                       millisReport("00:00:01.000x", "00:00:00.500", "00:00:00.100", "00:00:00.200"),
-                      ReportFormat::HoursMillis}),
+                      ReportFormat::HoursMillis},
+        MalformedCase{"PlainEmpty", "", ReportFormat::Plain},
+        MalformedCase{"PlainOtherOrder", "Find: 693 ms\nConstruction: 171 ms\n" + kPlain.substr(34),
+                      ReportFormat::Plain},
+        MalformedCase{"PlainFraction", "Construction: 1.5 ms\n" + kPlain.substr(21), ReportFormat::Plain},
+        MalformedCase{"PlainTwoBlanks", "Construction:  171 ms\n" + kPlain.substr(21), ReportFormat::Plain},
+        MalformedCase{"PlainLowercase", "construction: 171 ms\n" + kPlain.substr(21), ReportFormat::Plain},
+        MalformedCase{"PlainSixteenDigits", "Construction: 1234567890123456 ms\n" + kPlain.substr(21),
+                      ReportFormat::Plain},
+        MalformedCase{"PlainNoDigits", "Construction:  ms\n" + kPlain.substr(21), ReportFormat::Plain},
+        MalformedCase{"PlainThreeLines", kPlain.substr(21), ReportFormat::Plain},
+        MalformedCase{"PlainTwoFinalLineEnds", kPlain + "\n", ReportFormat::Plain},
+        MalformedCase{"PlainGivenOstra", kOstra, ReportFormat::Plain}),
     [](const auto& test) { return test.param.name; });
 
 }  // namespace

@@ -19,8 +19,8 @@ std::size_t count(const std::string& text, const std::string& part) {
 
 TEST(BarChart, ABarWithWhiskersPerEditionAndPhaseAndLabelledAxes) {
   BenchResult result;
-  result.settings.editions = {{"ostra-oop", "ostra", "oop", ReportFormat::MinutesSeconds},
-                              {"a<b", "ostra", "plain", ReportFormat::MinutesSeconds}};
+  result.settings.rows = {benchRow({"ostra-oop", "ostra", "oop", ReportFormat::MinutesSeconds}),
+                          benchRow({"a<b", "ostra", "plain", ReportFormat::MinutesSeconds})};
   result.settings.runs = 2;
   result.rounds = 2;
   for (std::size_t round = 0; round < 2; ++round) {
@@ -55,8 +55,8 @@ TEST(BarChart, ABarWithWhiskersPerEditionAndPhaseAndLabelledAxes) {
 
 TEST(BarChart, AnEditionWithoutASuccessfulRunIsMarked) {
   BenchResult result;
-  result.settings.editions = {{"ostra-oop", "ostra", "oop", ReportFormat::MinutesSeconds},
-                              {"kestle-oop", "kestle", "oop", ReportFormat::HoursMillis}};
+  result.settings.rows = {benchRow({"ostra-oop", "ostra", "oop", ReportFormat::MinutesSeconds}),
+                          benchRow({"kestle-oop", "kestle", "oop", ReportFormat::HoursMillis})};
   RunRecord run;
   run.phases = {1000, 600, 100, 300};
   result.runs = {run};
@@ -73,13 +73,13 @@ TEST(BarChart, AnEditionWithoutASuccessfulRunIsMarked) {
 
 TEST(BarChart, NoRatiosForASingleEdition) {
   BenchResult result;
-  result.settings.editions = {{"ostra-oop", "ostra", "oop", ReportFormat::MinutesSeconds}};
+  result.settings.rows = {benchRow({"ostra-oop", "ostra", "oop", ReportFormat::MinutesSeconds})};
   EXPECT_EQ(barChartSvg(result).find("ratio"), std::string::npos);
 }
 
 TEST(BarChart, NoBarsWithoutSuccessfulRuns) {
   BenchResult result;
-  result.settings.editions = {{"ostra-oop", "ostra", "oop", ReportFormat::MinutesSeconds}};
+  result.settings.rows = {benchRow({"ostra-oop", "ostra", "oop", ReportFormat::MinutesSeconds})};
   const auto svg = barChartSvg(result);
   EXPECT_EQ(count(svg, "<title>"), 0u);
   EXPECT_TRUE(svg.ends_with("</svg>\n"));
@@ -95,8 +95,8 @@ double circleY(const std::string& svg, const std::string& title) {
 
 TEST(BarChart, RatiosOnALogarithmicAxisInColoursOfTheirOwn) {
   BenchResult result;
-  result.settings.editions = {{"ostra-oop", "ostra", "oop", ReportFormat::MinutesSeconds},
-                              {"ostra-plain", "ostra", "plain", ReportFormat::MinutesSeconds}};
+  result.settings.rows = {benchRow({"ostra-oop", "ostra", "oop", ReportFormat::MinutesSeconds}),
+                          benchRow({"ostra-plain", "ostra", "plain", ReportFormat::MinutesSeconds})};
   result.rounds = 3;
   for (std::size_t round = 0; round < 3; ++round) {
     for (std::size_t edition = 0; edition < 2; ++edition) {

@@ -17,7 +17,7 @@ using nlohmann::json;
 // A small export of one run of one edition, as the bench writes it.
 json exported() {
   BenchResult result;
-  result.settings.editions = {Edition{"ostra-oop", "ostra", "oop", ReportFormat::MinutesSeconds}};
+  result.settings.rows = {benchRow(Edition{"ostra-oop", "ostra", "oop", ReportFormat::MinutesSeconds})};
   result.settings.runs = 1;
   result.rounds = 1;
   RunRecord run;

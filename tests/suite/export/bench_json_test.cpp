@@ -30,8 +30,8 @@ testing::SchemaChecker benchSchema() {
 // Two rounds of two editions after one warm-up; ostra-plain's second run failed.
 BenchResult smallRun() {
   BenchResult result;
-  result.settings.editions = {{"ostra-oop", "ostra", "oop", ReportFormat::MinutesSeconds},
-                              {"ostra-plain", "ostra", "plain", ReportFormat::MinutesSeconds}};
+  result.settings.rows = {benchRow({"ostra-oop", "ostra", "oop", ReportFormat::MinutesSeconds}),
+                          benchRow({"ostra-plain", "ostra", "plain", ReportFormat::MinutesSeconds})};
   result.settings.runs = 2;
   result.settings.warmup = 1;
   const auto run = [](std::size_t edition, std::size_t round, bool warmup, std::uint64_t construction,
@@ -118,7 +118,7 @@ TEST(BenchJson, MatchesItsSchemaAndCarriesEveryRun) {
 
 TEST(BenchJson, RepeatsPinningAndATargetPrecisionMatchTheSchemaToo) {
   auto result = smallRun();
-  result.settings.editions[1] = result.settings.editions[0];
+  result.settings.rows[1] = result.settings.rows[0];
   result.settings.targetPrecision = 0.02;
   result.settings.cpus = {2, 3};
   result.settings.seed = 99;
@@ -151,7 +151,7 @@ TEST(BenchJson, SchemaCheckerFindsFaults) {
 // smallRun with a second allocator's row of ostra-oop and every run counted.
 BenchResult allocatorRun() {
   auto result = smallRun();
-  result.settings.editions.push_back(underAllocator(result.settings.editions[0], Allocator::Jemalloc));
+  result.settings.rows.push_back(benchRow(result.settings.rows[0].edition, Allocator::Jemalloc));
   result.settings.allocators = {Allocator::System, Allocator::Jemalloc};
   result.settings.instructionCounter = "valgrind";
   for (std::size_t round = 0; round < 2; ++round) {

@@ -18,8 +18,8 @@ std::size_t count(const std::string& text, const std::string& part) {
 
 BenchResult smallBench() {
   BenchResult result;
-  result.settings.editions = {{"ostra-oop", "ostra", "oop", ReportFormat::MinutesSeconds},
-                              {"ostra-plain", "ostra", "plain", ReportFormat::MinutesSeconds}};
+  result.settings.rows = {benchRow({"ostra-oop", "ostra", "oop", ReportFormat::MinutesSeconds}),
+                          benchRow({"ostra-plain", "ostra", "plain", ReportFormat::MinutesSeconds})};
   result.settings.runs = 3;
   result.rounds = 3;
   for (std::size_t round = 0; round < 3; ++round) {

@@ -16,7 +16,7 @@ BenchResult counted(const std::vector<std::optional<InstructionCounts>>& counts)
   Edition edition{
       .name = "ostra-oop", .family = "ostra", .design = "oop", .format = ReportFormat::MinutesSeconds};
   edition.benchEntries = 1000;
-  result.settings.editions = {edition};
+  result.settings.rows = {benchRow(edition)};
   result.settings.runs = counts.size();
   for (std::size_t i = 0; i < counts.size(); ++i) {
     RunRecord run;

@@ -9,9 +9,9 @@
 namespace suite {
 namespace {
 
-constexpr Edition kOstraOop{"ostra-oop", "ostra", "oop", ReportFormat::MinutesSeconds};
-constexpr Edition kOstraPlain{"ostra-plain", "ostra", "plain", ReportFormat::MinutesSeconds};
-constexpr Edition kMerrowOop{"merrow-oop", "merrow", "oop", ReportFormat::HoursMillis};
+const Edition kOstraOop{"ostra-oop", "ostra", "oop", ReportFormat::MinutesSeconds};
+const Edition kOstraPlain{"ostra-plain", "ostra", "plain", ReportFormat::MinutesSeconds};
+const Edition kMerrowOop{"merrow-oop", "merrow", "oop", ReportFormat::HoursMillis};
 
 RunRecord measured(std::size_t edition, std::size_t round, PhaseTimes phases, double wallSeconds,
                    double cpuSeconds, long peakResidentKiB, bool warmup = false) {
@@ -37,7 +37,7 @@ RunRecord failed(std::size_t edition, std::size_t round, std::string cause, bool
 
 TEST(BenchSummary, TablesRowsIntervalsRatiosAndFailedRuns) {
   BenchResult result;
-  result.settings.editions = {kOstraOop, kOstraPlain, kMerrowOop};
+  result.settings.rows = {benchRow(kOstraOop), benchRow(kOstraPlain), benchRow(kMerrowOop)};
   result.settings.runs = 3;
   result.settings.warmup = 1;
   result.settings.seed = 7;
@@ -129,7 +129,7 @@ TEST(BenchSummary, TablesRowsIntervalsRatiosAndFailedRuns) {
 
 TEST(BenchSummary, WithoutWideIntervalsPairsOrFailuresOnlyTheTable) {
   BenchResult result;
-  result.settings.editions = {kMerrowOop};
+  result.settings.rows = {benchRow(kMerrowOop)};
   result.settings.runs = 1;
   result.settings.warmup = 0;
   result.settings.seed = 3;
@@ -149,7 +149,7 @@ TEST(BenchSummary, WithoutWideIntervalsPairsOrFailuresOnlyTheTable) {
 
 TEST(BenchSummary, OutliersAndTheTargetPrecisionAreTold) {
   BenchResult result;
-  result.settings.editions = {kOstraOop};
+  result.settings.rows = {benchRow(kOstraOop)};
   result.settings.runs = 40;
   result.settings.targetPrecision = 0.02;
   result.settings.cpus = {2, 3};
@@ -181,7 +181,7 @@ TEST(BenchSummary, OutliersAndTheTargetPrecisionAreTold) {
 // without advising the target that was just missed.
 TEST(BenchSummary, AnUnreachedTargetPrecisionIsToldWithItsOwnMark) {
   BenchResult result;
-  result.settings.editions = {kOstraOop};
+  result.settings.rows = {benchRow(kOstraOop)};
   result.settings.runs = 12;
   result.settings.targetPrecision = 0.02;
   result.rounds = 12;
@@ -202,7 +202,7 @@ TEST(BenchSummary, AnUnreachedTargetPrecisionIsToldWithItsOwnMark) {
 // Five rounds, each edition faster than the other every time: p is 2 / 32 at the least, never below 0.05.
 TEST(BenchSummary, SaysWhenTooFewRoundsCannotReachTheSignificance) {
   BenchResult result;
-  result.settings.editions = {kOstraOop, kOstraPlain};
+  result.settings.rows = {benchRow(kOstraOop), benchRow(kOstraPlain)};
   result.settings.runs = 5;
   result.rounds = 5;
   for (std::size_t round = 0; round < 5; ++round) {
@@ -222,7 +222,7 @@ TEST(BenchSummary, SaysWhenTooFewRoundsCannotReachTheSignificance) {
 
 TEST(BenchSummary, MediansKeepTheirHalfMillisecond) {
   BenchResult result;
-  result.settings.editions = {kOstraOop};
+  result.settings.rows = {benchRow(kOstraOop)};
   result.settings.runs = 2;
   result.rounds = 2;
   result.runs = {measured(0, 0, {196, 96, 50, 50}, 0.2, 0.2, 1024),
@@ -235,7 +235,7 @@ TEST(BenchSummary, MediansKeepTheirHalfMillisecond) {
 // runs make an estimate surer, so they must not be flagged.
 TEST(BenchSummary, ManyRunsOfSteadyNoiseAreNotFlagged) {
   BenchResult result;
-  result.settings.editions = {kOstraOop};
+  result.settings.rows = {benchRow(kOstraOop)};
   result.settings.runs = 30;
   result.rounds = 30;
   for (std::size_t round = 0; round < 30; ++round) {
@@ -248,7 +248,7 @@ TEST(BenchSummary, ManyRunsOfSteadyNoiseAreNotFlagged) {
 
 TEST(RunName, NamesTheEditionAndTheRoundCountedFromOne) {
   BenchSettings settings;
-  settings.editions = {kOstraOop, kOstraPlain};
+  settings.rows = {benchRow(kOstraOop), benchRow(kOstraPlain)};
   EXPECT_EQ(runName(settings, failed(1, 2, "")), "ostra-plain run 3");
   EXPECT_EQ(runName(settings, failed(0, 0, "", true)), "ostra-oop warm-up 1");
 }

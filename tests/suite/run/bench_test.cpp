@@ -60,7 +60,9 @@ TEST_P(ReadsRun, FromTheMessageBoxes) {
 BenchSettings settingsFor(std::vector<Edition> editions, std::size_t runs, std::size_t warmup,
                           const std::filesystem::path& twinDir) {
   BenchSettings settings;
-  settings.editions = std::move(editions);
+  for (auto& edition : editions) {
+    settings.rows.push_back(benchRow(std::move(edition)));
+  }
   settings.runs = runs;
   settings.warmup = warmup;
   settings.timeout = 5000ms;
@@ -193,7 +195,7 @@ TEST(RunBench, StopsOnceEveryIntervalIsWithinTheTargetPrecision) {
   EXPECT_EQ(steady.runs.size(), 6u);
   // An edition that never succeeds never gets precise: the bench goes on to --runs.
   dir.add("merrow-oop", Behaviour::pressDoes("exit 3"));
-  settings.editions = {kOstra, kMerrow};
+  settings.rows = {benchRow(kOstra), benchRow(kMerrow)};
   settings.runs = 6;
   const auto failing = runBench(settings, {}, {}, preciseWithin);
   EXPECT_FALSE(failing.reachedPrecision);
@@ -222,7 +224,8 @@ TEST(RunBench, RowsOfAnotherAllocatorPreloadItIntoTheEditionsTwin) {
   FakeTwinDir dir;
   dir.add("ostra-oop", Behaviour::shows(kOstraReport, "[ \"$LD_PRELOAD\" = '" + library->string() +
                                                           "' ] || [ -z \"$LD_PRELOAD\" ] || exit 4"));
-  auto settings = settingsFor({kOstra, underAllocator(kOstra, Allocator::Mimalloc)}, 1, 0, dir.path());
+  auto settings = settingsFor({kOstra}, 1, 0, dir.path());
+  settings.rows.push_back(benchRow(kOstra, Allocator::Mimalloc));
   settings.allocatorLibraries[Allocator::Mimalloc] = *library;
   const auto preloaded = runBench(settings);
   ASSERT_EQ(preloaded.runs.size(), 2u);
@@ -243,7 +246,7 @@ TEST(RunBench, RowsOfAnotherAllocatorPreloadItIntoTheEditionsTwin) {
   }
 }
 
-constexpr PhaseFunctions kOstraPhases{"TVTForm::FillTree", "TVTForm::FindPath", "TVTForm::ResetRoot"};
+const PhaseFunctions kOstraPhases{"TVTForm::FillTree", "TVTForm::FindPath", "TVTForm::ResetRoot"};
 
 // A stand-in for valgrind: it checks the toggles, writes `profile` where it is told to and runs the
 // twin, its last argument.

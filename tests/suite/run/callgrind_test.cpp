@@ -18,7 +18,7 @@ namespace {
 
 using testing::FakeTwinDir;
 
-constexpr PhaseFunctions kPhases{"TVTForm::FillTree", "TVTForm::FindPath", "TVTForm::ResetRoot"};
+const PhaseFunctions kPhases{"TVTForm::FillTree", "TVTForm::FindPath", "TVTForm::ResetRoot"};
 
 // A profile as callgrind writes it with names compressed: FillTree calls GrowLevel, and the recursive
 // FindPath calls itself (named "'2" below the first level) and a split-off part. The handler, collected

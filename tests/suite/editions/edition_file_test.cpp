@@ -1,0 +1,271 @@
+#include "suite/editions/edition_file.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "suite/editions/editions.h"
+
+namespace suite {
+namespace {
+
+// A temporary folder holding edition files, with an executable "mine" beside them.
+class EditionFolder {
+ public:
+  EditionFolder() {
+    std::string name = "vantrel-edition-files-" + std::to_string(getpid()) + "-" +
+                       ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::ranges::replace(name, '/', '-');
+    path_ = std::filesystem::temp_directory_path() / name;
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+    write("mine", "#!/bin/sh\n");
+    std::filesystem::permissions(path_ / "mine", std::filesystem::perms::owner_all);
+  }
+  ~EditionFolder() { std::filesystem::remove_all(path_); }
+  EditionFolder(const EditionFolder&) = delete;
+  EditionFolder& operator=(const EditionFolder&) = delete;
+
+  std::filesystem::path write(std::string_view name, std::string_view content) const {
+    const auto file = path_ / name;
+    std::ofstream(file, std::ios::binary) << content;
+    return file;
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+constexpr std::string_view kGood = R"(name = "mine"
+family = "own"
+design = "arena"
+program = "mine"
+report = "plain"
+list_box = "ListBox1"
+
+[buttons]
+bench = "bBenchCreate"
+)";
+
+TEST(EditionFile, ReadsEveryKey) {
+  const EditionFolder folder;
+  const auto file = folder.write("mine.toml", R"(name = "mine-2.0_a"
+family = "own"
+design = "arena"
+program = "mine"
+arguments = ["--budget", "1000"]
+order = 3
+entries = 5000
+report = "kestle"
+list_box = 1003
+
+[buttons]
+create = "1005"
+bench = 1006
+
+[environment]
+MINE_SEED = "7"
+
+[phases]
+construction = "Mine::fill"
+find = "Mine::find"
+destruction = "Mine::release"
+)");
+  const auto read = readEditionFile(file);
+  const auto& edition = read.edition;
+  EXPECT_EQ(edition.name, "mine-2.0_a");
+  EXPECT_EQ(edition.family, "own");
+  EXPECT_EQ(edition.design, "arena");
+  EXPECT_EQ(edition.program, folder.path() / "mine");
+  EXPECT_EQ(edition.programPath("/twins"), folder.path() / "mine");
+  EXPECT_EQ(edition.arguments, (std::vector<std::string>{"--budget", "1000"}));
+  EXPECT_EQ(read.order, 3);
+  EXPECT_EQ(edition.benchEntries, 5000U);
+  EXPECT_EQ(edition.format, ReportFormat::HoursMillis);
+  EXPECT_EQ(edition.listBox, "1003");
+  EXPECT_EQ(edition.createButton, "1005");
+  EXPECT_EQ(edition.benchButton, "1006");
+  EXPECT_EQ(edition.environment, (std::vector<std::string>{"MINE_SEED=7"}));
+  EXPECT_EQ(edition.phaseFunctions.construction, "Mine::fill");
+  EXPECT_EQ(edition.phaseFunctions.find, "Mine::find");
+  EXPECT_EQ(edition.phaseFunctions.destruction, "Mine::release");
+  EXPECT_EQ(edition.source, file);
+}
+
+TEST(EditionFile, LeavesOutWhatIsNotGiven) {
+  const EditionFolder folder;
+  auto content = std::string(kGood);
+  content.replace(content.find("program = \"mine\""), 16, "twin = \"examples/mine\"");
+  const auto read = readEditionFile(folder.write("mine.toml", content));
+  EXPECT_EQ(read.edition.programPath("/twins"), "/twins/examples/mine");
+  EXPECT_EQ(read.edition.createButton, "");
+  EXPECT_EQ(read.edition.format, ReportFormat::Plain);
+  EXPECT_EQ(read.edition.benchEntries, 1000000U);
+  EXPECT_FALSE(read.edition.phaseFunctions.known());
+  EXPECT_FALSE(read.order);
+  EXPECT_TRUE(read.edition.arguments.empty());
+  EXPECT_TRUE(read.edition.environment.empty());
+}
+
+// Every installed file reads, and they are the five editions and their references, then the floor, in their
+// order.
+TEST(EditionFile, TheInstalledFilesAreTheEditionsAndReferences) {
+  std::vector<std::string> names;
+  for (const auto& edition : knownEditions().all()) {
+    names.push_back(edition.name);
+    EXPECT_EQ(edition.source.parent_path(), installedEditionFolder()) << edition.name;
+  }
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"ostra-oop", "ostra-plain", "merrow-oop", "merrow-plain", "kestle-oop",
+                                      "reference-ostra-oop", "reference-ostra-plain", "reference-merrow-oop",
+                                      "reference-merrow-plain", "reference-kestle-oop", "reference-floor"}));
+  EXPECT_EQ(findEdition("kestle-oop")->benchButton, "1006");
+  EXPECT_EQ(findEdition("merrow-plain")->phaseFunctions.find, "TForm1::FindPath");
+  EXPECT_EQ(findEdition("reference-ostra-oop")->createButton, "");
+  EXPECT_EQ(floorReference()->name, "reference-floor");
+}
+
+struct BadCase {
+  const char* name;
+  std::string from;  // replaced in the good file; empty: appended
+  std::string to;
+  std::string message;  // after "FILE: "
+};
+
+void PrintTo(const BadCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class BadEditionFile : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(BadEditionFile, NamesTheFileTheKeyAndWhatWasExpected) {
+  const EditionFolder folder;
+  auto content = std::string(kGood);
+  if (GetParam().from.empty()) {
+    content += GetParam().to;
+  } else {
+    const auto at = content.find(GetParam().from);
+    ASSERT_NE(at, std::string::npos) << GetParam().from;
+    content.replace(at, GetParam().from.size(), GetParam().to);
+  }
+  const auto file = folder.write("mine.toml", content);
+  try {
+    readEditionFile(file);
+    ADD_FAILURE() << "read without an error";
+  } catch (const EditionFileError& error) {
+    const std::string message = error.what();
+    EXPECT_EQ(message, file.string() + ": " + GetParam().message);
+    EXPECT_EQ(message.find('\n'), std::string::npos);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, BadEditionFile,
+    ::testing::Values(
+        BadCase{"NotToml", "report = \"plain\"", "report = plain",
+                "not TOML at line 5, column 10: Error while parsing value: could not determine value type"},
+        BadCase{"MissingName", "name = \"mine\"\n", "", "name: missing"},
+        BadCase{"MissingReport", "report = \"plain\"\n", "", "report: missing"},
+        BadCase{"MissingListBox", "list_box = \"ListBox1\"\n", "", "list_box: missing"},
+        BadCase{"MissingBenchButton", "bench = \"bBenchCreate\"", "create = \"bCreateTree\"",
+                "buttons.bench: missing"},
+        BadCase{"MissingButtons", "[buttons]\nbench = \"bBenchCreate\"\n", "", "buttons.bench: missing"},
+        BadCase{
+            "UnknownKey", "report = \"plain\"", "report = \"plain\"\nreprot = \"plain\"",
+            "reprot: unknown key (expected one of name, family, design, twin, program, arguments, report, "
+            "list_box, order, entries, buttons, environment, phases)"},
+        BadCase{"UnknownButton", "", "benchmark = \"b\"\n",
+                "buttons.benchmark: unknown key (expected one of create, bench)"},
+        BadCase{"NameNotText", "name = \"mine\"", "name = 7", "name: expected a text, got an integer"},
+        BadCase{
+            "NameWithPlus", "name = \"mine\"", "name = \"mine+2\"",
+            "name: expected lowercase letters, digits, '.', '_' and '-', beginning with a letter or digit, "
+            "got \"mine+2\""},
+        BadCase{
+            "NameUppercase", "name = \"mine\"", "name = \"Mine\"",
+            "name: expected lowercase letters, digits, '.', '_' and '-', beginning with a letter or digit, "
+            "got \"Mine\""},
+        BadCase{"FamilyWithDot", "family = \"own\"", "family = \"o.wn\"",
+                "family: expected a word of lowercase letters, digits and '-', got \"o.wn\""},
+        BadCase{"DesignEmpty", "design = \"arena\"", "design = \"\"",
+                "design: expected a word of lowercase letters, digits and '-', got \"\""},
+        BadCase{"BothPrograms", "program = \"mine\"", "program = \"mine\"\ntwin = \"mine\"",
+                "program: expected only one of twin and program, got both"},
+        BadCase{"NoProgram", "program = \"mine\"\n", "",
+                "twin: missing (or program): expected the program to start"},
+        BadCase{"ProgramMissing", "program = \"mine\"", "program = \"bin/mine\"",
+                "program: no file bin/mine beside the edition file"},
+        BadCase{"TwinAbove", "program = \"mine\"", "twin = \"../mine\"",
+                "twin: expected a path below the twin folder, got \"../mine\""},
+        BadCase{"ReportUnknown", "report = \"plain\"", "report = \"csv\"",
+                "report: expected one of ostra, merrow, kestle, plain, got \"csv\""},
+        BadCase{"ListBoxWithBlank", "list_box = \"ListBox1\"", "list_box = \"List Box\"",
+                "list_box: expected a control name of ASCII letters, digits and _ or a control id, got "
+                "\"List Box\""},
+        BadCase{"ControlIdZero", "bench = \"bBenchCreate\"", "bench = 0",
+                "buttons.bench: expected a control id from 1 to 2147483647, got 0"},
+        BadCase{"ControlIdTooLarge", "bench = \"bBenchCreate\"", "bench = 2147483648",
+                "buttons.bench: expected a control id from 1 to 2147483647, got 2147483648"},
+        BadCase{
+            "ButtonBoolean", "bench = \"bBenchCreate\"", "bench = true",
+            "buttons.bench: expected a control name of ASCII letters, digits and _ or a control id, got a "
+            "boolean"},
+        BadCase{"OrderZero", "report = \"plain\"", "report = \"plain\"\norder = 0",
+                "order: expected an integer of 1 or more, got 0"},
+        BadCase{"EntriesText", "report = \"plain\"", "report = \"plain\"\nentries = \"many\"",
+                "entries: expected an integer of 1 or more, got \"many\""},
+        BadCase{"ArgumentsNotTexts", "report = \"plain\"", "report = \"plain\"\narguments = [\"-n\", 3]",
+                "arguments: expected an array of texts, got an array of other values"},
+        BadCase{"ArgumentsText", "report = \"plain\"", "report = \"plain\"\narguments = \"-n 3\"",
+                "arguments: expected an array of texts, got a text"},
+        BadCase{"EnvironmentName", "", "[environment]\n1X = \"a\"\n",
+                "environment.1X: expected a name of letters, digits and _, not beginning with a digit"},
+        BadCase{"EnvironmentValue", "", "[environment]\nX = 1\n",
+                "environment.X: expected a text, got an integer"},
+        BadCase{"PhasesIncomplete", "", "[phases]\nconstruction = \"a\"\nfind = \"b\"\n",
+                "phases.destruction: missing: expected all three of construction, find and destruction"},
+        BadCase{"PhasesNotTable", "report = \"plain\"", "report = \"plain\"\nphases = \"a\"",
+                "phases: expected a table, got a text"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST(EditionTable, ArrangesByOrderAndRefusesANameTwice) {
+  const EditionFolder folder;
+  const auto withName = [&](std::string_view name, std::string_view extra) {
+    auto content = std::string(kGood);
+    content.replace(content.find("mine\"\nfamily"), 4, name);
+    return content.insert(content.find("[buttons]"), extra);
+  };
+  folder.write("a.toml", withName("first", ""));
+  folder.write("b.toml", withName("second", "order = 2\n"));
+  folder.write("c.toml", withName("third", "order = 1\n"));
+  folder.write("notes.txt", "not an edition");
+  EditionTable table;
+  table.addFolder(folder.path(), true);
+  table.arrange();
+  std::vector<std::string> names;
+  for (const auto& edition : table.all()) {
+    names.push_back(edition.name);
+    EXPECT_TRUE(edition.added);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"third", "second", "first"}));
+
+  const auto again = folder.write("again.toml", withName("second", ""));
+  try {
+    table.addFile(again, false);
+    ADD_FAILURE() << "a name twice";
+  } catch (const EditionFileError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              again.string() + ": name: \"second\" is also " + (folder.path() / "b.toml").string() + "'s");
+  }
+  EXPECT_THROW(table.addFolder(folder.path() / "none", false), EditionFileError);
+}
+
+}  // namespace
+}  // namespace suite
