@@ -12,7 +12,7 @@ shift $(($# > 0 ? 1 : 0))
 command -v valgrind >/dev/null || { echo "memcheck: valgrind is missing (make memcheck installs it)" >&2; exit 1; }
 [ -x "$build/bin/vantrel" ] || { echo "memcheck: no runner in $build" >&2; exit 1; }
 
-# The create button, the bench button and the list box as the runner names them (suite/editions.cpp):
+# The create button, the bench button and the list box as the edition files name them (share/editions/):
 # by name, or by control id where the edition is a dialog.
 controls() {
   case $1 in
@@ -25,7 +25,7 @@ logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 failed=0
 editions=("$@")
-[ ${#editions[@]} -gt 0 ] || mapfile -t editions < <("$build/bin/vantrel" list | awk '{print $1}')
+[ ${#editions[@]} -gt 0 ] || mapfile -t editions < <("$build/bin/vantrel" list | awk '$2 != "reference" {print $1}')
 for edition in "${editions[@]}"; do
   twin="$build/libexec/vantrel/$edition"
   [ -x "$twin" ] || { echo "$edition: not built"; failed=1; continue; }
