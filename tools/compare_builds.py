@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Before and after, from one interleaved run: the same editions of two builds, run by run in turn.
 
-    tools/compare_builds.py [--runs N] [--vantrel PATH] BEFORE_TWIN_DIR AFTER_TWIN_DIR EDITION...
+    tools/compare_builds.py [--runs N] [--vantrel PATH] [--preload LIB] BEFORE_TWIN_DIR AFTER_TWIN_DIR EDITION...
 
 Each round presses every edition once in each build, the build that goes first alternating from round
 to round, each press a fresh process through `vantrel bench EDITION --runs 1`. It prints, per edition
 and phase, the medians of both builds and the median over the rounds of the per-round ratio after/before;
-and so for the peak resident memory of the press's process, in KiB.
+and so for the peak resident memory of the press's process, in KiB. --preload puts a library into
+LD_PRELOAD of both builds' presses alike (tools/iso_c_rand.c, to set the C library's rand aside).
 """
 import argparse
 import json
@@ -20,10 +21,11 @@ PHASES = ("construction", "find", "destruction", "total")
 PEAK = "peak KiB"
 
 
-def press(vantrel, twin_dir, edition):
+def press(vantrel, twin_dir, edition, environment):
     with tempfile.NamedTemporaryFile(suffix=".json") as out:
         subprocess.run([vantrel, "--twin-dir", twin_dir, "bench", edition, "--runs", "1", "--warmup", "0",
-                        "--quiet", "--export-json", out.name], check=True, stdout=subprocess.DEVNULL)
+                        "--quiet", "--export-json", out.name], check=True, stdout=subprocess.DEVNULL,
+                       env=environment)
         run = json.load(open(out.name))["runs"][0]
     if not run["ok"]:
         sys.exit(f"{edition} in {twin_dir}: {run.get('error')}")
@@ -35,17 +37,23 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--vantrel", default=os.path.join(os.path.dirname(__file__), "..", "build", "release",
                                                           "bin", "vantrel"))
+    parser.add_argument("--preload", help="a shared library preloaded into every press of both builds")
     parser.add_argument("before")
     parser.add_argument("after")
     parser.add_argument("editions", nargs="+")
     args = parser.parse_args()
+    environment = dict(os.environ)
+    if args.preload:
+        if not os.path.isfile(args.preload):
+            sys.exit(f"no such library: {args.preload}")
+        environment["LD_PRELOAD"] = os.path.abspath(args.preload)
 
     samples = {(e, b): [] for e in args.editions for b in ("before", "after")}
     for round_ in range(args.runs + 1):  # the first round warms up
         order = ("before", "after") if round_ % 2 else ("after", "before")
         for edition in args.editions:
             for build in order:
-                report = press(args.vantrel, getattr(args, build), edition)
+                report = press(args.vantrel, getattr(args, build), edition, environment)
                 if round_ > 0:
                     samples[(edition, build)].append(report)
 
