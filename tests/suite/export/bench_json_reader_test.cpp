@@ -85,6 +85,29 @@ TEST(ReadExportedBench, TakesTheExpectedTypesOrNamesTheField) {
   EXPECT_DOUBLE_EQ(std::get<ExportedBench>(read).rows.at(0).samples.at("wall").at(0), 350);
 }
 
+TEST(ReadBenchRecord, RefusesWhatIsNotAnExport) {
+  const struct {
+    json exported;
+    const char* cause;
+  } cases[] = {
+      {json::array(), "x.json is not a vantrel bench export: it has no schema_version"},
+      {json{{"schema_version", 9}, {"results", json::array()}},
+       "x.json is of schema version 9, which this vantrel does not know"},
+      {json{{"schema_version", 2}}, "x.json is not a vantrel bench export: it has no results"},
+      {json{{"schema_version", 2}, {"results", json::array({json{{"command", "a"}}})}},
+       "x.json is not a vantrel bench export: "},
+  };
+  for (const auto& c : cases) {
+    const auto read = readExportedBench(c.exported, "x.json");
+    ASSERT_TRUE(std::holds_alternative<std::string>(read)) << c.exported.dump();
+    EXPECT_TRUE(std::get<std::string>(read).starts_with(c.cause)) << std::get<std::string>(read);
+  }
+  testing::FakeTwinDir dir;
+  std::ofstream(dir.path() / "bad.json") << "{ not json";
+  const auto notJson = readBenchFile((dir.path() / "bad.json").string());
+  EXPECT_EQ(std::get<std::string>(notJson), (dir.path() / "bad.json").string() + " is not JSON");
+}
+
 TEST(ReadBenchFile, RefusesAFileNestedDeeperThanAnExport) {
   testing::FakeTwinDir dir;
   const auto path = (dir.path() / "deep.json").string();

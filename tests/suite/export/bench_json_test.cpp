@@ -8,64 +8,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <map>
-#include <set>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "suite/analysis/ratios.h"
 #include "tests/support/schema_checker.h"
+#include "tests/support/small_run.h"
 
 namespace suite {
 namespace {
 
 using nlohmann::json;
+using testing::smallRun;
+using testing::someMachine;
 
 testing::SchemaChecker benchSchema() {
   return testing::SchemaChecker(VANTREL_SOURCE_DIR "/suite/export/vantrel-bench.schema.json");
-}
-
-// Two rounds of two editions after one warm-up; ostra-plain's second run failed.
-BenchResult smallRun() {
-  BenchResult result;
-  result.settings.rows = {benchRow({"ostra-oop", "ostra", "oop", ReportFormat::MinutesSeconds}),
-                          benchRow({"ostra-plain", "ostra", "plain", ReportFormat::MinutesSeconds})};
-  result.settings.runs = 2;
-  result.settings.warmup = 1;
-  const auto run = [](std::size_t edition, std::size_t round, bool warmup, std::uint64_t construction,
-                      double wall) {
-    RunRecord record;
-    record.edition = edition;
-    record.round = round;
-    record.warmup = warmup;
-    record.phases = {construction + 300, construction, 100, 200};
-    record.wallSeconds = wall;
-    record.cpuSeconds = wall * 0.9;
-    record.userSeconds = wall * 0.75;
-    record.systemSeconds = wall * 0.15;
-    record.exitCode = 0;
-    record.startSeconds = 2 * wall;
-    record.peakResidentKiB = 20480;
-    return record;
-  };
-  result.runs = {run(0, 0, true, 900, 1.3),  run(1, 0, true, 500, 0.9),   run(0, 0, false, 800, 1.2),
-                 run(1, 0, false, 400, 0.8), run(0, 1, false, 1000, 1.4), run(1, 1, false, 0, 0)};
-  result.runs.back().error = "killed by signal 11 (Segmentation fault), \"quoted\"";
-  result.runs.back().exitCode.reset();
-  result.rounds = 2;
-  return result;
-}
-
-MachineContext someMachine() {
-  MachineContext context;
-  context.date = "2024-05-01T10:00:00+02:00";
-  context.hostName = "bench-host";
-  context.logicalCpus = 8;
-  context.cpuMhz = 2400.5;
-  context.buildType = "Release";
-  return context;
 }
 
 TEST(BenchJson, MatchesItsSchemaAndCarriesEveryRun) {
@@ -218,87 +176,6 @@ TEST(Exports, NameTheAllocatorOfEveryRowAndTheInstructionsCounted) {
   const auto gbench = gbenchJson(result, someMachine());
   EXPECT_EQ(gbench["benchmarks"].back()["label"], "allocator: jemalloc");
   EXPECT_EQ(gbench["benchmarks"].back()["run_name"], "ostra-oop+jemalloc/wall");
-}
-
-TEST(GbenchJson, RepetitionsAndAggregatesPerEditionAndMetric) {
-  const auto exported = gbenchJson(smallRun(), someMachine());
-  EXPECT_EQ(exported["context"]["num_cpus"], 8);
-  EXPECT_EQ(exported["context"]["library_build_type"], "release");
-  std::map<std::string, std::vector<json>> byName;
-  for (const auto& benchmark : exported["benchmarks"]) {
-    for (const char* key :
-         {"name", "run_name", "run_type", "repetitions", "threads", "iterations", "real_time", "cpu_time",
-          "time_unit", "family_index", "per_family_instance_index"}) {
-      EXPECT_TRUE(benchmark.contains(key)) << key << " in " << benchmark.dump();
-    }
-    byName[benchmark["name"]].push_back(benchmark);
-  }
-  const auto& construction = byName["ostra-oop/construction"];
-  ASSERT_EQ(construction.size(), 2u);
-  for (std::size_t i = 0; i < construction.size(); ++i) {
-    EXPECT_EQ(construction[i]["run_type"], "iteration");
-    EXPECT_EQ(construction[i]["repetition_index"], i);
-    EXPECT_EQ(construction[i]["repetitions"], 2);
-    EXPECT_EQ(construction[i]["time_unit"], "ms");
-  }
-  EXPECT_EQ(construction[1]["real_time"], 1000.0);
-  const auto& median = byName["ostra-oop/construction_median"];
-  ASSERT_EQ(median.size(), 1u);
-  EXPECT_EQ(median[0]["run_type"], "aggregate");
-  EXPECT_EQ(median[0]["aggregate_name"], "median");
-  EXPECT_EQ(median[0]["run_name"], "ostra-oop/construction");
-  EXPECT_EQ(median[0]["real_time"], 900.0);
-  // The wall time's CPU time is the process's own.
-  EXPECT_NEAR(byName["ostra-oop/wall"][0]["cpu_time"].get<double>(), 1080.0, 1e-9);
-  EXPECT_EQ(byName["ostra-plain/find"].size(), 1u);
-  EXPECT_TRUE(byName.contains("ostra-plain/find_mean"));
-}
-
-TEST(BenchCsv, OneRowPerRunWithTheCauseQuoted) {
-  std::istringstream csv(benchCsv(smallRun()));
-  std::vector<std::string> rows;
-  for (std::string row; std::getline(csv, row);) {
-    rows.push_back(row);
-  }
-  ASSERT_EQ(rows.size(), 7u);
-  EXPECT_EQ(
-      rows[0],
-      "edition,family,design,run,warmup,ok,error,total_ms,construction_ms,destruction_ms,find_ms,wall_ms,"
-      "cpu_ms,peak_rss_kib,user_ms,system_ms,exit_code,start_s,allocator,construction_instructions,find_"
-      "instructions,destruction_instructions");
-  EXPECT_EQ(
-      rows[3],
-      "ostra-oop,ostra,oop,1,false,true,,1100,800,100,200,1200.000,1080.000,20480,900.000,180.000,0,2.400,"
-      "system,,,");
-  EXPECT_EQ(
-      rows[6],
-      "ostra-plain,ostra,plain,2,false,false,\"killed by signal 11 (Segmentation fault), \"\"quoted\"\"\""
-      ",,,,,,,,,,,0.000,system,,,");
-}
-
-TEST(BenchMarkdown, HyperfineColumnsRelativeToTheFastest) {
-  auto result = smallRun();
-  const auto markdown = benchMarkdown(result);
-  EXPECT_TRUE(
-      markdown.starts_with("| Command | Mean [ms] | Min [ms] | Max [ms] | Relative |\n"
-                           "|:---|---:|---:|---:|---:|\n"
-                           "| `ostra-oop` | 1300.0 ± 141.4 | 1200.0 | 1400.0 | 1.62 ± 0.18 |\n"
-                           "| `ostra-plain` | 800.0 ± 0.0 | 800.0 | 800.0 | 1.00 |\n"))
-      << markdown;
-  EXPECT_NE(markdown.find("| `ostra-oop` | system | 900.0 | 100.0 |"), std::string::npos) << markdown;
-  EXPECT_NE(markdown.find("| ostra-oop / ostra-plain | design | Construction | 2.00 | – |\n"),
-            std::string::npos)
-      << markdown;
-  // A third run gives an interval, at the confidence three runs reach.
-  auto third = result.runs[2];
-  third.round = 2;
-  third.phases.construction = 900;
-  result.runs.push_back(third);
-  const auto three = benchMarkdown(result);
-  EXPECT_NE(
-      three.find("| `ostra-oop` | system | 900.0 [800.0, 1000.0] (75.0%) | 100.0 [100.0, 100.0] (75.0%) |"),
-      std::string::npos)
-      << three;
 }
 
 }  // namespace

@@ -1,53 +1,19 @@
 #include "suite/output/instruction_table.h"
-#include "suite/analysis/instructions.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "suite/run/callgrind.h"
+#include "tests/support/counted_runs.h"
+
 namespace suite {
 namespace {
 
-// One row of 1000 entries a press; each run's counts, or none for a run that was not counted.
-BenchResult counted(const std::vector<std::optional<InstructionCounts>>& counts) {
-  BenchResult result;
-  Edition edition{
-      .name = "ostra-oop", .family = "ostra", .design = "oop", .format = ReportFormat::MinutesSeconds};
-  edition.benchEntries = 1000;
-  result.settings.rows = {benchRow(edition)};
-  result.settings.runs = counts.size();
-  for (std::size_t i = 0; i < counts.size(); ++i) {
-    RunRecord run;
-    run.round = i;
-    run.instructions = counts[i];
-    result.runs.push_back(run);
-  }
-  // A warm-up and a failed run count for nothing.
-  RunRecord warmup;
-  warmup.warmup = true;
-  warmup.instructions = InstructionCounts{1, 1, 1};
-  result.runs.push_back(warmup);
-  RunRecord failed;
-  failed.error = "crashed";
-  failed.instructions = InstructionCounts{1, 1, 1};
-  result.runs.push_back(failed);
-  return result;
-}
-
-TEST(InstructionsPerEntry, OfTheMeasuredSuccessfulCountedRuns) {
-  const auto result = counted(
-      {InstructionCounts{800000, 700000, 400000}, std::nullopt, InstructionCounts{802000, 700700, 400000}});
-  EXPECT_EQ(instructionsPerEntry(result, 0, InstructionPhase::Construction), (std::vector<double>{800, 802}));
-  EXPECT_EQ(instructionsPerEntry(result, 0, InstructionPhase::Find), (std::vector<double>{700, 700.7}));
-  EXPECT_EQ(instructionsPerEntry(result, 0, InstructionPhase::Total), (std::vector<double>{1900, 1902.7}));
-  // Ten trees of 100 entries; 200 searches of 3000 instructions each: 30 per entry visited.
-  InstructionCounts withMisses{800000, 700000, 400000, 600000, 200, 10};
-  EXPECT_EQ(instructionsPerEntry(counted({withMisses, std::nullopt}), 0, InstructionPhase::MissedSearch),
-            std::vector<double>{30});
-  EXPECT_TRUE(instructionsPerEntry(result, 0, InstructionPhase::MissedSearch).empty());
-}
+using testing::counted;
 
 struct AgreementCase {
   const char* name;

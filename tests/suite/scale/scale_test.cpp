@@ -1,97 +1,25 @@
 #include "suite/scale/scale.h"
-#include "suite/scale/benchmark_output.h"
 #include "suite/scale/scale_json.h"
 #include "suite/scale/scale_summary.h"
 
 #include <gtest/gtest.h>
 
-#include <ostream>
+#include <chrono>
 #include <string>
 #include <vector>
 
-#include "suite/scale/scale_chart.h"
 #include "tests/support/fake_twins.h"
+#include "tests/support/ostra_editions.h"
+#include "tests/support/scale_points.h"
 
 namespace suite {
 namespace {
 
 using namespace std::chrono_literals;
 using testing::FakeTwinDir;
-
-const Edition kOop{
-    .name = "ostra-oop", .family = "ostra", .design = "oop", .format = ReportFormat::MinutesSeconds};
-const Edition kPlain{
-    .name = "ostra-plain", .family = "ostra", .design = "plain", .format = ReportFormat::MinutesSeconds};
-
-struct OutputCase {
-  const char* name;
-  std::string output;
-  double nsPerEntry;  // when read
-  double entries;
-  std::string cause;  // empty: read
-};
-
-void PrintTo(const OutputCase& c, std::ostream* out) {
-  *out << c.name;
-}
-
-class ReadsBenchmarkOutput : public ::testing::TestWithParam<OutputCase> {};
-
-TEST_P(ReadsBenchmarkOutput, TheNamedBenchmarksCounters) {
-  ScalePoint point;
-  const auto cause = readBenchmarkOutput(GetParam().output, "FillTree/1000", point);
-  if (GetParam().cause.empty()) {
-    ASSERT_FALSE(cause) << *cause;
-    EXPECT_DOUBLE_EQ(point.nsPerEntry, GetParam().nsPerEntry);
-    EXPECT_DOUBLE_EQ(point.entries, GetParam().entries);
-  } else {
-    ASSERT_TRUE(cause);
-    EXPECT_TRUE(cause->starts_with(GetParam().cause)) << *cause;
-  }
-}
-
-std::string benchmarks(const std::string& entries) {
-  return R"({"context": {"library_build_type": "release"}, "benchmarks": [)" + entries + "]}";
-}
-
-const std::string kFill =
-    R"({"name": "FillTree/1000", "run_name": "FillTree/1000", "run_type": "iteration", "entries": 1001.5,)"
-    R"( "ns_per_entry": 120.0})";
-
-INSTANTIATE_TEST_SUITE_P(
-    Outputs, ReadsBenchmarkOutput,
-    ::testing::Values(
-        OutputCase{"One", benchmarks(kFill), 120, 1001.5, ""},
-        OutputCase{"RepetitionsByTheirMedianAggregatesAndOthersLeftOut",
-                   benchmarks(kFill + "," +
-                              R"({"name": "FillTree/1000", "run_type": "iteration", )"
-                              R"("entries": 1000, "ns_per_entry": 100},)"
-                              R"({"name": "FillTree/1000", "run_type": "iteration", )"
-                              R"("entries": 1003, "ns_per_entry": 200},)"
-                              R"({"name": "FillTree/1000_mean", "run_name": "FillTree/1000", )"
-                              R"("run_type": "aggregate", "entries": 9, "ns_per_entry": 9},)"
-                              R"({"name": "FillTree/10000", "entries": 9, "ns_per_entry": 9})"),
-                   120, 1001.5, ""},
-        OutputCase{
-            "Error",
-            benchmarks(R"({"name": "FillTree/1000", "error_occurred": true, "error_message": "no memory"})"),
-            0, 0, "reported an error: no memory"},
-        OutputCase{"NoCounters", benchmarks(R"({"name": "FillTree/1000", "real_time": 3})"), 0, 0,
-                   "has no counters entries and ns_per_entry"},
-        OutputCase{"NotThere", benchmarks(""), 0, 0, "has no benchmark FillTree/1000"},
-        OutputCase{"NotJson", "FillTree/1000  120 ns", 0, 0, "printed what is not Google Benchmark's JSON"}),
-    [](const auto& test) { return test.param.name; });
-
-ScalePoint point(std::size_t edition, ScalePhase phase, long budget, double entries, long kib) {
-  ScalePoint made;
-  made.edition = edition;
-  made.phase = phase;
-  made.budget = budget;
-  made.entries = entries;
-  made.peakResidentKiB = kib;
-  made.nsPerEntry = 10;
-  return made;
-}
+using testing::kOop;
+using testing::kPlain;
+using testing::point;
 
 TEST(BytesPerEntry, GrowthOfPeakMemoryOverTheSmallestBudgetsPerEntryMade) {
   ScaleResult result;
@@ -206,42 +134,6 @@ TEST(RunScale, AMissingProgramFailsItsPointsOnly) {
       EXPECT_EQ(point.error, "no microbenchmark program " + (dir.path() / "ostra-plain-bench").string());
     }
   }
-}
-
-std::size_t occurrences(const std::string& text, const std::string& part) {
-  std::size_t count = 0;
-  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-    ++count;
-  }
-  return count;
-}
-
-TEST(ScaleChart, ALinePerEditionAndPhaseAndPerEditionsMemory) {
-  ScaleResult result;
-  result.settings.editions = {
-      kOop, {.name = "a<b", .family = "x", .design = "oop", .format = ReportFormat::HoursMillis}};
-  for (std::size_t e = 0; e < 2; ++e) {
-    for (const auto& phase : scalePhases()) {
-      for (const long budget : kScaleBudgets) {
-        result.points.push_back(
-            point(e, phase.phase, budget, static_cast<double>(budget), 4000 + budget / 10));
-      }
-    }
-  }
-  const auto svg = scaleChartSvg(result);
-  EXPECT_TRUE(svg.starts_with("<?xml")) << svg.substr(0, 80);
-  EXPECT_TRUE(svg.ends_with("</svg>\n"));
-  // Two editions times three phases, two memory lines and three in the legend.
-  EXPECT_EQ(occurrences(svg, "<polyline"), 2u * 3 + 2 + 3);
-  EXPECT_NE(svg.find("a&lt;b"), std::string::npos);
-  EXPECT_EQ(svg.find("a<b"), std::string::npos);
-  // Both budget axes in powers of ten; the exact budget where a point tells its figure.
-  EXPECT_EQ(svg.find(">1 000 000<"), std::string::npos);
-  EXPECT_EQ(occurrences(svg, ">10⁶<"), 2u);
-  // One repetition is no median.
-  EXPECT_NE(svg.find("Each point the ns per entry of one microbenchmark"), std::string::npos);
-  // 4000 + budget / 10 KiB over `budget` entries: 102.4 bytes per entry.
-  EXPECT_NE(svg.find("ostra-oop at 1 000 000: 102.4 bytes per entry"), std::string::npos);
 }
 
 }  // namespace

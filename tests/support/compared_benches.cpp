@@ -1,0 +1,59 @@
+#include "tests/support/compared_benches.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <utility>
+#include <variant>
+
+#include "suite/export/bench_json.h"
+#include "suite/export/bench_json_reader.h"
+#include "tests/support/ostra_editions.h"
+
+namespace suite::testing {
+
+BenchResult benchOf(std::uint64_t construction, std::size_t rounds) {
+  BenchResult result;
+  result.settings.rows = {benchRow(kOop), benchRow(kPlain)};
+  result.settings.runs = rounds;
+  result.rounds = rounds;
+  for (std::size_t round = 0; round < rounds; ++round) {
+    for (std::size_t e = 0; e < 2; ++e) {
+      RunRecord run;
+      run.edition = e;
+      run.round = round;
+      const std::uint64_t noise = (round * 7 + e * 3) % 5;
+      run.phases = {300 + noise, (e == 0 ? construction : 90) + noise, 50, 200};
+      run.wallSeconds = 0.35 + static_cast<double>(noise) / 1000;
+      run.cpuSeconds = run.wallSeconds;
+      run.peakResidentKiB = 13000;
+      run.exitCode = 0;
+      result.runs.push_back(run);
+    }
+  }
+  return result;
+}
+
+MachineContext machine(std::string compiler) {
+  MachineContext context;
+  context.cpuModel = "Some CPU";
+  context.compiler = std::move(compiler);
+  context.buildType = "Release";
+  return context;
+}
+
+ExportedBench recordOf(const BenchResult& result, const MachineContext& context, const std::string& name) {
+  auto read = readExportedBench(benchJson(result, context), name);
+  EXPECT_TRUE(std::holds_alternative<ExportedBench>(read)) << std::get<std::string>(read);
+  return std::get<ExportedBench>(read);
+}
+
+const Change& find(const Comparison& comparison, const std::string& command, Metric metric) {
+  const auto it = std::ranges::find_if(comparison.changes, [&](const Change& change) {
+    return change.command == command && change.figure->key == metricInfo(metric).key;
+  });
+  EXPECT_NE(it, comparison.changes.end());
+  return *it;
+}
+
+}  // namespace suite::testing
