@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 #include <variant>
 
@@ -52,7 +53,12 @@ const Change& find(const Comparison& comparison, const std::string& command, Met
   const auto it = std::ranges::find_if(comparison.changes, [&](const Change& change) {
     return change.command == command && change.figure->key == metricInfo(metric).key;
   });
-  EXPECT_NE(it, comparison.changes.end());
+  if (it == comparison.changes.end()) {
+    // Thrown rather than expected, so that a missing change fails the test instead of reading past the end.
+    std::string message = "no change of ";
+    message.append(command).append(" in ").append(metricInfo(metric).key);
+    throw std::logic_error(message);
+  }
   return *it;
 }
 
