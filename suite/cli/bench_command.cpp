@@ -1,9 +1,6 @@
 #include "suite/cli/bench_command.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -20,7 +17,6 @@
 #include "suite/cli/export_targets.h"
 #include "suite/cli/option_values.h"
 #include "suite/cli/terminal_feedback.h"
-#include "suite/editions/edition_file.h"
 #include "suite/export/bench_exports.h"
 #include "suite/export/bench_json.h"
 #include "suite/export/bench_json_reader.h"
@@ -92,44 +88,6 @@ void chooseAllocators(const std::vector<std::string>& names, BenchSettings& sett
   settings.allocators = std::move(allocators);
 }
 
-// The editions of the --edition-file options, each name once and none the name of a known edition.
-std::vector<Edition> addedEditions(const std::vector<std::string>& files) {
-  EditionTable added;
-  std::vector<Edition> out;
-  for (const auto& file : files) {
-    const auto& edition = added.addFile(file, true);
-    if (const auto* known = knownEditions().find(edition.name)) {
-      throw EditionFileError(file + ": name: \"" + edition.name + "\" is also " + known->source.string() +
-                             "'s");
-    }
-    out.push_back(edition);
-  }
-  return out;
-}
-
-// A row whose program is missing fails before any run, naming the file that describes it.
-void requirePrograms(const BenchSettings& settings) {
-  std::error_code error;
-  const bool inTwinDir = std::ranges::any_of(
-      settings.rows, [](const BenchRow& row) { return row.edition.program.is_relative(); });
-  if (inTwinDir && !std::filesystem::is_directory(settings.twinDir, error)) {
-    throw UsageError{"the twins' folder " + settings.twinDir.string() +
-                     " is not a folder (give it with --twin-dir or VANTREL_TWIN_DIR)"};
-  }
-  for (const auto& row : settings.rows) {
-    const auto& edition = row.edition;
-    const auto program = edition.programPath(settings.twinDir);
-    const std::string what = (edition.source.empty() ? edition.name : edition.source.string()) + ": " +
-                             (edition.source.empty() || edition.program.is_relative() ? "twin" : "program");
-    if (!std::filesystem::is_regular_file(program, error)) {
-      throw UsageError{what + ": no program " + program.string()};
-    }
-    if (::access(program.c_str(), X_OK) != 0) {
-      throw UsageError{what + ": " + program.string() + ": " + std::strerror(errno)};
-    }
-  }
-}
-
 // Every run under valgrind's callgrind, which counts the instructions of its phases.
 void countWithCallgrind(BenchSettings& settings) {
   const char* path = std::getenv("PATH");
@@ -146,8 +104,7 @@ void countWithCallgrind(BenchSettings& settings) {
   settings.instructionCounter = *valgrind;
 }
 
-// Each row's twin is there and may be run, so that a wrong --twin-dir stops the bench before its first
-// run rather than failing every one.
+// Each row's label, as a baseline's rows are matched with it.
 std::vector<std::string> rowLabels(const BenchSettings& settings) {
   std::vector<std::string> labels;
   for (std::size_t e = 0; e < settings.rows.size(); ++e) {
@@ -207,12 +164,8 @@ BenchCommandLine addBenchCommand(CLI::App& app, BenchOptions& options) {
                     "Also run each edition's reference program (reference-EDITION) and the floor");
   command->add_flag("--floor", options.floor,
                     "Also run the floor (reference-floor): one arena, names inline, index links");
-  command
-      ->add_option("--edition-file", options.editionFiles,
-                   "Also run the edition this file describes (repeatable), after the editions named")
-      ->type_name("FILE")
-      ->allow_extra_args(false)
-      ->check(notAnOption());
+  addEditionFileOption(*command, options.editionFiles,
+                       "Also run the edition this file describes (repeatable), after the editions named");
   // The options hold on to each path: the list must not grow after it.
   options.exports.reserve(benchExports().size());
   for (const auto& format : benchExports()) {
@@ -309,7 +262,13 @@ BenchSettings benchSettings(const BenchOptions& options, const std::filesystem::
       }
     }
   }
-  requirePrograms(settings);
+  // Each row's program is there and may be run, so that a wrong --twin-dir stops the bench before its
+  // first run rather than failing every one.
+  std::vector<Edition> rowEditions;
+  std::ranges::transform(settings.rows, std::back_inserter(rowEditions), &BenchRow::edition);
+  if (const auto fault = editionProgramsFault(rowEditions, settings.twinDir); !fault.empty()) {
+    throw UsageError{fault};
+  }
   return settings;
 }
 

@@ -57,7 +57,8 @@ int runCommand(int argc, const char* const* argv, std::ostream& out, std::ostrea
       ->envname("VANTREL_TWIN_DIR")
       ->check(aFileName());
 
-  app.add_subcommand("list", "The editions and references, one a line: name, family, design, edition file");
+  ListOptions listOptions;
+  addListCommand(app, listOptions);
 
   PressOptions pressOptions;
   addPressCommand(app, pressOptions);
@@ -82,7 +83,7 @@ int runCommand(int argc, const char* const* argv, std::ostream& out, std::ostrea
   const std::filesystem::path twins = twinDir.empty() ? defaultTwinDir() : std::filesystem::path(twinDir);
   try {
     if (app.got_subcommand("list")) {
-      return listCommand(out);
+      return listCommand(listOptions, out);
     }
     if (app.got_subcommand("press")) {
       return pressCommand(pressOptions, twins, out, err);

@@ -3,14 +3,29 @@
 #include <algorithm>
 #include <array>
 #include <ostream>
-#include <string>
+#include <utility>
 
+#include <CLI/CLI.hpp>
+
+#include "suite/cli/usage.h"
 #include "suite/editions/editions.h"
 
 namespace suite {
 
-int listCommand(std::ostream& out) {
-  const auto all = knownEditions().all();
+CLI::App* addListCommand(CLI::App& app, ListOptions& options) {
+  auto* command = app.add_subcommand(
+      "list", "The editions and references, one a line: name, family, design, edition file");
+  addEditionFileOption(*command, options.editionFiles,
+                       "Also list the edition this file describes (repeatable), after the known ones");
+  return command;
+}
+
+int listCommand(const ListOptions& options, std::ostream& out) {
+  const auto known = knownEditions().all();
+  std::vector<Edition> all(known.begin(), known.end());
+  for (auto& edition : addedEditions(options.editionFiles)) {
+    all.push_back(std::move(edition));
+  }
   std::array<std::size_t, 3> widths{};
   for (const auto& edition : all) {
     widths[0] = std::max(widths[0], edition.name.size());

@@ -1,6 +1,7 @@
 #include "suite/cli/press_command.h"
 
 #include <ostream>
+#include <utility>
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
@@ -12,46 +13,15 @@
 
 namespace suite {
 
-CLI::App* addPressCommand(CLI::App& app, PressOptions& options) {
-  auto* command = app.add_subcommand(
-      "press",
-      "Press one button of a fresh headless EDITION; print the list box's lines, then each message box text");
-  command->add_option("EDITION", options.edition, "Edition, as `vantrel list` names it")->required();
-  command
-      ->add_option("BUTTON", options.button,
-                   "create: \"bCreateTree (100 Entries)\"; bench: "
-                   "\"bBenchCreate (1 Mio Calls)\"")
-      ->required()
-      ->check(CLI::IsMember({"create", "bench"}));
-  command->add_flag("--json", options.json,
-                    "Print one JSON object: {\"edition\", \"button\", \"lines\", \"messages\"}");
-  command->add_option("--timeout", options.timeout, "Seconds the press may take")
-      ->type_name("S")
-      ->check(aNumber())
-      ->capture_default_str();
-  return command;
+namespace {
+
+bool isButton(const std::string& word) {
+  return word == "create" || word == "bench";
 }
 
-int pressCommand(const PressOptions& options, const std::filesystem::path& twinDir, std::ostream& out,
-                 std::ostream& err) {
-  const auto timeout = parseTimeout(options.timeout);
-  const auto edition = requireEdition(options.edition);
-  const auto control = options.button == "create" ? edition.createButton : edition.benchButton;
-  if (control.empty()) {
-    throw UsageError{edition.name + " has no " + options.button + " button"};
-  }
-  const auto outcome = press({.twin = edition.programPath(twinDir),
-                              .button = control,
-                              .listBox = edition.listBox,
-                              .timeout = timeout,
-                              .environment = edition.environment,
-                              .arguments = edition.arguments});
-  if (const auto* failure = std::get_if<PressFailure>(&outcome)) {
-    err << "vantrel: " << edition.name << ": " << failure->cause << "\n";
-    return kExitFailure;
-  }
-  const auto& result = std::get<PressResult>(outcome);
-  if (options.json) {
+void printPress(const Edition& edition, const std::string& control, const PressResult& result, bool json,
+                std::ostream& out) {
+  if (json) {
     nlohmann::json lines = nlohmann::json::array();
     for (const auto& line : result.lines) {
       lines.push_back(latin1ToUtf8(line));
@@ -63,7 +33,7 @@ int pressCommand(const PressOptions& options, const std::filesystem::path& twinD
     out << dumpJson(
                {{"edition", edition.name}, {"button", control}, {"lines", lines}, {"messages", messages}})
         << "\n";
-    return 0;
+    return;
   }
   for (const auto& line : result.lines) {
     out << line << "\n";
@@ -75,7 +45,88 @@ int pressCommand(const PressOptions& options, const std::filesystem::path& twinD
       out << "\n";
     }
   }
-  return 0;
+}
+
+}  // namespace
+
+CLI::App* addPressCommand(CLI::App& app, PressOptions& options) {
+  auto* command = app.add_subcommand(
+      "press",
+      "Press one button of a fresh headless EDITION; print the list box's lines, then each message box text");
+  command->footer(
+      "EDITION may be left out when --edition-file names the editions to press. With more than one\n"
+      "edition, each is pressed in its own twin in turn; its text follows a line \"==> EDITION <==\", or\n"
+      "with --json each object is a line of its own.");
+  command->add_option("EDITION", options.edition, "Edition, as `vantrel list` names it");
+  command
+      ->add_option("BUTTON", options.button,
+                   "create: \"bCreateTree (100 Entries)\"; bench: "
+                   "\"bBenchCreate (1 Mio Calls)\"")
+      ->check(CLI::IsMember({"create", "bench"}));
+  command->add_flag("--json", options.json,
+                    "Print one JSON object per edition: {\"edition\", \"button\", \"lines\", \"messages\"}");
+  command->add_option("--timeout", options.timeout, "Seconds the press may take")
+      ->type_name("S")
+      ->check(aNumber())
+      ->capture_default_str();
+  addEditionFileOption(*command, options.editionFiles,
+                       "Also press the edition this file describes (repeatable), after EDITION");
+  return command;
+}
+
+int pressCommand(const PressOptions& options, const std::filesystem::path& twinDir, std::ostream& out,
+                 std::ostream& err) {
+  // "press bench --edition-file mine.toml": the one word given is the button.
+  auto name = options.edition;
+  auto button = options.button;
+  if (button.empty()) {
+    button = std::exchange(name, std::string());
+  }
+  if (!isButton(button)) {
+    throw UsageError{"BUTTON is required: create or bench"};
+  }
+  const auto timeout = parseTimeout(options.timeout);
+  std::vector<Edition> pressed;
+  if (!name.empty()) {
+    pressed.push_back(requireEdition(name));
+  }
+  for (auto& edition : addedEditions(options.editionFiles)) {
+    pressed.push_back(std::move(edition));
+  }
+  if (pressed.empty()) {
+    throw UsageError{"EDITION is required, or --edition-file FILE"};
+  }
+  for (const auto& edition : pressed) {
+    if ((button == "create" ? edition.createButton : edition.benchButton).empty()) {
+      throw UsageError{edition.name + " has no " + button + " button"};
+    }
+  }
+  if (const auto fault = editionProgramsFault(pressed, twinDir); !fault.empty()) {
+    throw UsageError{fault};
+  }
+
+  int status = 0;
+  for (const auto& edition : pressed) {
+    if (pressed.size() > 1 && !options.json) {
+      out << (&edition == &pressed.front() ? "" : "\n") << "==> " << edition.name << " <==\n";
+    }
+    const auto& control = button == "create" ? edition.createButton : edition.benchButton;
+    const auto outcome = press({.twin = edition.programPath(twinDir),
+                                .button = control,
+                                .listBox = edition.listBox,
+                                .timeout = timeout,
+                                .environment = edition.environment,
+                                .arguments = edition.arguments});
+    if (const auto* failure = std::get_if<PressFailure>(&outcome)) {
+      // What was printed before it first, so that a terminal shows the cause in its place.
+      out.flush();
+      err << "vantrel: " << edition.name << ": " << failure->cause << "\n";
+      status = kExitFailure;
+      continue;
+    }
+    printPress(edition, control, std::get<PressResult>(outcome), options.json, out);
+  }
+  return status;
 }
 
 }  // namespace suite

@@ -1,9 +1,11 @@
-// `vantrel press EDITION BUTTON`: one button of a fresh headless twin, and what it shows.
+// `vantrel press [EDITION] BUTTON`: one button of a fresh headless twin, and what it shows; of each
+// edition of --edition-file too.
 #pragma once
 
 #include <filesystem>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "suite/cli/usage.h"
 
@@ -14,8 +16,10 @@ class App;
 namespace suite {
 
 struct PressOptions {
+  // As given: with only one word, that word is in `edition` and is the button.
   std::string edition;
   std::string button;
+  std::vector<std::string> editionFiles;  // --edition-file, each an edition pressed after EDITION
   bool json = false;
   std::string timeout = kDefaultTimeout;
 };

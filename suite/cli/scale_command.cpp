@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <ostream>
+#include <utility>
 
 #include <CLI/CLI.hpp>
 
@@ -30,6 +31,10 @@ CLI::App* addScaleCommand(CLI::App& app, ScaleOptions& options) {
   auto* command = app.add_subcommand(
       "scale", "Cost per entry of construction, a missed search and destruction against the tree's budget");
   command->add_option("EDITION", options.editions, "Editions to measure (default: all)");
+  addEditionFileOption(
+      *command, options.editionFiles,
+      "Also measure the edition this file describes (repeatable), after the editions named, from its "
+      "EDITION-bench program in --bench-dir");
   command
       ->add_option("--bench-dir", options.benchDir,
                    "Folder of the EDITION-bench programs (default: bench/ in the twins' folder)")
@@ -78,10 +83,22 @@ int scaleCommand(const ScaleOptions& options, const std::filesystem::path& twinD
       settings.editions.push_back(edition);
     }
   }
+  for (auto& edition : addedEditions(options.editionFiles)) {
+    settings.editions.push_back(std::move(edition));
+  }
   settings.benchDir = options.benchDir.empty() ? twinDir / "bench" : std::filesystem::path(options.benchDir);
   std::error_code error;
   if (!options.benchDir.empty() && !std::filesystem::is_directory(settings.benchDir, error)) {
     throw UsageError{"--bench-dir: " + options.benchDir + " is not a folder"};
+  }
+  // The installed editions' programs are installed with them; an added edition's is its user's to give,
+  // and is looked for before the first of the many processes rather than failing at each of its own.
+  for (const auto& edition : settings.editions) {
+    const auto fault = edition.added ? programFault(microbenchmarkProgram(settings.benchDir, edition)) : "";
+    if (!fault.empty()) {
+      throw UsageError{edition.source.string() + ": microbenchmark: " + fault +
+                       " (give its folder with --bench-dir)"};
+    }
   }
   settings.timeout = parseTimeout(options.timeout);
   if (!options.minTime.empty()) {

@@ -1,5 +1,5 @@
 // `vantrel scale [EDITION...]`: the cost per entry against the tree's budget, from each edition's
-// microbenchmark program.
+// microbenchmark program; of each edition of --edition-file too.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +18,7 @@ namespace suite {
 
 struct ScaleOptions {
   std::vector<std::string> editions;
+  std::vector<std::string> editionFiles;  // --edition-file, each an edition measured after those named
   std::string benchDir;
   std::string minTime;
   std::string repetitions = "1";

@@ -37,6 +37,14 @@ Edition requireEdition(const std::string& name) {
   return *edition;
 }
 
+CLI::Option* addEditionFileOption(CLI::App& command, std::vector<std::string>& files,
+                                  const std::string& help) {
+  return command.add_option("--edition-file", files, help)
+      ->type_name("FILE")
+      ->allow_extra_args(false)
+      ->check(notAnOption());
+}
+
 const CLI::Validator& notAnOption() {
   static const CLI::Validator validator(
       [](std::string& value) -> std::string {

@@ -5,11 +5,13 @@
 #include <chrono>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "suite/editions/editions.h"
 
 namespace CLI {
 class App;
+class Option;
 class Validator;
 }  // namespace CLI
 
@@ -36,6 +38,11 @@ std::chrono::milliseconds parseTimeout(const std::string& text);
 
 // The edition of that name; an unknown one is a UsageError naming the known ones.
 Edition requireEdition(const std::string& name);
+
+// --edition-file FILE on `command`, repeatable, read into `files`: the editions those files describe, for
+// this command only (read with addedEditions).
+CLI::Option* addEditionFileOption(CLI::App& command, std::vector<std::string>& files,
+                                  const std::string& help);
 
 // A value that looks like an option is one the user forgot, and the option took the next flag instead.
 const CLI::Validator& notAnOption();

@@ -1,8 +1,12 @@
 #include "suite/editions/editions.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <numeric>
 #include <system_error>
 
@@ -119,6 +123,50 @@ std::optional<Edition> floorReference() {
 
 std::span<const Edition> editions() {
   return known().editions;
+}
+
+std::vector<Edition> addedEditions(std::span<const std::string> files) {
+  // A table of their own, so that a name given twice is refused as in a folder of edition files.
+  EditionTable added;
+  std::vector<Edition> out;
+  for (const auto& file : files) {
+    const auto& edition = added.addFile(file, true);
+    if (const auto* known = knownEditions().find(edition.name)) {
+      throw EditionFileError(file + ": name: \"" + edition.name + "\" is also " + known->source.string() +
+                             "'s");
+    }
+    out.push_back(edition);
+  }
+  return out;
+}
+
+std::string programFault(const std::filesystem::path& program) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(program, error)) {
+    return "no program " + program.string();
+  }
+  if (::access(program.c_str(), X_OK) != 0) {
+    return program.string() + ": " + std::strerror(errno);
+  }
+  return {};
+}
+
+std::string editionProgramsFault(std::span<const Edition> editions, const std::filesystem::path& twinDir) {
+  std::error_code error;
+  const bool inTwinDir =
+      std::ranges::any_of(editions, [](const Edition& edition) { return edition.program.is_relative(); });
+  if (inTwinDir && !std::filesystem::is_directory(twinDir, error)) {
+    return "the twins' folder " + twinDir.string() +
+           " is not a folder (give it with --twin-dir or VANTREL_TWIN_DIR)";
+  }
+  for (const auto& edition : editions) {
+    const auto fault = programFault(edition.programPath(twinDir));
+    if (!fault.empty()) {
+      return (edition.source.empty() ? edition.name : edition.source.string()) + ": " +
+             (edition.source.empty() || edition.program.is_relative() ? "twin" : "program") + ": " + fault;
+    }
+  }
+  return {};
 }
 
 bool isReferenceOf(const Edition& reference, const Edition& edition) {

@@ -118,6 +118,18 @@ std::filesystem::path installedEditionFolder();
 // A bad file throws EditionFileError, at each call.
 const EditionTable& knownEditions();
 
+// The editions of the edition files given to one command (--edition-file), in their order and marked
+// `added`. A bad file, a name given twice or the name of an edition the runner knows throws
+// EditionFileError naming the file.
+std::vector<Edition> addedEditions(std::span<const std::string> files);
+
+// Why `program` cannot be started: "no program PATH", or PATH and the system's reason; empty when it can.
+std::string programFault(const std::filesystem::path& program);
+
+// Why the program of one of `editions` cannot be started from the twin folder `twinDir`, in one line
+// naming the edition file and its key ("FILE: twin: no program PATH"); empty when every one can.
+std::string editionProgramsFault(std::span<const Edition> editions, const std::filesystem::path& twinDir);
+
 // Whether `reference` is the reference of `edition` ("reference-EDITION"), whatever allocator either runs.
 bool isReferenceOf(const Edition& reference, const Edition& edition);
 

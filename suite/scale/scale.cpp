@@ -85,6 +85,10 @@ void runBenchmarkProcess(const ScaleSettings& settings, const std::filesystem::p
 
 }  // namespace
 
+std::filesystem::path microbenchmarkProgram(const std::filesystem::path& benchDir, const Edition& edition) {
+  return benchDir / (edition.name + "-bench");
+}
+
 std::string benchmarkName(ScalePhase phase, long budget) {
   return std::string(scalePhaseInfo(phase).benchmark) + "/" + std::to_string(budget);
 }
@@ -130,7 +134,7 @@ ScaleResult runScale(const ScaleSettings& settings, const ScaleObserver& onProgr
   for (const long budget : kScaleBudgets) {
     for (const auto& phase : kPhases) {
       for (std::size_t e = 0; e < settings.editions.size(); ++e) {
-        const auto program = settings.benchDir / (std::string(settings.editions[e].name) + "-bench");
+        const auto program = microbenchmarkProgram(settings.benchDir, settings.editions[e]);
         if (onProgress) {
           onProgress(result.points.size(), total,
                      std::string(settings.editions[e].name) + " " + benchmarkName(phase.phase, budget));

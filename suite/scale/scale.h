@@ -44,6 +44,9 @@ struct ScaleSettings {
   std::size_t repetitions = 1;
 };
 
+// The microbenchmark program of `edition`: EDITION-bench in `benchDir`.
+std::filesystem::path microbenchmarkProgram(const std::filesystem::path& benchDir, const Edition& edition);
+
 // One benchmark at one budget, from its own process.
 struct ScalePoint {
   std::size_t edition = 0;  // index into ScaleSettings::editions

@@ -201,9 +201,11 @@ TEST(CommandLine, PressOfAFailingTwinIsStatusOne) {
   const auto crashed = run({"--twin-dir", dir.path().string(), "press", "ostra-oop", "bench"});
   EXPECT_EQ(crashed.status, kExitFailure);
   EXPECT_TRUE(crashed.err.starts_with("vantrel: ostra-oop: killed by signal 11")) << crashed.err;
+  // A twin that is not there is bad input, found before the press, as bench finds it.
   const auto missing = run({"--twin-dir", (dir.path() / "none").string(), "press", "ostra-plain", "bench"});
-  EXPECT_EQ(missing.status, kExitFailure);
-  EXPECT_NE(missing.err.find("No such file or directory"), std::string::npos) << missing.err;
+  EXPECT_EQ(missing.status, kExitUsage);
+  EXPECT_EQ(missing.err, "vantrel: the twins' folder " + (dir.path() / "none").string() +
+                             " is not a folder (give it with --twin-dir or VANTREL_TWIN_DIR)\n");
 }
 
 TEST(CommandLine, BenchReportsEachFailedRunWithItsCauseAndWritesTheExports) {
@@ -448,38 +450,208 @@ TEST(EditionFiles, AddedEditionsRunAfterTheNamedWithARatioToTheFirst) {
   EXPECT_EQ(exported["ratios"][0]["kind"], "added");
 }
 
-// A bad edition file, or one whose name is taken, stops the bench before any run with one line naming
-// the file.
-TEST(EditionFiles, ABadFileStopsTheBenchBeforeAnyRun) {
+// An edition file for an installed-style twin of that name below the twin folder, which is not there.
+std::filesystem::path lostEdition(const FakeTwinDir& dir) {
+  const auto file = dir.path() / "lost.toml";
+  std::ofstream(file) << "name = \"lost\"\nfamily = \"lost\"\ndesign = \"oop\"\ntwin = \"lost\"\n"
+                      << "report = \"plain\"\nlist_box = \"ListBox1\"\n[buttons]\nbench = \"bBenchCreate\"\n";
+  return file;
+}
+
+// A command that takes edition files, as bench does.
+struct EditionFileCommand {
+  const char* name;
+  // The command line before its --edition-file options, with the twins (and microbenchmarks) in `twins`.
+  std::vector<std::string> (*arguments)(const std::filesystem::path& twins);
+  // Its line for an added edition whose program is not in `twins`; empty when it starts no program.
+  std::string (*missingProgram)(const std::filesystem::path& file, const std::filesystem::path& twins);
+};
+
+void PrintTo(const EditionFileCommand& c, std::ostream* out) {
+  *out << c.name;
+}
+
+std::string missingTwin(const std::filesystem::path& file, const std::filesystem::path& twins) {
+  return file.string() + ": twin: no program " + (twins / "lost").string();
+}
+
+class EditionFileFaults : public ::testing::TestWithParam<EditionFileCommand> {};
+
+// A bad edition file, a name given twice or taken, or an added edition without its program stops the
+// command before any run with bench's one line naming the file.
+TEST_P(EditionFileFaults, StopTheCommandBeforeAnyRunWithOneLineNamingTheFile) {
   FakeTwinDir dir;
   dir.addScript("ostra-oop", "touch \"$0.ran\"\nexit 1\n");
+  dir.addScript("ostra-oop-bench", "touch \"$0.ran\"\nexit 1\n");
   dir.add("mine", Behaviour::shows(kPlainReport));
+  dir.add("theirs", Behaviour::shows(kPlainReport));
   const auto mine = addedEdition(dir, "mine", "arena");
-  const auto taken = addedEdition(dir, "ostra-oop", "oop");
   std::ofstream(mine, std::ios::app) << "entries = 0\n";
+  const auto taken = addedEdition(dir, "ostra-oop", "oop");
+  const auto theirs = addedEdition(dir, "theirs", "oop");
+  const auto again = dir.path() / "theirs-again.toml";
+  std::filesystem::copy_file(theirs, again);
+  const auto lost = lostEdition(dir);
   struct Case {
-    std::filesystem::path file;
+    std::vector<std::filesystem::path> files;
     std::string message;
   };
   const Case cases[] = {
-      {mine, mine.string() + ": buttons.entries: unknown key (expected one of create, bench)"},
-      {taken, taken.string() + ": name: \"ostra-oop\" is also " +
-                  (installedEditionFolder() / "ostra-oop.toml").string() + "'s"},
+      {{mine}, mine.string() + ": buttons.entries: unknown key (expected one of create, bench)"},
+      {{taken},
+       taken.string() + ": name: \"ostra-oop\" is also " +
+           (installedEditionFolder() / "ostra-oop.toml").string() + "'s"},
+      {{theirs, again}, again.string() + ": name: \"theirs\" is also " + theirs.string() + "'s"},
+      {{lost}, GetParam().missingProgram(lost, dir.path())},
   };
   for (const auto& c : cases) {
-    const auto outcome = run({"--twin-dir", dir.path().string(), "bench", "ostra-oop", "--edition-file",
-                              c.file.string(), "--runs", "1", "--warmup", "0"});
-    EXPECT_EQ(outcome.status, kExitUsage);
+    auto arguments = GetParam().arguments(dir.path());
+    for (const auto& file : c.files) {
+      arguments.insert(arguments.end(), {"--edition-file", file.string()});
+    }
+    const auto outcome = run(arguments);
+    if (c.message.empty()) {
+      EXPECT_EQ(outcome.status, 0) << outcome.err;
+      continue;
+    }
+    EXPECT_EQ(outcome.status, kExitUsage) << c.message;
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(outcome.err, "vantrel: " + c.message + "\n");
   }
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "ostra-oop.ran"));
-  std::filesystem::create_directory(dir.path() / "none");
-  const auto missing =
-      run({"--twin-dir", (dir.path() / "none").string(), "bench", "ostra-oop", "--runs", "1"});
-  EXPECT_EQ(missing.status, kExitUsage);
-  EXPECT_EQ(missing.err, "vantrel: " + (installedEditionFolder() / "ostra-oop.toml").string() +
-                             ": twin: no program " + (dir.path() / "none" / "ostra-oop").string() + "\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "ostra-oop-bench.ran"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, EditionFileFaults,
+    ::testing::Values(
+        EditionFileCommand{"bench",
+                           [](const std::filesystem::path& twins) {
+                             return std::vector<std::string>{
+                                 "--twin-dir", twins.string(), "bench", "ostra-oop", "--runs",
+                                 "1",          "--warmup",     "0"};
+                           },
+                           missingTwin},
+        EditionFileCommand{
+            "press",
+            [](const std::filesystem::path& twins) {
+              return std::vector<std::string>{"--twin-dir", twins.string(), "press", "ostra-oop", "bench"};
+            },
+            missingTwin},
+        EditionFileCommand{"scale",
+                           [](const std::filesystem::path& twins) {
+                             return std::vector<std::string>{"--twin-dir", twins.string(), "scale",
+                                                             "ostra-oop",  "--bench-dir",  twins.string()};
+                           },
+                           [](const std::filesystem::path& file, const std::filesystem::path& twins) {
+                             return file.string() + ": microbenchmark: no program " +
+                                    (twins / "lost-bench").string() + " (give its folder with --bench-dir)";
+                           }},
+        EditionFileCommand{
+            "list",
+            [](const std::filesystem::path& twins) {
+              return std::vector<std::string>{"--twin-dir", twins.string(), "list"};
+            },
+            [](const std::filesystem::path&, const std::filesystem::path&) { return std::string(); }}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// The commands that start twins look for every one before the first, installed or added alike.
+TEST(EditionFiles, AMissingTwinStopsBenchAndPressBeforeAnyRun) {
+  FakeTwinDir dir;
+  dir.add("mine", Behaviour::shows(kPlainReport, "touch \"$0.ran\""));
+  const auto mine = addedEdition(dir, "mine", "arena").string();
+  const auto none = dir.path() / "none";
+  std::filesystem::create_directory(none);
+  const auto message = "vantrel: " + (installedEditionFolder() / "ostra-oop.toml").string() +
+                       ": twin: no program " + (none / "ostra-oop").string() + "\n";
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{"bench", "ostra-oop", "--runs", "1"}, {"press", "ostra-oop", "bench"}}) {
+    auto arguments = command;
+    arguments.insert(arguments.begin(), {"--twin-dir", none.string()});
+    arguments.insert(arguments.end(), {"--edition-file", mine});
+    const auto outcome = run(arguments);
+    EXPECT_EQ(outcome.status, kExitUsage) << command[0];
+    EXPECT_EQ(outcome.err, message) << command[0];
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "mine.ran"));
+}
+
+// The editions of --edition-file are pressed after EDITION, each in its own twin; with more than one, each
+// text under its name, or each JSON object on a line of its own. A failed press does not stop the next.
+TEST(EditionFiles, PressPressesEachAfterTheNamedOne) {
+  FakeTwinDir dir;
+  dir.add("ostra-oop", Behaviour::shows(kReport));
+  dir.add("mine", Behaviour::shows(kPlainReport));
+  dir.add("broken", Behaviour::pressDoes("kill -SEGV $$"));
+  const auto mine = addedEdition(dir, "mine", "arena").string();
+  const auto broken = addedEdition(dir, "broken", "oop").string();
+  const std::string twins = dir.path().string();
+
+  const auto alone = run({"--twin-dir", twins, "press", "bench", "--edition-file", mine});
+  EXPECT_EQ(alone.status, 0) << alone.err;
+  EXPECT_EQ(alone.out, "Search a: C:\\a\n" + kPlainReport);
+
+  const auto both = run({"--twin-dir", twins, "press", "ostra-oop", "bench", "--edition-file", mine});
+  EXPECT_EQ(both.status, 0) << both.err;
+  EXPECT_EQ(both.out, "==> ostra-oop <==\nSearch a: C:\\a\n" + kReport + "\n==> mine <==\nSearch a: C:\\a\n" +
+                          kPlainReport);
+
+  const auto json = run(
+      {"--twin-dir", twins, "press", "bench", "--json", "--edition-file", broken, "--edition-file", mine});
+  EXPECT_EQ(json.status, kExitFailure);
+  EXPECT_TRUE(json.err.starts_with("vantrel: broken: killed by signal 11")) << json.err;
+  EXPECT_EQ(nlohmann::json::parse(json.out), (nlohmann::json{{"edition", "mine"},
+                                                             {"button", "bBenchCreate"},
+                                                             {"lines", {"Search a: C:\\a"}},
+                                                             {"messages", {kPlainReport}}}));
+
+  const auto noCreate = run({"--twin-dir", twins, "press", "create", "--edition-file", mine});
+  EXPECT_EQ(noCreate.status, kExitUsage);
+  EXPECT_EQ(noCreate.err, "vantrel: mine has no create button\n");
+  const auto nothing = run({"--twin-dir", twins, "press", "bench"});
+  EXPECT_EQ(nothing.status, kExitUsage);
+  EXPECT_EQ(nothing.err, "vantrel: EDITION is required, or --edition-file FILE\n");
+}
+
+// Scale measures an added edition by its EDITION-bench program, after the editions named: here the
+// Python example's, from a stand-in that reports its budget's entries.
+TEST(EditionFiles, ScaleMeasuresTheEditionOfAnExampleFile) {
+  FakeTwinDir dir;
+  const std::string microbenchmark =
+      "name=${1#--benchmark_filter=^}; name=${name%\\$}\n"
+      "printf '{\"benchmarks\": [{\"name\": \"%s\", \"entries\": %s, \"ns_per_entry\": 5}]}\\n' "
+      "\"$name\" \"${name#*/}\"\n";
+  dir.addScript("ostra-plain-bench", microbenchmark);
+  dir.addScript("python-bench", microbenchmark);
+  const auto json = dir.path() / "scale.json";
+  const auto outcome =
+      run({"scale", "ostra-plain", "--bench-dir", dir.path().string(), "--quiet", "--export-json",
+           json.string(), "--edition-file", VANTREL_SOURCE_DIR "/examples/editions/python/edition.toml"});
+  EXPECT_EQ(outcome.status, 0) << outcome.err << outcome.out;
+  const auto exported = readJson(json);
+  ASSERT_EQ(exported["editions"].size(), 2u);
+  EXPECT_EQ(exported["editions"][0]["edition"], "ostra-plain");
+  EXPECT_EQ(exported["editions"][1]["edition"], "python");
+  EXPECT_EQ(exported["editions"][1]["design"], "oop");
+  for (const auto& [phase, points] : exported["editions"][1]["phases"].items()) {
+    ASSERT_EQ(points.size(), 4u) << phase;
+    for (const auto& point : points) {
+      EXPECT_EQ(point["ok"], true) << phase << " " << point["error"];
+      EXPECT_EQ(point["entries"], point["budget"]) << phase;
+    }
+  }
+}
+
+// list shows the editions of --edition-file after those it knows, with their files.
+TEST(EditionFiles, ListShowsEachAfterTheKnownOnes) {
+  FakeTwinDir dir;
+  dir.add("mine", Behaviour::shows(kPlainReport));
+  const auto mine = addedEdition(dir, "mine", "arena");
+  const auto outcome = run({"list", "--edition-file", mine.string()});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_TRUE(outcome.out.ends_with("reference-floor.toml\nmine                    mine       arena  " +
+                                    mine.string() + "\n"))
+      << outcome.out;
 }
 
 TEST(Baseline, ARegressionIsToldAndFailsTheRunWhenAsked) {
