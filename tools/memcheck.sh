@@ -3,8 +3,8 @@
 # list box and a bench press. Passes when valgrind finds no error and nothing definitely or indirectly
 # lost; prints each twin's error and leak summary.
 #
-# Usage: tools/memcheck.sh [BUILD_DIR [EDITION...]]   (default build/release and every edition;
-#        `make memcheck` builds it first)
+# Usage: tools/memcheck.sh [BUILD_DIR [EDITION...]]   (default build/release, every edition and the
+#        example edition the build makes, modern-cpp; `make memcheck` builds it first)
 set -euo pipefail
 
 build=${1:-build/release}
@@ -21,13 +21,21 @@ controls() {
   esac
 }
 
+# The example edition that the build makes (examples/editions/modern-cpp), its twin under examples/. The
+# Python example is left out: its twin is the interpreter, not a program of this build.
+example=modern-cpp
+
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 failed=0
 editions=("$@")
-[ ${#editions[@]} -gt 0 ] || mapfile -t editions < <("$build/bin/vantrel" list | awk '$2 != "reference" {print $1}')
+if [ ${#editions[@]} -eq 0 ]; then
+  mapfile -t editions < <("$build/bin/vantrel" list | awk '$2 != "reference" {print $1}')
+  editions+=("$example")
+fi
 for edition in "${editions[@]}"; do
   twin="$build/libexec/vantrel/$edition"
+  [ "$edition" != "$example" ] || twin="$build/libexec/vantrel/examples/$edition"
   [ -x "$twin" ] || { echo "$edition: not built"; failed=1; continue; }
   read -r create bench list <<<"$(controls "$edition")"
   status=0

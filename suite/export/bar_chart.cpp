@@ -97,13 +97,9 @@ std::string ratioPanel(const BenchResult& result, const std::vector<RatioPair>& 
       svg += line(x - 4, y(ratio.interval->low), x + 4, y(ratio.interval->low), stroke);
       svg += line(x - 4, y(ratio.interval->high), x + 4, y(ratio.interval->high), stroke);
     }
-    std::string title = ratioLabel(result, pairs[point.pair]) + " " +
-                        std::string(metricInfo(kComparedMetrics[point.metric]).label) + ": " +
-                        ratioText(ratio.median);
-    if (ratio.interval) {
-      title += ' ';
-      title += intervalText(ratio.interval->low, ratio.interval->high, ratioText);
-    }
+    const std::string title = ratioLabel(result, pairs[point.pair]) + " " +
+                              std::string(metricInfo(kComparedMetrics[point.metric]).label) + ": " +
+                              ratioWithInterval(ratio);
     svg += "<circle cx=\"" + number(x) + "\" cy=\"" + number(y(ratio.median)) + "\" r=\"4\" fill=\"" +
            colour + "\"><title>" + escaped(title) + "</title></circle>\n";
   }

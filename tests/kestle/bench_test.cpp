@@ -93,7 +93,7 @@ TEST(KestleBench, BenchCreateWritesFortySearchLinesAndReportsFourTimes) {
   const std::time_t second = 1700001000;
   std::vector<std::string> expected;
   {
-    DialogSession model;
+    support::DialogSession model;
     CVantrelDlgPeer peer(model.Dialog());
     const calendar::Freeze frozen(second);
     peer.FillTree(100000);
@@ -106,7 +106,7 @@ TEST(KestleBench, BenchCreateWritesFortySearchLinesAndReportsFourTimes) {
       expected.insert(expected.end(), pass.begin(), pass.end());
     }
   }
-  DialogSession session("press 1006\ndismiss\nread 1003\nclose\n");
+  support::DialogSession session("press 1006\ndismiss\nread 1003\nclose\n");
   CVantrelDlgPeer peer(session.Dialog());
   session.Dialog().AddLine("a line from before");
   const calendar::Freeze frozen(second);
@@ -126,7 +126,7 @@ TEST(KestleBench, BenchCreateWritesFortySearchLinesAndReportsFourTimes) {
 
 // Found or not, each search gives its line; a name not in the tree the label alone.
 TEST(KestleBench, SearchLinesOfAMissingNameAreTheLabelAlone) {
-  DialogSession session("dismiss\n");
+  support::DialogSession session("dismiss\n");
   CVantrelDlgPeer peer(session.Dialog());
   // A second whose tree lacks "axve".
   std::time_t second = 1700002000;
@@ -156,7 +156,8 @@ TEST(KestleBench, SearchLinesOfAMissingNameAreTheLabelAlone) {
 // A press of "bCreateTree (100 Entries)" after a run replaces its lines; each press empties the list box
 // first, so two presses give two independent listings.
 TEST(KestleBench, CreateTreeListsAFreshTreeEachTime) {
-  DialogSession session("press 1006\ndismiss\npress 1005\nread 1003\npress 1005\nread 1003\nclose\n");
+  support::DialogSession session(
+      "press 1006\ndismiss\npress 1005\nread 1003\npress 1005\nread 1003\nclose\n");
   const calendar::Freeze frozen(1700003000);
   session.Run();
   const std::vector<nlohmann::json> reads = session.Replies("read");
@@ -168,7 +169,7 @@ TEST(KestleBench, CreateTreeListsAFreshTreeEachTime) {
 }
 
 TEST(KestleBench, CreateTreeLeavesNoTree) {
-  DialogSession session;
+  support::DialogSession session;
   CVantrelDlgPeer peer(session.Dialog());
   peer.OnCreateTree();
   EXPECT_EQ(peer.Root(), nullptr);

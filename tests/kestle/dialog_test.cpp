@@ -37,7 +37,7 @@ struct ControlCase {
 // Dialog units in pixels with the headless display's 6 by 13 font: x * 6 / 4 and y * 13 / 8, rounded
 // half away from zero.
 TEST(KestleDialog, LayoutFollowsTemplate102InDialogUnits) {
-  DialogSession session("controls\nclose\n");
+  support::DialogSession session("controls\nclose\n");
   session.Run();
   const std::vector<nlohmann::json> replies = session.Replies("controls");
   ASSERT_EQ(replies.size(), 1u);
@@ -71,7 +71,7 @@ TEST(KestleDialog, LayoutFollowsTemplate102InDialogUnits) {
 }
 
 TEST(KestleDialog, BindsTheListBoxAndBothButtons) {
-  DialogSession session;
+  support::DialogSession session;
   CVantrelDlgPeer peer(session.Dialog());
   EXPECT_EQ(peer.ListBox(), session.Dialog().GetDlgItem(1003));
   EXPECT_EQ(peer.CreateTreeButton(), session.Dialog().GetDlgItem(1005));
@@ -81,7 +81,7 @@ TEST(KestleDialog, BindsTheListBoxAndBothButtons) {
 }
 
 TEST(KestleDialog, LinesStayInTheOrderAdded) {
-  DialogSession session;
+  support::DialogSession session;
   for (const char* line : {"b", "a", "c", ""}) {
     session.Dialog().AddLine(line);
   }
@@ -94,7 +94,7 @@ TEST(KestleDialog, InitialisationSetsTheIconOfResource128) {
   std::ostringstream out;
   auto display = std::make_unique<RecordingDisplay>(display::makeHeadlessDisplay(in, out));
   RecordingDisplay& recording = *display;
-  DialogSession session(std::move(display));
+  support::DialogSession session(std::move(display));
   CVantrelDlgPeer peer(session.Dialog());
   ASSERT_NE(peer.Icon(), nullptr);
   EXPECT_EQ(peer.Icon(), framework::GetApplication()->LoadIcon(128));
@@ -123,7 +123,7 @@ TEST_P(KestlePaint, MinimisedDialogDrawsItsIconCentredOnTheErasedClientArea) {
   std::ostringstream out;
   auto display = std::make_unique<RecordingDisplay>(display::makeHeadlessDisplay(in, out));
   RecordingDisplay& recording = *display;
-  DialogSession session(std::move(display));
+  support::DialogSession session(std::move(display));
   recording.Minimise({GetParam().client, GetParam().client});
   RecordingPainter painter;
   recording.Paint(session.WindowHandle(), painter);
@@ -146,7 +146,7 @@ TEST(KestleDialog, NormalDialogLeavesPaintingToTheFramework) {
   std::ostringstream out;
   auto display = std::make_unique<RecordingDisplay>(display::makeHeadlessDisplay(in, out));
   RecordingDisplay& recording = *display;
-  DialogSession session(std::move(display));
+  support::DialogSession session(std::move(display));
   RecordingPainter painter;
   recording.Paint(session.WindowHandle(), painter);
   EXPECT_EQ(painter.erased, 0);
@@ -155,7 +155,7 @@ TEST(KestleDialog, NormalDialogLeavesPaintingToTheFramework) {
 
 // Each button's click reaches its handler through the message map; other ids reach neither.
 TEST(KestleDialog, MessageMapRoutesEachButtonToItsHandler) {
-  DialogSession session("dismiss\n");
+  support::DialogSession session("dismiss\n");
   CVantrelDlg& dialog = session.Dialog();
   dialog.AddLine("before");
   dialog.SendMessage(WM_COMMAND, MAKEWPARAM(1007, BN_CLICKED));
@@ -179,7 +179,7 @@ TEST(KestleDialog, MessageMapRoutesEachButtonToItsHandler) {
 TEST(KestleDialog, ClosingWithATreeHeldReleasesIt) {
   const long before = allocation::Live();
   {
-    DialogSession session("close\n");
+    support::DialogSession session("close\n");
     CVantrelDlgPeer peer(session.Dialog());
     peer.FillTree(1000);
     EXPECT_GT(allocation::Live(), before + 1000);
@@ -190,10 +190,10 @@ TEST(KestleDialog, ClosingWithATreeHeldReleasesIt) {
 
 TEST(KestleDialog, TheDialogsResultChangesNothing) {
   for (const char* script : {"close\n", ""}) {
-    DialogSession session(script);
+    support::DialogSession session(script);
     EXPECT_EQ(session.Run(), IDCANCEL) << script;
   }
-  DialogSession ok;
+  support::DialogSession ok;
   ok.Dialog().SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED));
   EXPECT_EQ(ok.Run(), IDOK);
 }
@@ -220,7 +220,7 @@ TEST(KestleDialog, StartUpRunsTheDialogModallyAndEndsWhenItCloses) {
 
 // The application's help command goes to the framework's help handler.
 TEST(KestleDialog, HelpCommandReachesTheFrameworksHelp) {
-  DialogSession session("dismiss\n");
+  support::DialogSession session("dismiss\n");
   session.Dialog().SendMessage(WM_COMMAND, MAKEWPARAM(framework::ID_HELP, 0));
   const std::vector<nlohmann::json> messages = session.Events("message");
   ASSERT_EQ(messages.size(), 1u);
@@ -243,7 +243,7 @@ TEST(KestleDialog, EachFailedAllocationOfAPressIsReportedAndTheNextPressWorks) {
     std::ostream out(&output);
     auto display = std::make_unique<RecordingDisplay>(display::makeHeadlessDisplay(in, out));
     RecordingDisplay& recording = *display;
-    DialogSession session(std::move(display));
+    support::DialogSession session(std::move(display));
     const display::Handle button = session.ControlHandle(1005);
     recording.Click(button);
     for (long nth = 1;; ++nth) {

@@ -35,7 +35,7 @@ struct SmallTree {
 };
 
 TEST(KestleEntries, ListingOfAHandBuiltTreeIsFourLinesInPreOrder) {
-  DialogSession session;
+  support::DialogSession session;
   CVantrelDlgPeer peer(session.Dialog());
   SmallTree tree;
   peer.ListTree(tree.root.get(), 1);
@@ -68,7 +68,7 @@ struct SearchCase {
 
 // C: [ dup, x (LIST) [ dup, y (LIST) [ x ] ], dup (LIST) [ z ], z ]
 TEST(KestleEntries, FindPathSearchesInPreOrder) {
-  DialogSession session;
+  support::DialogSession session;
   CVantrelDlgPeer peer(session.Dialog());
   std::unique_ptr<CListEntry> root(new CListEntry("C:"));
   root->AddEntry("dup");
@@ -124,7 +124,7 @@ TEST(KestleEntries, GetEntryReadsChildrenByIndexAndNothingOutside) {
 
 // Both operations of a leaf show the message and abandon the command; the leaf gains nothing.
 TEST(KestleEntries, LeafRefusesChildrenWithAMessageAndASilentAbort) {
-  DialogSession session("dismiss\ndismiss\n");
+  support::DialogSession session("dismiss\ndismiss\n");
   SmallTree tree;
   EXPECT_THROW(tree.ab->AddEntry("new"), framework::SilentAbort);
   EXPECT_THROW(tree.ab->AddNode("new"), framework::SilentAbort);

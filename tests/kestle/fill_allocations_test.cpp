@@ -67,7 +67,7 @@ TEST_P(KestleFillAllocations, AreThoseTheDesignPrescribesAndAllAreReleased) {
   const support::AllocationTally prescribed =
       Prescribed(FillModel(static_cast<unsigned>(kSecond), budget).listing);
 
-  DialogSession session;
+  support::DialogSession session;
   CVantrelDlgPeer peer(session.Dialog());
   peer.ResetRoot();
   const long live = allocation::Live();

@@ -42,7 +42,7 @@ QPushButton* Button(QWidget& window, const QString& text) {
 }
 
 TEST(KestleQtDialog, LaysOutTemplate102InTheFontsUnitsShowsIcon128AndEndsOnEscape) {
-  DialogSession session(display::makeQtDisplay());
+  support::DialogSession session(display::makeQtDisplay());
   display::Font font;
   font.name = "MS Shell Dlg";
   font.height = -11;

@@ -26,7 +26,7 @@ int CountBelow(CSingleEntry* entry) {
   }
 }
 
-std::vector<std::string> Listing(DialogSession& session, CVantrelDlgPeer& peer) {
+std::vector<std::string> Listing(support::DialogSession& session, CVantrelDlgPeer& peer) {
   peer.ListTree(peer.Root(), 1);
   std::vector<std::string> lines = session.ListLines();
   SendMessageA(peer.ListBox(), LB_RESETCONTENT, 0, 0);
@@ -39,7 +39,7 @@ class KestleFill : public testing::TestWithParam<int> {};
 // cover both ways a fill ends.
 TEST_P(KestleFill, MakesTheModelsTreeAndCountsItsBudget) {
   const int count = GetParam();
-  DialogSession session;
+  support::DialogSession session;
   CVantrelDlgPeer peer(session.Dialog());
   bool leafLast = false;
   bool listLast = false;
@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(Budgets, KestleFill, testing::Values(1, 25, 100, 1000),
                          });
 
 TEST(KestleTree, FillOfNothingMakesTheRootAlone) {
-  DialogSession session;
+  support::DialogSession session;
   CVantrelDlgPeer peer(session.Dialog());
   for (const int count : {0, -1, -100}) {
     peer.ResetRoot();
@@ -90,7 +90,7 @@ TEST(KestleTree, FillOfNothingMakesTheRootAlone) {
 }
 
 TEST(KestleTree, ExistingRootIsGrownFurther) {
-  DialogSession session;
+  support::DialogSession session;
   CVantrelDlgPeer peer(session.Dialog());
   const calendar::Freeze frozen(1700000123);
   peer.FillTree(50);
@@ -105,7 +105,7 @@ TEST(KestleTree, ExistingRootIsGrownFurther) {
 }
 
 TEST(KestleTree, FillsInTheSameSecondBuildTheSameTreeAndOthersDiffer) {
-  DialogSession session;
+  support::DialogSession session;
   CVantrelDlgPeer peer(session.Dialog());
   std::vector<std::string> listings[3];
   const std::time_t seconds[] = {1700000500, 1700000500, 1700000501};
@@ -122,7 +122,7 @@ TEST(KestleTree, FillsInTheSameSecondBuildTheSameTreeAndOthersDiffer) {
 
 // Every fill reseeds: draws made in between change nothing.
 TEST(KestleTree, EveryFillSeedsFromTheCalendarSecond) {
-  DialogSession session;
+  support::DialogSession session;
   CVantrelDlgPeer peer(session.Dialog());
   const calendar::Freeze frozen(1700000777);
   peer.FillTree(100);

@@ -46,7 +46,7 @@ class KestleDriver final : public EditionDriver {
 
  private:
   RecordingDisplay* display_ = nullptr;
-  std::optional<DialogSession> session_;
+  std::optional<support::DialogSession> session_;
   std::optional<calendar::Freeze> frozen_;
 };
 

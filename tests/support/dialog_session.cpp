@@ -7,6 +7,8 @@
 #include "framework/application.h"
 #include "system/display_connection.h"
 
+namespace support {
+
 DialogSession::DialogSession(std::string script) : SessionStreams(std::move(script)) {
   Start(display::makeHeadlessDisplay(In(), Out()));
 }
@@ -67,3 +69,5 @@ INT_PTR DialogSession::Run() {
   dialog_->DestroyWindow();
   return result;
 }
+
+}  // namespace support

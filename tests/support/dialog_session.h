@@ -13,7 +13,9 @@
 #include "kestle/dialog.h"
 #include "tests/support/session_streams.h"
 
-class DialogSession : public support::SessionStreams {
+namespace support {
+
+class DialogSession : public SessionStreams {
  public:
   // Connects the application to a headless display fed with `script`, or to `display` (which then reads
   // no script of this session), and makes the dialog's window; throws std::runtime_error when it cannot.
@@ -41,3 +43,5 @@ class DialogSession : public support::SessionStreams {
   std::unique_ptr<CVantrelDlg> dialog_;
   bool ran_ = false;
 };
+
+}  // namespace support

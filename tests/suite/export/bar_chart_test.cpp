@@ -122,5 +122,35 @@ TEST(BarChart, RatiosOnALogarithmicAxisInColoursOfTheirOwn) {
   EXPECT_NE(svg.find("Ratio (logarithmic)"), std::string::npos);
 }
 
+// A ratio's tooltip gives its interval as the summary does: with the confidence where fewer rounds than
+// the asked confidence needs leave it short of it.
+TEST(BarChart, ARatiosTooltipShowsAConfidenceThatFallsShort) {
+  struct Case {
+    std::size_t rounds;
+    const char* title;
+  };
+  for (const Case& c :
+       {Case{3, "<title>ostra-oop / ostra-plain Construction: 2.20 [2.00, 2.40] (75.0%)</title>"},
+        Case{6, "<title>ostra-oop / ostra-plain Construction: 2.50 [2.00, 3.00]</title>"}}) {
+    BenchResult result;
+    result.settings.rows = {benchRow({"ostra-oop", "ostra", "oop", ReportFormat::MinutesSeconds}),
+                            benchRow({"ostra-plain", "ostra", "plain", ReportFormat::MinutesSeconds})};
+    result.rounds = c.rounds;
+    for (std::size_t round = 0; round < c.rounds; ++round) {
+      for (std::size_t edition = 0; edition < 2; ++edition) {
+        RunRecord run;
+        run.edition = edition;
+        run.round = round;
+        // Construction 2.0, 2.2, 2.4, ... times as long in the first.
+        run.phases = {1000, edition == 0 ? 600 + 60 * round : 300, 100, 300};
+        run.wallSeconds = 1.1;
+        result.runs.push_back(run);
+      }
+    }
+    const auto svg = barChartSvg(result);
+    EXPECT_NE(svg.find(c.title), std::string::npos) << c.rounds << " rounds:\n" << svg;
+  }
+}
+
 }  // namespace
 }  // namespace suite

@@ -80,6 +80,16 @@ TEST(HtmlReport, OneSelfContainedPageWithEverySection) {
   EXPECT_EQ(html.find("<h2>Changes against the baseline</h2>"), std::string::npos);
 }
 
+// Three rounds hold the median with 75 % at the most: a ratio's tooltip says so, as the summary does.
+TEST(HtmlReport, ARatiosTooltipShowsAConfidenceThatFallsShort) {
+  auto result = smallBench();
+  result.runs.back().error.reset();
+  const auto html = htmlReport(result, {}, std::nullopt);
+  EXPECT_NE(html.find("<title>ostra-oop / ostra-plain Construction: 0.99 [0.99, 0.99] (75.0%)</title>"),
+            std::string::npos)
+      << html;
+}
+
 TEST(HtmlReport, TheChangesOfABaselineAndEditionsWithoutData) {
   auto result = smallBench();
   for (auto& run : result.runs) {
