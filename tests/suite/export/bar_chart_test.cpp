@@ -6,16 +6,12 @@
 #include <string>
 #include <utility>
 
+#include "tests/support/occurrences.h"
+
 namespace suite {
 namespace {
 
-std::size_t count(const std::string& text, const std::string& part) {
-  std::size_t found = 0;
-  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-    ++found;
-  }
-  return found;
-}
+using testing::occurrences;
 
 TEST(BarChart, ABarWithWhiskersPerEditionAndPhaseAndLabelledAxes) {
   BenchResult result;
@@ -38,8 +34,8 @@ TEST(BarChart, ABarWithWhiskersPerEditionAndPhaseAndLabelledAxes) {
   EXPECT_TRUE(svg.starts_with("<?xml")) << svg;
   EXPECT_TRUE(svg.ends_with("</svg>\n"));
   // Five groups of two bars, each bar with its whisker and two caps.
-  EXPECT_EQ(count(svg, "</title></rect>"), 10u);
-  EXPECT_EQ(count(svg, "stroke=\"#222222\" stroke-width=\"1.5\""), 30u);
+  EXPECT_EQ(occurrences(svg, "</title></rect>"), 10u);
+  EXPECT_EQ(occurrences(svg, "stroke=\"#222222\" stroke-width=\"1.5\""), 30u);
   for (const char* label : {"Time [ms]", "Phase", "Construction", "Destruction", "Find", "Total", "Wall",
                             "ostra-oop", "a&lt;b"}) {
     EXPECT_NE(svg.find(label), std::string::npos) << label;
@@ -49,7 +45,7 @@ TEST(BarChart, ABarWithWhiskersPerEditionAndPhaseAndLabelledAxes) {
   EXPECT_NE(svg.find("rotate(-90)\" font-size=\"10\">600.0</text>"), std::string::npos) << svg;
   // The ratio panel: one point per compared metric of the one pair, each with its interval.
   EXPECT_NE(svg.find("Ratios: median of the per-round ratios"), std::string::npos);
-  EXPECT_EQ(count(svg, "<title>ostra-oop / a&lt;b "), 5u);
+  EXPECT_EQ(occurrences(svg, "<title>ostra-oop / a&lt;b "), 5u);
   EXPECT_EQ(svg.find("no data"), std::string::npos);
 }
 
@@ -64,11 +60,11 @@ TEST(BarChart, AnEditionWithoutASuccessfulRunIsMarked) {
   run.error = "crashed";
   result.runs.push_back(run);
   const auto svg = barChartSvg(result);
-  EXPECT_EQ(count(svg, ">no data</text>"), 5u);
-  EXPECT_EQ(count(svg, "<title>ostra-oop "), 5u);
+  EXPECT_EQ(occurrences(svg, ">no data</text>"), 5u);
+  EXPECT_EQ(occurrences(svg, "<title>ostra-oop "), 5u);
   // A family pair without a common round has no point in the ratio panel.
   EXPECT_NE(svg.find("Ratios: "), std::string::npos);
-  EXPECT_EQ(count(svg, "<circle"), 1u);  // the legend's
+  EXPECT_EQ(occurrences(svg, "<circle"), 1u);  // the legend's
 }
 
 TEST(BarChart, NoRatiosForASingleEdition) {
@@ -81,7 +77,7 @@ TEST(BarChart, NoBarsWithoutSuccessfulRuns) {
   BenchResult result;
   result.settings.rows = {benchRow({"ostra-oop", "ostra", "oop", ReportFormat::MinutesSeconds})};
   const auto svg = barChartSvg(result);
-  EXPECT_EQ(count(svg, "<title>"), 0u);
+  EXPECT_EQ(occurrences(svg, "<title>"), 0u);
   EXPECT_TRUE(svg.ends_with("</svg>\n"));
 }
 
@@ -116,8 +112,9 @@ TEST(BarChart, RatiosOnALogarithmicAxisInColoursOfTheirOwn) {
   EXPECT_NEAR(same - twice, half - same, 0.2) << svg;
   EXPECT_GT(same - twice, 20);
   for (std::size_t e = 0; e < 7; ++e) {
-    EXPECT_EQ(count(svg, "<circle cx=\"") - count(svg, "fill=\"" + svg::colour(e) + "\"><title>ostra-oop / "),
-              count(svg, "<circle cx=\""));
+    EXPECT_EQ(occurrences(svg, "<circle cx=\"") -
+                  occurrences(svg, "fill=\"" + svg::colour(e) + "\"><title>ostra-oop / "),
+              occurrences(svg, "<circle cx=\""));
   }
   EXPECT_NE(svg.find("Ratio (logarithmic)"), std::string::npos);
 }

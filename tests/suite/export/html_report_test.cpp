@@ -5,16 +5,12 @@
 
 #include <string>
 
+#include "tests/support/occurrences.h"
+
 namespace suite {
 namespace {
 
-std::size_t count(const std::string& text, const std::string& part) {
-  std::size_t found = 0;
-  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-    ++found;
-  }
-  return found;
-}
+using testing::occurrences;
 
 BenchResult smallBench() {
   BenchResult result;
@@ -56,8 +52,8 @@ TEST(HtmlReport, OneSelfContainedPageWithEverySection) {
   }
   // The phase chart and the ratios' forest plot, then a strip plot and a run-order plot per compared
   // metric; one point per ratio in the forest plot, one per measured successful run in each other plot.
-  EXPECT_EQ(count(html, "<svg "), 12u);
-  EXPECT_EQ(count(html, "<circle "), 5u + 10u * 5);
+  EXPECT_EQ(occurrences(html, "<svg "), 12u);
+  EXPECT_EQ(occurrences(html, "<circle "), 5u + 10u * 5);
   EXPECT_NE(html.find("ostra-oop / ostra-plain (design)</text>"), std::string::npos);
   // The pictures and warnings lead; the tables follow, the machine and every run last.
   std::size_t previous = 0;
@@ -69,12 +65,12 @@ TEST(HtmlReport, OneSelfContainedPageWithEverySection) {
     previous = at;
   }
   // One stylesheet, each rule once.
-  EXPECT_EQ(count(html, "<style>"), 1u);
+  EXPECT_EQ(occurrences(html, "<style>"), 1u);
   const auto style = html.substr(html.find("<style>"), html.find("</style>") - html.find("<style>"));
   for (std::size_t at = style.find('\n'); at != std::string::npos; at = style.find('\n', at + 1)) {
     const auto rule = style.substr(at + 1, style.find('{', at) - at - 1);
     if (rule.find('}') == std::string::npos && !rule.empty()) {
-      EXPECT_EQ(count(style, "\n" + rule + "{"), 1u) << rule;
+      EXPECT_EQ(occurrences(style, "\n" + rule + "{"), 1u) << rule;
     }
   }
   EXPECT_EQ(html.find("<h2>Changes against the baseline</h2>"), std::string::npos);
@@ -120,7 +116,7 @@ TEST(HtmlReport, TheChangesOfABaselineAndEditionsWithoutData) {
   EXPECT_NE(html.find("class=\"verdict improved\">improved</td>"), std::string::npos);
   EXPECT_NE(html.find("[-20.0%, -2.04%]"), std::string::npos);
   EXPECT_NE(html.find("the compiler differs: &quot;a&quot;"), std::string::npos);
-  EXPECT_GE(count(html, "no data"), 5u);
+  EXPECT_GE(occurrences(html, "no data"), 5u);
 }
 
 }  // namespace

@@ -6,22 +6,17 @@
 #include <string>
 
 #include "suite/scale/scale.h"
+#include "tests/support/occurrences.h"
 #include "tests/support/ostra_editions.h"
 #include "tests/support/scale_points.h"
 
 namespace suite {
 namespace {
 
+using testing::occurrences;
+
 using testing::kOop;
 using testing::point;
-
-std::size_t occurrences(const std::string& text, const std::string& part) {
-  std::size_t count = 0;
-  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-    ++count;
-  }
-  return count;
-}
 
 TEST(ScaleChart, ALinePerEditionAndPhaseAndPerEditionsMemory) {
   ScaleResult result;
