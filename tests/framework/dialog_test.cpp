@@ -220,7 +220,7 @@ struct ReportCase {
 // Reporting shows constant texts for the lack of memory and for unknown exceptions: it needs no memory.
 TEST(FrameworkApplication, ReportingAnExceptionShowsItsTextOrNothing) {
   std::istringstream in;
-  FixedOutput output;
+  support::FixedOutput output;
   std::ostream out(&output);
   testApplication.Connect(display::makeHeadlessDisplay(in, out));
   const ReportCase cases[] = {

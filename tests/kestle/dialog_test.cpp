@@ -92,15 +92,15 @@ TEST(KestleDialog, LinesStayInTheOrderAdded) {
 TEST(KestleDialog, InitialisationSetsTheIconOfResource128) {
   std::istringstream in;
   std::ostringstream out;
-  auto display = std::make_unique<RecordingDisplay>(display::makeHeadlessDisplay(in, out));
-  RecordingDisplay& recording = *display;
+  auto display = std::make_unique<support::RecordingDisplay>(display::makeHeadlessDisplay(in, out));
+  support::RecordingDisplay& recording = *display;
   support::DialogSession session(std::move(display));
   CVantrelDlgPeer peer(session.Dialog());
   ASSERT_NE(peer.Icon(), nullptr);
   EXPECT_EQ(peer.Icon(), framework::GetApplication()->LoadIcon(128));
   const auto& icons = recording.IconsSet();
   ASSERT_EQ(icons.size(), 2u);
-  for (const RecordingDisplay::IconSet& icon : icons) {
+  for (const support::RecordingDisplay::IconSet& icon : icons) {
     EXPECT_EQ(icon.window, session.WindowHandle());
     ASSERT_GE(icon.imageFile.size(), 6u);
     EXPECT_EQ(icon.imageFile[2], 1) << "an icon file";
@@ -121,11 +121,11 @@ class KestlePaint : public testing::TestWithParam<PaintCase> {};
 TEST_P(KestlePaint, MinimisedDialogDrawsItsIconCentredOnTheErasedClientArea) {
   std::istringstream in;
   std::ostringstream out;
-  auto display = std::make_unique<RecordingDisplay>(display::makeHeadlessDisplay(in, out));
-  RecordingDisplay& recording = *display;
+  auto display = std::make_unique<support::RecordingDisplay>(display::makeHeadlessDisplay(in, out));
+  support::RecordingDisplay& recording = *display;
   support::DialogSession session(std::move(display));
   recording.Minimise({GetParam().client, GetParam().client});
-  RecordingPainter painter;
+  support::RecordingPainter painter;
   recording.Paint(session.WindowHandle(), painter);
   EXPECT_EQ(painter.erased, 1);
   ASSERT_EQ(painter.icons.size(), 1u);
@@ -144,10 +144,10 @@ INSTANTIATE_TEST_SUITE_P(Clients, KestlePaint,
 TEST(KestleDialog, NormalDialogLeavesPaintingToTheFramework) {
   std::istringstream in;
   std::ostringstream out;
-  auto display = std::make_unique<RecordingDisplay>(display::makeHeadlessDisplay(in, out));
-  RecordingDisplay& recording = *display;
+  auto display = std::make_unique<support::RecordingDisplay>(display::makeHeadlessDisplay(in, out));
+  support::RecordingDisplay& recording = *display;
   support::DialogSession session(std::move(display));
-  RecordingPainter painter;
+  support::RecordingPainter painter;
   recording.Paint(session.WindowHandle(), painter);
   EXPECT_EQ(painter.erased, 0);
   EXPECT_TRUE(painter.icons.empty());
@@ -239,10 +239,10 @@ TEST(KestleDialog, EachFailedAllocationOfAPressIsReportedAndTheNextPressWorks) {
   long linesLost = 0;
   {
     std::istringstream in;
-    FixedOutput output;
+    support::FixedOutput output;
     std::ostream out(&output);
-    auto display = std::make_unique<RecordingDisplay>(display::makeHeadlessDisplay(in, out));
-    RecordingDisplay& recording = *display;
+    auto display = std::make_unique<support::RecordingDisplay>(display::makeHeadlessDisplay(in, out));
+    support::RecordingDisplay& recording = *display;
     support::DialogSession session(std::move(display));
     const display::Handle button = session.ControlHandle(1005);
     recording.Click(button);

@@ -19,7 +19,7 @@ namespace {
 
 class MerrowFill : public testing::TestWithParam<ExpectedEdition> {
  protected:
-  std::string TreeText() { return TreeShapeText(ShapeOf(peer.Root())); }
+  std::string TreeText() { return support::TreeShapeText(ShapeOf(peer.Root())); }
 
   support::FormSession<TForm1> session{Form1};
   TForm1Peer peer{session.Form()};
@@ -31,7 +31,8 @@ TEST_P(MerrowFill, GrowsTheTreeTheDrawsDictate) {
     for (unsigned seed = 1; seed <= 40; ++seed) {
       const ExpectedFill expected = ExpectedFillFrom(seed, budget, GetParam().stopRule);
       FillFromSeed(peer, seed, budget);
-      ASSERT_EQ(TreeText(), TreeShapeText(expected.tree)) << "budget " << budget << ", seed " << seed;
+      ASSERT_EQ(TreeText(), support::TreeShapeText(expected.tree))
+          << "budget " << budget << ", seed " << seed;
       ASSERT_EQ(peer.Remaining(), expected.remaining) << "budget " << budget << ", seed " << seed;
     }
   }
@@ -42,7 +43,7 @@ TEST_P(MerrowFill, SeedsWithTheCalendarSecond) {
   for (const int budget : {100, 5000}) {
     const unsigned second = FillAtKnownSecond(peer, budget);
     const ExpectedFill expected = ExpectedFillFrom(second, budget, GetParam().stopRule);
-    EXPECT_EQ(TreeText(), TreeShapeText(expected.tree)) << "budget " << budget;
+    EXPECT_EQ(TreeText(), support::TreeShapeText(expected.tree)) << "budget " << budget;
     EXPECT_EQ(peer.Remaining(), expected.remaining) << "budget " << budget;
   }
 }

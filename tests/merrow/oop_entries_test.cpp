@@ -60,7 +60,7 @@ TEST(MerrowOopEntries, AddAppendsInOrderAndLinksTheParent) {
 }
 
 TEST(MerrowOopEntries, GetEntryGivesNoneOutsideTheChildren) {
-  std::unique_ptr<BListEntry> root = BuildTree(ParseTreeShape("C:(a b(c) d)"));
+  std::unique_ptr<BListEntry> root = BuildTree(support::ParseTreeShape("C:(a b(c) d)"));
   BSingleEntry* leaf = root->GetEntry(0);
   ASSERT_NE(leaf, nullptr);
   const std::pair<BSingleEntry*, int> none[] = {{root.get(), -1}, {root.get(), 3}, {root.get(), 1000},
@@ -99,7 +99,7 @@ TEST(MerrowOopEntries, ALeafsAddNodeCallsAddEntryThroughTheVirtualTable) {
 }
 
 TEST(MerrowOopEntries, FindIsPreOrderWithTheEntryItself) {
-  std::unique_ptr<BListEntry> root = BuildTree(ParseTreeShape(kSampleTree));
+  std::unique_ptr<BListEntry> root = BuildTree(support::ParseTreeShape(support::kSampleTree));
   BSingleEntry leaf("a");
   EXPECT_EQ(leaf.Find("a"), &leaf);
   EXPECT_EQ(leaf.Find("b"), nullptr);
@@ -130,7 +130,7 @@ TEST(MerrowOopEntries, VirtualOperationsTakeTheirSlotsInOrder) {
 
 TEST(MerrowOopEntries, DestroyingTheRootReleasesEveryEntry) {
   const long live = allocation::Live();
-  BuildTree(ParseTreeShape(kSampleTree)).reset();
+  BuildTree(support::ParseTreeShape(support::kSampleTree)).reset();
   EXPECT_EQ(allocation::Live(), live);
 }
 

@@ -2,8 +2,8 @@
 
 namespace {
 
-void AddChildren(BListEntry& list, const TreeShape& shape) {
-  for (const TreeShape& child : shape.children) {
+void AddChildren(BListEntry& list, const support::TreeShape& shape) {
+  for (const support::TreeShape& child : shape.children) {
     const String name(child.name);
     if (child.isList) {
       AddChildren(*list.AddNode(name), child);
@@ -22,14 +22,14 @@ void Collect(BSingleEntry* entry, std::vector<BSingleEntry*>& entries) {
 
 }  // namespace
 
-std::unique_ptr<BListEntry> BuildTree(const TreeShape& shape) {
+std::unique_ptr<BListEntry> BuildTree(const support::TreeShape& shape) {
   auto root = std::make_unique<BListEntry>(String(shape.name));
   AddChildren(*root, shape);
   return root;
 }
 
-TreeShape ShapeOf(BSingleEntry* entry) {
-  TreeShape shape{std::string(entry->Name.View()), IsList(entry), {}};
+support::TreeShape ShapeOf(BSingleEntry* entry) {
+  support::TreeShape shape{std::string(entry->Name.View()), IsList(entry), {}};
   for (int i = 0; i < ChildCount(entry); ++i) {
     shape.children.push_back(ShapeOf(ChildAt(entry, i)));
   }

@@ -8,10 +8,10 @@
 #include "tests/support/tree_shape.h"
 
 // A new root with `shape`'s name and every entry below it, made through AddEntry and AddNode.
-std::unique_ptr<BListEntry> BuildTree(const TreeShape& shape);
+std::unique_ptr<BListEntry> BuildTree(const support::TreeShape& shape);
 
 // The shape of `entry` and everything below it.
-TreeShape ShapeOf(BSingleEntry* entry);
+support::TreeShape ShapeOf(BSingleEntry* entry);
 
 // `entry` and every entry below it, in pre-order, read straight from the child lists.
 std::vector<BSingleEntry*> EntriesInPreOrder(BSingleEntry* entry);

@@ -17,7 +17,7 @@ class MerrowOopTree : public testing::Test {
  protected:
   // Puts `shape` under Root in place of the tree it holds.
   void Plant(std::string_view shape) {
-    delete std::exchange(peer.Root(), BuildTree(ParseTreeShape(shape)).release());
+    delete std::exchange(peer.Root(), BuildTree(support::ParseTreeShape(shape)).release());
   }
 
   std::string Path(const char* name) { return std::string(peer.FindPath(peer.Root(), name).View()); }
@@ -30,7 +30,7 @@ TEST_F(MerrowOopTree, ResetRootLeavesNoRoot) {
   EXPECT_EQ(peer.Root(), nullptr) << "a new window holds no tree";
   peer.ResetRoot();
   EXPECT_EQ(peer.Root(), nullptr);
-  Plant(kSampleTree);
+  Plant(support::kSampleTree);
   peer.ResetRoot();
   EXPECT_EQ(peer.Root(), nullptr);
 }
@@ -38,16 +38,16 @@ TEST_F(MerrowOopTree, ResetRootLeavesNoRoot) {
 TEST_F(MerrowOopTree, FillMakesTheRootOnlyWhenThereIsNone) {
   peer.FillTree(0);
   ASSERT_NE(peer.Root(), nullptr);
-  EXPECT_EQ(TreeShapeText(ShapeOf(peer.Root())), "C:()");
+  EXPECT_EQ(support::TreeShapeText(ShapeOf(peer.Root())), "C:()");
   EXPECT_EQ(peer.Root()->Parent, nullptr);
   Plant("C:(a b(c))");
   BListEntry* const root = peer.Root();
   peer.FillTree(10);
   EXPECT_EQ(peer.Root(), root) << "an existing root stays";
-  const TreeShape grown = ShapeOf(peer.Root());
+  const support::TreeShape grown = ShapeOf(peer.Root());
   ASSERT_GE(grown.children.size(), 3u);
-  EXPECT_EQ(TreeShapeText(grown.children[0]), "a");
-  EXPECT_EQ(TreeShapeText(grown.children[1]), "b(c)");
+  EXPECT_EQ(support::TreeShapeText(grown.children[0]), "a");
+  EXPECT_EQ(support::TreeShapeText(grown.children[1]), "b(c)");
 }
 
 TEST_F(MerrowOopTree, ListingOfARootAloneIsOneLine) {
@@ -57,7 +57,7 @@ TEST_F(MerrowOopTree, ListingOfARootAloneIsOneLine) {
 }
 
 TEST_F(MerrowOopTree, ListingIsPreOrderIndentedTwoBlanksPerLevel) {
-  Plant(kSampleTree);
+  Plant(support::kSampleTree);
   peer.ListTree(peer.Root(), 1);
   const std::vector<std::string> expected = {"C: (LIST)",      "  abc (LIST)", "    de",         "    a",
                                              "    sub (LIST)", "      x",      "    e (LIST)",   "  a",
@@ -75,7 +75,7 @@ TEST_F(MerrowOopTree, ListingStartsAtTheLevelGiven) {
 
 // Depth first: an entry before its children, an earlier child's whole sub-tree before a later child.
 TEST_F(MerrowOopTree, FindPathGivesThePathOfTheFirstEntryInPreOrder) {
-  Plant(kSampleTree);
+  Plant(support::kSampleTree);
   const std::pair<const char*, const char*> cases[] = {{"C:", "C:"},
                                                        {"a", "C:\\abc\\a"},
                                                        {"sub", "C:\\abc\\sub"},
@@ -100,7 +100,7 @@ TEST_F(MerrowOopTree, FillOfOneIsOneLeafOrRunsPastTheBudget) {
   int lists = 0;
   for (unsigned seed = 1; seed <= 300; ++seed) {
     FillFromSeed(peer, seed, 1);
-    const TreeShape tree = ShapeOf(peer.Root());
+    const support::TreeShape tree = ShapeOf(peer.Root());
     ASSERT_FALSE(tree.children.empty()) << "seed " << seed;
     if (!tree.children[0].isList) {
       EXPECT_EQ(tree.children.size(), 1u) << "seed " << seed;

@@ -31,7 +31,7 @@ TEST(MerrowPlainEntries, NewEntriesAreUnnamedAndWithoutParent) {
 }
 
 TEST(MerrowPlainEntries, EntryPathFollowsTheParentLinks) {
-  std::unique_ptr<BListEntry> root = BuildTree(ParseTreeShape("C:(abc(de) f)"));
+  std::unique_ptr<BListEntry> root = BuildTree(support::ParseTreeShape("C:(abc(de) f)"));
   // The list holds each entry as its BSingleEntry part, which is not where a BListEntry begins.
   const auto* abc = static_cast<BListEntry*>(static_cast<BSingleEntry*>(root->List->Get(0)));
   auto* de = static_cast<BSingleEntry*>(abc->List->Get(0));
@@ -44,7 +44,7 @@ TEST(MerrowPlainEntries, EntryPathFollowsTheParentLinks) {
 // Each child goes by the destructor of its own kind, which its IsList tells.
 TEST(MerrowPlainEntries, DestroyingTheRootReleasesEveryEntryListAndName) {
   const long live = allocation::Live();
-  BuildTree(ParseTreeShape(kSampleTree)).reset();
+  BuildTree(support::ParseTreeShape(support::kSampleTree)).reset();
   EXPECT_EQ(allocation::Live(), live);
   DestroyEntry(nullptr);
 }

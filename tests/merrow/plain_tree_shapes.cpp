@@ -7,12 +7,12 @@ struct EntryDeleter {
 };
 using Entry = std::unique_ptr<BSingleEntry, EntryDeleter>;
 
-Entry Make(const TreeShape& shape) {
+Entry Make(const support::TreeShape& shape) {
   Entry entry;
   if (shape.isList) {
     auto* list = new BListEntry;
     entry.reset(list);
-    for (const TreeShape& child : shape.children) {
+    for (const support::TreeShape& child : shape.children) {
       Entry made = Make(child);
       list->List->Add(made.get());
       made.release()->Parent = list;
@@ -33,12 +33,12 @@ void Collect(const BSingleEntry* entry, std::vector<const BSingleEntry*>& entrie
 
 }  // namespace
 
-std::unique_ptr<BListEntry> BuildTree(const TreeShape& shape) {
+std::unique_ptr<BListEntry> BuildTree(const support::TreeShape& shape) {
   return std::unique_ptr<BListEntry>(static_cast<BListEntry*>(Make(shape).release()));
 }
 
-TreeShape ShapeOf(const BSingleEntry* entry) {
-  TreeShape shape{std::string(entry->Name.View()), entry->IsList, {}};
+support::TreeShape ShapeOf(const BSingleEntry* entry) {
+  support::TreeShape shape{std::string(entry->Name.View()), entry->IsList, {}};
   for (int i = 0; i < ChildCount(entry); ++i) {
     shape.children.push_back(ShapeOf(ChildAt(entry, i)));
   }

@@ -8,10 +8,10 @@
 #include "tests/support/tree_shape.h"
 
 // A new root with `shape`'s name and every entry below it, linked as the window links them.
-std::unique_ptr<BListEntry> BuildTree(const TreeShape& shape);
+std::unique_ptr<BListEntry> BuildTree(const support::TreeShape& shape);
 
 // The shape of `entry` and everything below it.
-TreeShape ShapeOf(const BSingleEntry* entry);
+support::TreeShape ShapeOf(const BSingleEntry* entry);
 
 // `entry` and every entry below it, in pre-order.
 std::vector<const BSingleEntry*> EntriesInPreOrder(const BSingleEntry* entry);

@@ -17,7 +17,7 @@ class MerrowPlainTree : public testing::Test {
  protected:
   // Puts `shape` under Root in place of the tree it holds.
   void Plant(std::string_view shape) {
-    delete std::exchange(peer.Root(), BuildTree(ParseTreeShape(shape)).release());
+    delete std::exchange(peer.Root(), BuildTree(support::ParseTreeShape(shape)).release());
   }
 
   std::string Path(BListEntry* list, const char* name) {
@@ -33,7 +33,7 @@ TEST_F(MerrowPlainTree, ResetRootLeavesAFreshEmptyRoot) {
   EXPECT_EQ(peer.Root(), nullptr) << "a new window holds no tree";
   peer.ResetRoot();
   ASSERT_NE(peer.Root(), nullptr);
-  Plant(kSampleTree);
+  Plant(support::kSampleTree);
   peer.ResetRoot();
   ASSERT_NE(peer.Root(), nullptr);
   EXPECT_TRUE(peer.Root()->IsList);
@@ -49,7 +49,7 @@ TEST_F(MerrowPlainTree, ListingOfAFreshRootIsOneLine) {
 }
 
 TEST_F(MerrowPlainTree, ListingIsPreOrderWithListsMarked) {
-  Plant(kSampleTree);
+  Plant(support::kSampleTree);
   peer.ListTree(peer.Root(), 1);
   const std::vector<std::string> expected = {
       "C: ###", "  abc ###", "    de",    "    a",       "    sub ###", "      x",   "    e ###",
@@ -68,7 +68,7 @@ TEST_F(MerrowPlainTree, ListingStartsAtTheLevelGiven) {
 // Each list's direct children are compared before any of its sub-lists is entered; sub-lists are
 // searched in full, in list order. The list the search starts from is never compared.
 TEST_F(MerrowPlainTree, FindPathTestsDirectChildrenBeforeSubLists) {
-  Plant(kSampleTree);
+  Plant(support::kSampleTree);
   const std::pair<const char*, const char*> cases[] = {{"a", "C:\\a"},
                                                        {"sub", "C:\\sub"},
                                                        {"x", "C:\\abc\\sub\\x"},
@@ -88,7 +88,7 @@ TEST_F(MerrowPlainTree, FindPathTestsDirectChildrenBeforeSubLists) {
 
 // The path is built from the Parent links: it begins at the root whichever list the search started from.
 TEST_F(MerrowPlainTree, FindPathBelowASubListNeverComparesThatList) {
-  Plant(kSampleTree);
+  Plant(support::kSampleTree);
   auto* sub = static_cast<BListEntry*>(static_cast<BSingleEntry*>(peer.Root()->List->Get(3)));
   ASSERT_EQ(sub->Name, String("sub"));
   EXPECT_EQ(Path(sub, "sub"), "");

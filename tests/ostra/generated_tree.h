@@ -16,7 +16,7 @@ enum class BudgetRule {
 };
 
 struct ExpectedFill {
-  TreeShape tree;
+  support::TreeShape tree;
   int remaining = 0;
 };
 
@@ -25,14 +25,14 @@ struct ExpectedFill {
 // its kind (a list for 0 out of 10 x level), a sub-list's whole step following its kind at once.
 inline ExpectedFill ExpectedFillFrom(std::uint64_t seed, int budget, BudgetRule rule) {
   RandSeed = seed;
-  ExpectedFill fill{TreeShape{"C:", true, {}}, budget};
-  const auto grow = [&](const auto& self, TreeShape& list, int level) -> void {
+  ExpectedFill fill{support::TreeShape{"C:", true, {}}, budget};
+  const auto grow = [&](const auto& self, support::TreeShape& list, int level) -> void {
     const int count = Random(25) + 1;
     for (int i = 0; i < count; ++i) {
       if (rule == BudgetRule::First) {
         --fill.remaining;
       }
-      TreeShape child;
+      support::TreeShape child;
       const int length = Random(8) + 1;
       for (int j = 0; j < length; ++j) {
         child.name += static_cast<char>(Random(26) + 97);

@@ -18,7 +18,7 @@ namespace {
 using Tree = Owned<TListEntry>;
 
 Tree Sample() {
-  return Tree(BuildTree(ParseTreeShape(kSampleTree)));
+  return Tree(BuildTree(support::ParseTreeShape(support::kSampleTree)));
 }
 
 TSingleEntry* Child(const TListEntry& list, int index) {
@@ -164,7 +164,7 @@ TEST(OopEntries, FindFromASubListSearchesOnlyItsSubTree) {
 
 TEST(OopEntries, FreeingTheRootReleasesTheWholeTree) {
   const long live = allocation::Live();
-  TListEntry* root = BuildTree(ParseTreeShape(kSampleTree));
+  TListEntry* root = BuildTree(support::ParseTreeShape(support::kSampleTree));
   const String kept = static_cast<TSingleEntry*>(Child(*root, 0))->FName;
   EXPECT_EQ(kept.RefCount(), 2);
   Free(root);

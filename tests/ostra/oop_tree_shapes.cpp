@@ -4,8 +4,8 @@
 
 namespace {
 
-void AddChildren(TListEntry& list, const TreeShape& shape) {
-  for (const TreeShape& child : shape.children) {
+void AddChildren(TListEntry& list, const support::TreeShape& shape) {
+  for (const support::TreeShape& child : shape.children) {
     const String name(child.name);
     if (child.isList) {
       AddChildren(*list.AddNode(name), child);
@@ -24,14 +24,14 @@ void Collect(const TSingleEntry* entry, std::vector<const TSingleEntry*>& entrie
 
 }  // namespace
 
-TListEntry* BuildTree(const TreeShape& shape) {
+TListEntry* BuildTree(const support::TreeShape& shape) {
   Owned<TListEntry> root(new TListEntry(String(shape.name)));
   AddChildren(*root, shape);
   return root.release();
 }
 
-TreeShape ShapeOf(const TSingleEntry* entry) {
-  TreeShape shape{std::string(entry->FName.View()), IsList(entry), {}};
+support::TreeShape ShapeOf(const TSingleEntry* entry) {
+  support::TreeShape shape{std::string(entry->FName.View()), IsList(entry), {}};
   for (int i = 0; i < ChildCount(entry); ++i) {
     shape.children.push_back(ShapeOf(ChildAt(entry, i)));
   }

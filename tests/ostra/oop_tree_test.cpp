@@ -20,7 +20,9 @@ namespace {
 class OopTree : public testing::Test {
  protected:
   // Puts `shape` under FRoot in place of the tree it holds.
-  void Plant(std::string_view shape) { Free(std::exchange(peer.Root(), BuildTree(ParseTreeShape(shape)))); }
+  void Plant(std::string_view shape) {
+    Free(std::exchange(peer.Root(), BuildTree(support::ParseTreeShape(shape))));
+  }
 
   std::string Path(const char* name) { return std::string(peer.FindPath(peer.Root(), name).View()); }
 
@@ -32,7 +34,7 @@ TEST_F(OopTree, ResetRootLeavesAFreshEmptyRoot) {
   EXPECT_EQ(peer.Root(), nullptr) << "a new window holds no tree";
   peer.ResetRoot();
   ASSERT_NE(peer.Root(), nullptr);
-  Plant(kSampleTree);
+  Plant(support::kSampleTree);
   peer.ResetRoot();
   ASSERT_NE(peer.Root(), nullptr);
   EXPECT_EQ(peer.Root()->FName, String("C:"));
@@ -47,7 +49,7 @@ TEST_F(OopTree, ListingOfAFreshRootIsOneLine) {
 }
 
 TEST_F(OopTree, ListingIsPreOrderIndentedTwoBlanksPerLevel) {
-  Plant(kSampleTree);
+  Plant(support::kSampleTree);
   peer.ListTree(peer.Root(), 1);
   const std::vector<std::string> expected = {"C: (LIST)",      "  abc (LIST)", "    de",         "    a",
                                              "    sub (LIST)", "      x",      "    e (LIST)",   "  a",
@@ -64,7 +66,7 @@ TEST_F(OopTree, ListingStartsAtTheLevelGiven) {
 }
 
 TEST_F(OopTree, FindPathGivesThePathOfTheFirstEntryInPreOrder) {
-  Plant(kSampleTree);
+  Plant(support::kSampleTree);
   const std::pair<const char*, const char*> cases[] = {{"C:", "C:"},
                                                        {"a", "C:\\abc\\a"},
                                                        {"sub", "C:\\abc\\sub"},
@@ -98,7 +100,7 @@ TEST_F(OopTree, FillGrowsTheTreeTheDrawsDictate) {
       RandSeed = seed;
       peer.ResetRoot();
       peer.FillTree(budget);
-      ASSERT_EQ(TreeShapeText(ShapeOf(peer.Root())), TreeShapeText(expected.tree))
+      ASSERT_EQ(support::TreeShapeText(ShapeOf(peer.Root())), support::TreeShapeText(expected.tree))
           << "budget " << budget << ", seed " << seed;
       ASSERT_EQ(peer.Remaining(), expected.remaining) << "budget " << budget << ", seed " << seed;
     }

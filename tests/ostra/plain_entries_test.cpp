@@ -29,7 +29,7 @@ TEST(PlainEntries, ListCreationMarksTheListAndGivesItAnEmptyChildList) {
 
 TEST(PlainEntries, FreeingTheRootReleasesTheWholeTree) {
   const long live = allocation::Live();
-  TListEntry* root = BuildTree(ParseTreeShape(kSampleTree));
+  TListEntry* root = BuildTree(support::ParseTreeShape(support::kSampleTree));
   const String kept = static_cast<TSingleEntry*>(root->FList->Get(0))->FName;
   EXPECT_EQ(kept.RefCount(), 2);
   Free(root);

@@ -4,12 +4,12 @@
 
 namespace {
 
-Owned<TSingleEntry> Make(const TreeShape& shape) {
+Owned<TSingleEntry> Make(const support::TreeShape& shape) {
   Owned<TSingleEntry> entry;
   if (shape.isList) {
     auto* list = new TListEntry;
     entry.reset(list);
-    for (const TreeShape& child : shape.children) {
+    for (const support::TreeShape& child : shape.children) {
       Owned<TSingleEntry> made = Make(child);
       list->FList->Add(made.get());
       made.release();
@@ -30,12 +30,12 @@ void Collect(const TSingleEntry* entry, std::vector<const TSingleEntry*>& entrie
 
 }  // namespace
 
-TListEntry* BuildTree(const TreeShape& shape) {
+TListEntry* BuildTree(const support::TreeShape& shape) {
   return static_cast<TListEntry*>(Make(shape).release());
 }
 
-TreeShape ShapeOf(const TSingleEntry* entry) {
-  TreeShape shape{std::string(entry->FName.View()), IsList(entry), {}};
+support::TreeShape ShapeOf(const TSingleEntry* entry) {
+  support::TreeShape shape{std::string(entry->FName.View()), IsList(entry), {}};
   for (int i = 0; i < ChildCount(entry); ++i) {
     shape.children.push_back(ShapeOf(ChildAt(entry, i)));
   }

@@ -7,10 +7,10 @@
 #include "tests/support/tree_shape.h"
 
 // A new root with `shape`'s name and every entry below it, made as the window makes them.
-TListEntry* BuildTree(const TreeShape& shape);
+TListEntry* BuildTree(const support::TreeShape& shape);
 
 // The shape of `entry` and everything below it.
-TreeShape ShapeOf(const TSingleEntry* entry);
+support::TreeShape ShapeOf(const TSingleEntry* entry);
 
 // `entry` and every entry below it, in pre-order.
 std::vector<const TSingleEntry*> EntriesInPreOrder(const TSingleEntry* entry);

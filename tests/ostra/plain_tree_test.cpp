@@ -20,7 +20,9 @@ namespace {
 class PlainTree : public testing::Test {
  protected:
   // Puts `shape` under FRoot in place of the tree it holds.
-  void Plant(std::string_view shape) { Free(std::exchange(peer.Root(), BuildTree(ParseTreeShape(shape)))); }
+  void Plant(std::string_view shape) {
+    Free(std::exchange(peer.Root(), BuildTree(support::ParseTreeShape(shape))));
+  }
 
   std::string Path(TListEntry* list, const char* name) {
     return std::string(peer.FindPath(list, name).View());
@@ -35,7 +37,7 @@ TEST_F(PlainTree, ResetRootLeavesAFreshEmptyRoot) {
   EXPECT_EQ(peer.Root(), nullptr) << "a new window holds no tree";
   peer.ResetRoot();
   ASSERT_NE(peer.Root(), nullptr);
-  Plant(kSampleTree);
+  Plant(support::kSampleTree);
   peer.ResetRoot();
   ASSERT_NE(peer.Root(), nullptr);
   EXPECT_TRUE(peer.Root()->FIsList);
@@ -50,7 +52,7 @@ TEST_F(PlainTree, ListingOfAFreshRootIsOneLine) {
 }
 
 TEST_F(PlainTree, ListingIsPreOrderWithListsMarked) {
-  Plant(kSampleTree);
+  Plant(support::kSampleTree);
   peer.ListTree(peer.Root(), 1);
   const std::vector<std::string> expected = {
       "C: ###", "  abc ###", "    de",    "    a",       "    sub ###", "      x",   "    e ###",
@@ -69,7 +71,7 @@ TEST_F(PlainTree, ListingStartsAtTheLevelGiven) {
 // Each list's direct children are compared before any of its sub-lists is entered; sub-lists are
 // searched in full, in list order.
 TEST_F(PlainTree, FindPathTestsDirectChildrenBeforeSubLists) {
-  Plant(kSampleTree);
+  Plant(support::kSampleTree);
   const std::pair<const char*, const char*> cases[] = {{"a", "C:\\a"},
                                                        {"sub", "C:\\sub"},
                                                        {"x", "C:\\abc\\sub\\x"},
@@ -88,7 +90,7 @@ TEST_F(PlainTree, FindPathTestsDirectChildrenBeforeSubLists) {
 }
 
 TEST_F(PlainTree, FindPathNeverComparesTheNameOfTheListItStartsFrom) {
-  Plant(kSampleTree);
+  Plant(support::kSampleTree);
   auto* sub = static_cast<TListEntry*>(peer.Root()->FList->Get(3));
   ASSERT_EQ(sub->FName, String("sub"));
   EXPECT_EQ(Path(sub, "sub"), "");
@@ -113,7 +115,7 @@ TEST_F(PlainTree, FillGrowsTheTreeTheDrawsDictate) {
       RandSeed = seed;
       peer.ResetRoot();
       peer.FillTree(budget);
-      ASSERT_EQ(TreeShapeText(ShapeOf(peer.Root())), TreeShapeText(expected.tree))
+      ASSERT_EQ(support::TreeShapeText(ShapeOf(peer.Root())), support::TreeShapeText(expected.tree))
           << "budget " << budget << ", seed " << seed;
       ASSERT_EQ(peer.Remaining(), expected.remaining) << "budget " << budget << ", seed " << seed;
     }

@@ -18,7 +18,7 @@ constexpr int kBenchButton = 1006;
 class KestleDriver final : public EditionDriver {
  public:
   KestleDriver() {
-    auto recording = std::make_unique<RecordingDisplay>(display::makeHeadlessDisplay(In(), Out()));
+    auto recording = std::make_unique<support::RecordingDisplay>(display::makeHeadlessDisplay(In(), Out()));
     display_ = recording.get();
     session_.emplace(std::move(recording));
   }
@@ -45,7 +45,7 @@ class KestleDriver final : public EditionDriver {
   }
 
  private:
-  RecordingDisplay* display_ = nullptr;
+  support::RecordingDisplay* display_ = nullptr;
   std::optional<support::DialogSession> session_;
   std::optional<calendar::Freeze> frozen_;
 };

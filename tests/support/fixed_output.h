@@ -12,6 +12,8 @@
 
 #include "tests/support/protocol_lines.h"
 
+namespace support {
+
 class FixedOutput : public std::streambuf {
  public:
   explicit FixedOutput(std::size_t size = 1 << 20) : storage_(new char[size]) {
@@ -20,8 +22,10 @@ class FixedOutput : public std::streambuf {
 
   std::string Text() const { return std::string(pbase(), pptr()); }
   // The protocol lines written so far.
-  std::vector<nlohmann::json> Lines() const { return support::ParseLines(Text()); }
+  std::vector<nlohmann::json> Lines() const { return ParseLines(Text()); }
 
  private:
   std::unique_ptr<char[]> storage_;
 };
+
+}  // namespace support

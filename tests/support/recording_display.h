@@ -11,6 +11,8 @@
 
 #include "display/display.h"
 
+namespace support {
+
 class RecordingDisplay final : public display::Display {
  public:
   explicit RecordingDisplay(std::unique_ptr<display::Display> inner) : inner_(std::move(inner)) {}
@@ -113,3 +115,5 @@ class RecordingPainter final : public display::Painter {
   std::vector<Icon> icons;
   int erased = 0;
 };
+
+}  // namespace support

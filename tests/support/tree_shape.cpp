@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+namespace support {
 namespace {
 
 class ShapeReader {
@@ -76,3 +77,5 @@ std::string TreeShapeText(const TreeShape& shape) {
   }
   return text;
 }
+
+}  // namespace support

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace support {
+
 struct TreeShape {
   std::string name;
   bool isList = false;
@@ -21,3 +23,5 @@ std::string TreeShapeText(const TreeShape& shape);
 // The tree of the listing and search tests of both editions. Several entries share the names a, sub, q
 // and y, so that the two search orders pick different ones.
 inline constexpr std::string_view kSampleTree = "C:(abc(de a sub(x) e()) a p(k(r(q))) sub(a q) m(n(y) y) z)";
+
+}  // namespace support

@@ -19,7 +19,7 @@ enum class StopRule {
 };
 
 struct ExpectedFill {
-  TreeShape tree;
+  support::TreeShape tree;
   int remaining = 0;
 };
 
@@ -28,12 +28,12 @@ struct ExpectedFill {
 // to right and its kind (a list for 0 out of 10 x level), a sub-list's whole step following its kind.
 inline ExpectedFill ExpectedFillFrom(unsigned seed, int budget, StopRule rule) {
   srand(seed);
-  ExpectedFill fill{TreeShape{"C:", true, {}}, budget};
-  const auto grow = [&](const auto& self, TreeShape& list, int level) -> void {
+  ExpectedFill fill{support::TreeShape{"C:", true, {}}, budget};
+  const auto grow = [&](const auto& self, support::TreeShape& list, int level) -> void {
     const int count = rand() % 25 + 1;
     for (int i = 0; i < count; ++i) {
       --fill.remaining;
-      TreeShape child;
+      support::TreeShape child;
       const int length = rand() % 8 + 1;
       for (int j = 0; j < length; ++j) {
         child.name += static_cast<char>('a' + rand() % 26);
@@ -56,15 +56,15 @@ inline ExpectedFill ExpectedFillFrom(unsigned seed, int budget, StopRule rule) {
 
 // The listing of `shape` from level 1: its line, then its children's, two blanks deeper per level; a
 // list's line ends in `listSuffix`.
-inline void AppendListing(const TreeShape& shape, std::string_view listSuffix,
+inline void AppendListing(const support::TreeShape& shape, std::string_view listSuffix,
                           std::vector<std::string>& lines, const std::string& indent = {}) {
   lines.push_back(indent + shape.name + (shape.isList ? std::string(listSuffix) : std::string()));
-  for (const TreeShape& child : shape.children) {
+  for (const support::TreeShape& child : shape.children) {
     AppendListing(child, listSuffix, lines, indent + "  ");
   }
 }
 
-inline std::vector<std::string> ListingOf(const TreeShape& shape, std::string_view listSuffix) {
+inline std::vector<std::string> ListingOf(const support::TreeShape& shape, std::string_view listSuffix) {
   std::vector<std::string> lines;
   AppendListing(shape, listSuffix, lines);
   return lines;
