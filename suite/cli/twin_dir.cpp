@@ -7,7 +7,9 @@ namespace suite {
 std::filesystem::path defaultTwinDir() {
   std::error_code error;
   const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-  return (error ? std::filesystem::current_path() : self.parent_path()) / VANTREL_RELATIVE_TWIN_DIR;
+  // Normal, so that messages and exports name the folder without the bin/.. it was found by.
+  return ((error ? std::filesystem::current_path() : self.parent_path()) / VANTREL_RELATIVE_TWIN_DIR)
+      .lexically_normal();
 }
 
 }  // namespace suite

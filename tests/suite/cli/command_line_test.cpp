@@ -1,4 +1,5 @@
 #include "suite/cli/command_line.h"
+#include "suite/cli/twin_dir.h"
 #include "suite/cli/verdict_options.h"
 #include "suite/run/allocator_libraries.h"
 #include "suite/system/loader_folders.h"
@@ -574,6 +575,22 @@ TEST(EditionFiles, AMissingTwinStopsBenchAndPressBeforeAnyRun) {
     EXPECT_EQ(outcome.err, message) << command[0];
   }
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "mine.ran"));
+
+  // The default twin folder is found through this program's folder and "..": the message names it in its
+  // normal form, and so does scale's message the microbenchmarks' folder below it.
+  const auto lost = lostEdition(dir).string();
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{"bench", "ostra-oop", "--runs", "1"},
+        {"press", "ostra-oop", "bench"},
+        {"scale", "ostra-oop"}}) {
+    auto arguments = command;
+    arguments.insert(arguments.end(), {"--edition-file", lost});
+    const auto outcome = run(arguments);
+    EXPECT_EQ(outcome.status, kExitUsage) << command[0];
+    EXPECT_NE(outcome.err.find(" no program " + defaultTwinDir().string() + "/"), std::string::npos)
+        << outcome.err;
+    EXPECT_EQ(outcome.err.find("/../"), std::string::npos) << outcome.err;
+  }
 }
 
 // The editions of --edition-file are pressed after EDITION, each in its own twin; with more than one, each
