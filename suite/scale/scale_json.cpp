@@ -43,7 +43,7 @@ json scaleJson(const ScaleResult& result, const MachineContext& context) {
     editions.push_back({{"edition", edition.name},
                         {"family", edition.family},
                         {"design", edition.design},
-                        {"program", std::string(edition.name) + "-bench"},
+                        {"program", microbenchmarkProgram(result.settings, edition).filename().string()},
                         {"phases", phases},
                         {"bytes_per_entry", memory}});
   }
