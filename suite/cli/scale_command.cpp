@@ -34,10 +34,11 @@ CLI::App* addScaleCommand(CLI::App& app, ScaleOptions& options) {
   addEditionFileOption(
       *command, options.editionFiles,
       "Also measure the edition this file describes (repeatable), after the editions named, from its "
-      "EDITION-bench program in --bench-dir");
+      "microbenchmark program (the file's microbenchmark key, or EDITION-bench in --bench-dir)");
   command
       ->add_option("--bench-dir", options.benchDir,
-                   "Folder of the EDITION-bench programs (default: bench/ in the twins' folder)")
+                   "Folder of the EDITION-bench programs of the editions whose files name no microbenchmark "
+                   "(default: bench/ in the twins' folder)")
       ->type_name("DIR")
       ->check(aFileName());
   command
@@ -86,18 +87,20 @@ int scaleCommand(const ScaleOptions& options, const std::filesystem::path& twinD
   for (auto& edition : addedEditions(options.editionFiles)) {
     settings.editions.push_back(std::move(edition));
   }
+  settings.twinDir = twinDir;
   settings.benchDir = options.benchDir.empty() ? twinDir / "bench" : std::filesystem::path(options.benchDir);
   std::error_code error;
   if (!options.benchDir.empty() && !std::filesystem::is_directory(settings.benchDir, error)) {
     throw UsageError{"--bench-dir: " + options.benchDir + " is not a folder"};
   }
-  // The installed editions' programs are installed with them; an added edition's is its user's to give,
-  // and is looked for before the first of the many processes rather than failing at each of its own.
+  // The installed editions' programs are installed with them; an added edition's, and one an edition file
+  // names, is looked for before the first of the many processes rather than failing at each of its own.
   for (const auto& edition : settings.editions) {
-    const auto fault = edition.added ? programFault(microbenchmarkProgram(settings.benchDir, edition)) : "";
+    const bool named = !edition.microbenchmark.empty();
+    const auto fault = edition.added || named ? programFault(microbenchmarkProgram(settings, edition)) : "";
     if (!fault.empty()) {
       throw UsageError{edition.source.string() + ": microbenchmark: " + fault +
-                       " (give its folder with --bench-dir)"};
+                       (named ? "" : " (give its folder with --bench-dir)")};
     }
   }
   settings.timeout = parseTimeout(options.timeout);

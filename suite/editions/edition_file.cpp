@@ -16,9 +16,9 @@ namespace suite {
 
 namespace {
 
-constexpr std::array<std::string_view, 13> kTopKeys{
-    "name",     "family", "design",  "twin",    "program",     "arguments", "report",
-    "list_box", "order",  "entries", "buttons", "environment", "phases"};
+constexpr std::array<std::string_view, 14> kTopKeys{
+    "name",     "family", "design",  "twin",           "program", "arguments",   "report",
+    "list_box", "order",  "entries", "microbenchmark", "buttons", "environment", "phases"};
 constexpr std::array<std::string_view, 2> kButtonKeys{"create", "bench"};
 constexpr std::array<std::string_view, 3> kPhaseKeys{"construction", "find", "destruction"};
 
@@ -109,6 +109,20 @@ class Reader {
       fail(key, "missing");
     }
     return *value;
+  }
+
+  // A program installed with the runner: a path that stays below the twin folder.
+  std::optional<std::filesystem::path> belowTwinFolder(std::string_view key) const {
+    const auto value = text(table_, key, key);
+    if (!value) {
+      return std::nullopt;
+    }
+    const std::filesystem::path below(*value);
+    if (value->empty() || below.is_absolute() ||
+        std::ranges::any_of(below, [](const std::filesystem::path& part) { return part == ".."; })) {
+      fail(key, "expected a path below the twin folder, got " + inQuotes(*value));
+    }
+    return below;
   }
 
   std::optional<std::int64_t> positive(std::string_view key) const {
@@ -225,19 +239,14 @@ EditionFile readEditionFile(const std::filesystem::path& file) {
     }
   }
 
-  const auto twin = read.text(table, "twin", "twin");
+  const auto twin = read.belowTwinFolder("twin");
   const auto program = read.text(table, "program", "program");
   if (twin.has_value() == program.has_value()) {
     read.fail(twin ? "program" : "twin", twin ? "expected only one of twin and program, got both"
                                               : "missing (or program): expected the program to start");
   }
   if (twin) {
-    const std::filesystem::path below(*twin);
-    if (twin->empty() || below.is_absolute() ||
-        std::ranges::any_of(below, [](const std::filesystem::path& part) { return part == ".."; })) {
-      read.fail("twin", "expected a path below the twin folder, got " + inQuotes(*twin));
-    }
-    edition.program = below;
+    edition.program = *twin;
   } else {
     const std::filesystem::path given(*program);
     const auto path = given.is_absolute() ? given : std::filesystem::absolute(file).parent_path() / given;
@@ -271,6 +280,8 @@ EditionFile readEditionFile(const std::filesystem::path& file) {
     read.fail("list_box", "missing");
   }
   edition.listBox = read.control(*listBox, "list_box");
+
+  edition.microbenchmark = read.belowTwinFolder("microbenchmark").value_or(std::filesystem::path());
 
   out.order = read.positive("order");
   if (const auto entries = read.positive("entries")) {

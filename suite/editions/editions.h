@@ -53,6 +53,9 @@ struct Edition {
   std::filesystem::path program = {};
   std::vector<std::string> arguments = {};
   std::vector<std::string> environment = {};  // "NAME=value", over the runner's own
+  // Its microbenchmark program for `vantrel scale`: a path below the twin folder; empty: NAME-bench in the
+  // bench folder.
+  std::filesystem::path microbenchmark = {};
   // The edition file it was read from; empty for one made in code.
   std::filesystem::path source = {};
   // Not one of the installed editions: given with --edition-file or found in VANTREL_EDITIONS.

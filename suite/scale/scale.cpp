@@ -85,8 +85,9 @@ void runBenchmarkProcess(const ScaleSettings& settings, const std::filesystem::p
 
 }  // namespace
 
-std::filesystem::path microbenchmarkProgram(const std::filesystem::path& benchDir, const Edition& edition) {
-  return benchDir / (edition.name + "-bench");
+std::filesystem::path microbenchmarkProgram(const ScaleSettings& settings, const Edition& edition) {
+  return edition.microbenchmark.empty() ? settings.benchDir / (edition.name + "-bench")
+                                        : settings.twinDir / edition.microbenchmark;
 }
 
 std::string benchmarkName(ScalePhase phase, long budget) {
@@ -134,7 +135,7 @@ ScaleResult runScale(const ScaleSettings& settings, const ScaleObserver& onProgr
   for (const long budget : kScaleBudgets) {
     for (const auto& phase : kPhases) {
       for (std::size_t e = 0; e < settings.editions.size(); ++e) {
-        const auto program = microbenchmarkProgram(settings.benchDir, settings.editions[e]);
+        const auto program = microbenchmarkProgram(settings, settings.editions[e]);
         if (onProgress) {
           onProgress(result.points.size(), total,
                      std::string(settings.editions[e].name) + " " + benchmarkName(phase.phase, budget));

@@ -37,15 +37,17 @@ inline constexpr std::array<long, 4> kScaleBudgets{1000, 10000, 100000, 1000000}
 
 struct ScaleSettings {
   std::vector<Edition> editions;
-  std::filesystem::path benchDir;  // where PROGRAM-bench is
+  std::filesystem::path benchDir;  // where EDITION-bench is for an edition that names no microbenchmark
   std::chrono::milliseconds timeout{std::chrono::minutes(5)};
   std::string minTime;  // Google Benchmark's --benchmark_min_time; empty: its default
   // Above 1: each process repeats its benchmark so often, and the figure is the repetitions' median.
   std::size_t repetitions = 1;
+  std::filesystem::path twinDir = {};  // where the path of an edition's own microbenchmark starts
 };
 
-// The microbenchmark program of `edition`: EDITION-bench in `benchDir`.
-std::filesystem::path microbenchmarkProgram(const std::filesystem::path& benchDir, const Edition& edition);
+// The microbenchmark program of `edition`: the one its edition file names below the twin folder, or
+// EDITION-bench in the bench folder.
+std::filesystem::path microbenchmarkProgram(const ScaleSettings& settings, const Edition& edition);
 
 // One benchmark at one budget, from its own process.
 struct ScalePoint {

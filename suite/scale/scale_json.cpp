@@ -40,7 +40,7 @@ json scaleJson(const ScaleResult& result, const MachineContext& context) {
     for (const long budget : kScaleBudgets) {
       memory.push_back({{"budget", budget}, {"bytes", numberOrNull(bytesPerEntry(result, e, budget))}});
     }
-    const auto program = microbenchmarkProgram(result.settings.benchDir, edition).filename().string();
+    const auto program = microbenchmarkProgram(result.settings, edition).filename().string();
     editions.push_back({{"edition", edition.name},
                         {"family", edition.family},
                         {"design", edition.design},

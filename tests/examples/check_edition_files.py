@@ -15,7 +15,7 @@ REPORTS = {"ostra", "merrow", "kestle", "plain"}
 NAME = re.compile(r"[a-z0-9][a-z0-9._-]*")
 WORD = re.compile(r"[a-z0-9][a-z0-9-]*")
 TOP_KEYS = {"name", "family", "design", "twin", "program", "arguments", "environment", "order", "report",
-            "list_box", "entries", "buttons", "phases"}
+            "list_box", "entries", "microbenchmark", "buttons", "phases"}
 PHASES = {"construction", "find", "destruction"}
 
 
@@ -48,6 +48,8 @@ def problems(path, edition, twin_dir):
             yield f"twin: no program {edition['twin']} in {twin_dir}"
     elif not (path.parent / edition["program"]).is_file():
         yield f"program: no {edition['program']} beside the file"
+    if "microbenchmark" in edition and not (twin_dir / edition["microbenchmark"]).is_file():
+        yield f"microbenchmark: no program {edition['microbenchmark']} in {twin_dir}"
     arguments = edition.get("arguments", [])
     if not isinstance(arguments, list) or not all(isinstance(a, str) for a in arguments):
         yield "arguments: expected an array of texts"

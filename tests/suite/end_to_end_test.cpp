@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "suite/editions/allocators.h"
@@ -261,6 +262,64 @@ TEST(EndToEndEditionFolder, AddsItsEditionsByName) {
   EXPECT_EQ(content(), "vantrel: " + (folder / "mine.toml").string() +
                            ": buttons.create: expected a control id from 1 to 2147483647, got 0\n");
   std::filesystem::remove_all(folder);
+}
+
+// The modern C++ example measured by the microbenchmark its edition file names, beside an installed
+// edition; a microbenchmark named there that is not built stops the command before any run.
+TEST(EndToEndEditionFile, ScaleMeasuresTheModernCppExampleByItsOwnMicrobenchmark) {
+  if (buildDir().empty() ||
+      !std::filesystem::exists(buildDir() / "libexec/vantrel/examples/modern-cpp-bench") ||
+      !std::filesystem::exists(buildDir() / "libexec/vantrel/bench/ostra-plain-bench")) {
+    GTEST_SKIP() << "no build with the microbenchmarks";
+  }
+  const std::filesystem::path example = VANTREL_SOURCE_DIR "/examples/editions/modern-cpp/edition.toml";
+  const auto base =
+      std::filesystem::temp_directory_path() / ("vantrel-e2e-scale-" + std::to_string(getpid()));
+  const auto json = base.string() + ".json";
+  const auto shown = base.string() + ".txt";
+  const auto vantrel = [&](const std::filesystem::path& file, const std::string& more) {
+    const auto command = (buildDir() / "bin/vantrel").string() + " scale ostra-plain --edition-file " +
+                         file.string() + " --min-time 0.001 --quiet" + more + " > " + shown + " 2>&1";
+    const int status = std::system(command.c_str());
+    std::ifstream in(shown);
+    return std::pair(WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+                     std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+  };
+  const auto [status, summary] = vantrel(example, " --export-json " + json);
+  ASSERT_EQ(status, 0) << summary;
+  EXPECT_NE(summary.find("\nmodern-cpp   Construction [ns/entry]"), std::string::npos) << summary;
+  std::ifstream in(json);
+  const auto exported = nlohmann::json::parse(in);
+  std::filesystem::remove(json);
+  ASSERT_EQ(exported["editions"].size(), 2u);
+  const auto& modern = exported["editions"][1];
+  EXPECT_EQ(modern["edition"], "modern-cpp");
+  EXPECT_EQ(modern["program"], "modern-cpp-bench");
+  for (const auto& [phase, points] : modern["phases"].items()) {
+    ASSERT_EQ(points.size(), 4u) << phase;
+    for (const auto& point : points) {
+      EXPECT_EQ(point["ok"], true) << phase << " " << point["error"];
+      EXPECT_GE(point["entries"].get<double>(), point["budget"].get<double>()) << phase;
+    }
+  }
+
+  const auto lost = base.string() + ".toml";
+  {
+    std::ifstream original(example);
+    std::string text((std::istreambuf_iterator<char>(original)), std::istreambuf_iterator<char>());
+    const std::string named = "\"examples/modern-cpp-bench\"";
+    ASSERT_NE(text.find(named), std::string::npos);
+    text.replace(text.find(named), named.size(), "\"examples/lost-bench\"");
+    std::ofstream(lost) << text;
+  }
+  const auto [lostStatus, lostShown] = vantrel(lost, "");
+  std::filesystem::remove(lost);
+  std::filesystem::remove(shown);
+  EXPECT_EQ(lostStatus, 2);
+  // The twin folder as the runner finds it from its own path, and no hint of --bench-dir, which does not
+  // apply.
+  EXPECT_TRUE(lostShown.starts_with("vantrel: " + lost + ": microbenchmark: no program /")) << lostShown;
+  EXPECT_TRUE(lostShown.ends_with("/libexec/vantrel/examples/lost-bench\n")) << lostShown;
 }
 
 // What a command prints must arrive: into a full device it fails with the cause, whatever the command.

@@ -34,7 +34,7 @@ void listFrom(const Entry& entry, int level, vantrel::ListBox& box) {
 
 }  // namespace
 
-Tree::Tree() : random_(std::random_device{}()) {}
+Tree::Tree() : Tree(std::random_device{}()) {}
 
 void Tree::fill(int budget) {
   root_ = std::make_unique<Entry>("C:", nullptr, true);

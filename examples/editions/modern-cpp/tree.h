@@ -26,11 +26,15 @@ struct Entry {
 class Tree {
  public:
   Tree();
+  // Seeded alike, two trees grow alike: the microbenchmark measures the same trees in every run.
+  explicit Tree(std::mt19937::result_type seed) : random_(seed) {}
 
   void fill(int budget);
   std::string find(std::string_view name) const;
   void release() noexcept;
   void list(vantrel::ListBox& box) const;
+  // What is left of the last fill's budget: below 0 by as many entries as it made beyond it.
+  int remaining() const noexcept { return remaining_; }
 
  private:
   void grow(Entry& list, int level);

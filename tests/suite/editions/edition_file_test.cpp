@@ -63,6 +63,7 @@ program = "mine"
 arguments = ["--budget", "1000"]
 order = 3
 entries = 5000
+microbenchmark = "examples/mine-bench"
 report = "kestle"
 list_box = 1003
 
@@ -88,6 +89,7 @@ destruction = "Mine::release"
   EXPECT_EQ(edition.arguments, (std::vector<std::string>{"--budget", "1000"}));
   EXPECT_EQ(read.order, 3);
   EXPECT_EQ(edition.benchEntries, 5000U);
+  EXPECT_EQ(edition.microbenchmark, "examples/mine-bench");
   EXPECT_EQ(edition.format, ReportFormat::HoursMillis);
   EXPECT_EQ(edition.listBox, "1003");
   EXPECT_EQ(edition.createButton, "1005");
@@ -112,6 +114,7 @@ TEST(EditionFile, LeavesOutWhatIsNotGiven) {
   EXPECT_FALSE(read.order);
   EXPECT_TRUE(read.edition.arguments.empty());
   EXPECT_TRUE(read.edition.environment.empty());
+  EXPECT_TRUE(read.edition.microbenchmark.empty());
 }
 
 // Every installed file reads, and they are the five editions and their references, then the floor, in their
@@ -180,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{
             "UnknownKey", "report = \"plain\"", "report = \"plain\"\nreprot = \"plain\"",
             "reprot: unknown key (expected one of name, family, design, twin, program, arguments, report, "
-            "list_box, order, entries, buttons, environment, phases)"},
+            "list_box, order, entries, microbenchmark, buttons, environment, phases)"},
         BadCase{"UnknownButton", "", "benchmark = \"b\"\n",
                 "buttons.benchmark: unknown key (expected one of create, bench)"},
         BadCase{"NameNotText", "name = \"mine\"", "name = 7", "name: expected a text, got an integer"},
@@ -204,6 +207,16 @@ INSTANTIATE_TEST_SUITE_P(
                 "program: no file bin/mine beside the edition file"},
         BadCase{"TwinAbove", "program = \"mine\"", "twin = \"../mine\"",
                 "twin: expected a path below the twin folder, got \"../mine\""},
+        BadCase{"MicrobenchmarkAbove", "report = \"plain\"",
+                "report = \"plain\"\nmicrobenchmark = \"a/../../b\"",
+                "microbenchmark: expected a path below the twin folder, got \"a/../../b\""},
+        BadCase{"MicrobenchmarkAbsolute", "report = \"plain\"",
+                "report = \"plain\"\nmicrobenchmark = \"/usr/bin/mine-bench\"",
+                "microbenchmark: expected a path below the twin folder, got \"/usr/bin/mine-bench\""},
+        BadCase{"MicrobenchmarkEmpty", "report = \"plain\"", "report = \"plain\"\nmicrobenchmark = \"\"",
+                "microbenchmark: expected a path below the twin folder, got \"\""},
+        BadCase{"MicrobenchmarkNotText", "report = \"plain\"", "report = \"plain\"\nmicrobenchmark = 1",
+                "microbenchmark: expected a text, got an integer"},
         BadCase{"ReportUnknown", "report = \"plain\"", "report = \"csv\"",
                 "report: expected one of ostra, merrow, kestle, plain, got \"csv\""},
         BadCase{"ListBoxWithBlank", "list_box = \"ListBox1\"", "list_box = \"List Box\"",
