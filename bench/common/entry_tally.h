@@ -1,6 +1,8 @@
 // What every edition's tree microbenchmark reports beside Google Benchmark's own times: `entries`, the
 // entries made (FillTree), searched (FindPathMiss) or released (ResetRoot) per iteration, and
-// `ns_per_entry`, the timed phase's wall time divided by those entries.
+// `ns_per_entry`, the timed phase's wall time divided by those entries; and `peak_rss_kib`, the
+// process's own peak resident memory, read by the process itself, since a parent that samples it may
+// miss a program that ends between two samples.
 //
 // Each iteration times only its phase: the work that prepares it (the fill before a release, the
 // release before a fill) runs with the timer paused, and the phase is also clocked here, so that
@@ -9,6 +11,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <fstream>
+#include <string>
 #include <utility>
 
 #include <benchmark/benchmark.h>
@@ -18,6 +22,18 @@ namespace bench {
 // The budgets at which every edition's FillTree, FindPathMiss and ResetRoot run.
 inline void EntryBudgets(benchmark::internal::Benchmark* benchmark) {
   benchmark->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
+}
+
+// The peak resident memory of this process (VmHWM), in KiB; 0 when it cannot be read.
+inline double OwnPeakResidentKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with("VmHWM:")) {
+      return std::stod(line.substr(6));
+    }
+  }
+  return 0;
 }
 
 class EntryTally {
@@ -41,6 +57,9 @@ class EntryTally {
     state_.counters["entries"] =
         benchmark::Counter(static_cast<double>(entries_), benchmark::Counter::kAvgIterations);
     state_.counters["ns_per_entry"] = entries_ > 0 ? nanoseconds_ / static_cast<double>(entries_) : 0.0;
+    if (const double peak = OwnPeakResidentKiB(); peak > 0) {
+      state_.counters["peak_rss_kib"] = peak;
+    }
   }
 
  private:

@@ -1,5 +1,6 @@
 #include "suite/scale/benchmark_output.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -34,6 +35,13 @@ std::optional<std::string> readBenchmarkOutput(std::string_view output, std::str
     }
     nsPerEntry.push_back(ns->get<double>());
     entries.push_back(made->get<double>());
+    // The program's own reading of its peak is exact; the runner's sampling from outside is not.
+    if (const auto peak = benchmark.find("peak_rss_kib"); peak != benchmark.end()) {
+      if (!peak->is_number() || peak->get<double>() < 0) {
+        return "has a counter peak_rss_kib that is not a number of KiB in " + std::string(name);
+      }
+      point.peakResidentKiB = std::max(point.peakResidentKiB, static_cast<long>(peak->get<double>()));
+    }
   }
   if (nsPerEntry.empty()) {
     return "has no benchmark " + std::string(name);

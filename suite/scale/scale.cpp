@@ -80,7 +80,9 @@ void runBenchmarkProcess(const ScaleSettings& settings, const std::filesystem::p
     return;
   }
   point.error = readBenchmarkOutput(output, name, point);
-  point.peakResidentKiB = exit->peakResidentKiB > 0 ? exit->peakResidentKiB : exit->usage.ru_maxrss;
+  if (point.peakResidentKiB == 0) {
+    point.peakResidentKiB = exit->peakResidentKiB > 0 ? exit->peakResidentKiB : exit->usage.ru_maxrss;
+  }
 }
 
 }  // namespace
@@ -122,7 +124,9 @@ std::optional<double> bytesPerEntry(const ScaleResult& result, std::size_t editi
   }
   const auto* base = result.find(edition, ScalePhase::Construction, smallest);
   const auto* point = result.find(edition, ScalePhase::Construction, budget);
-  if (base == nullptr || point == nullptr || !base->ok() || !point->ok() || point->entries <= base->entries) {
+  // A peak that did not grow with the tree was read too early or too late to tell what an entry costs.
+  if (base == nullptr || point == nullptr || !base->ok() || !point->ok() || point->entries <= base->entries ||
+      point->peakResidentKiB <= base->peakResidentKiB) {
     return std::nullopt;
   }
   return static_cast<double>(point->peakResidentKiB - base->peakResidentKiB) * 1024 /

@@ -1,9 +1,12 @@
 // The tree's phases as `vantrel scale` reads them: FillTree, FindPathMiss and ResetRoot at the budgets
 // 1000 to 1000000, each iteration timing its phase alone, with the counters `entries` (made, searched or
-// released per iteration) and `ns_per_entry` (the phase's wall time per entry).
+// released per iteration), `ns_per_entry` (the phase's wall time per entry) and `peak_rss_kib` (the
+// process's own peak resident memory, which a runner sampling it from outside may miss).
 #include <chrono>
 #include <cstdint>
+#include <fstream>
 #include <random>
+#include <string>
 #include <utility>
 
 #include <benchmark/benchmark.h>
@@ -14,6 +17,18 @@ namespace {
 
 void Budgets(benchmark::internal::Benchmark* benchmark) {
   benchmark->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
+}
+
+// This process's VmHWM, in KiB; 0 when it cannot be read.
+double ownPeakResidentKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with("VmHWM:")) {
+      return std::stod(line.substr(6));
+    }
+  }
+  return 0;
 }
 
 // Clocks the phase itself too, so that ns_per_entry holds the phase alone, without the work that
@@ -38,6 +53,9 @@ class Tally {
     state_.counters["entries"] =
         benchmark::Counter(static_cast<double>(entries_), benchmark::Counter::kAvgIterations);
     state_.counters["ns_per_entry"] = entries_ > 0 ? nanoseconds_ / static_cast<double>(entries_) : 0.0;
+    if (const double peak = ownPeakResidentKiB(); peak > 0) {
+      state_.counters["peak_rss_kib"] = peak;
+    }
   }
 
  private:

@@ -16,6 +16,7 @@ struct OutputCase {
   double nsPerEntry;  // when read
   double entries;
   std::string cause;  // empty: read
+  long peakResidentKiB = 0;
 };
 
 void PrintTo(const OutputCase& c, std::ostream* out) {
@@ -31,6 +32,7 @@ TEST_P(ReadsBenchmarkOutput, TheNamedBenchmarksCounters) {
     ASSERT_FALSE(cause) << *cause;
     EXPECT_DOUBLE_EQ(point.nsPerEntry, GetParam().nsPerEntry);
     EXPECT_DOUBLE_EQ(point.entries, GetParam().entries);
+    EXPECT_EQ(point.peakResidentKiB, GetParam().peakResidentKiB);
   } else {
     ASSERT_TRUE(cause);
     EXPECT_TRUE(cause->starts_with(GetParam().cause)) << *cause;
@@ -63,6 +65,16 @@ INSTANTIATE_TEST_SUITE_P(
             "Error",
             benchmarks(R"({"name": "FillTree/1000", "error_occurred": true, "error_message": "no memory"})"),
             0, 0, "reported an error: no memory"},
+        OutputCase{"TheProgramsOwnPeakTheLargestOfItsRepetitions",
+                   benchmarks(R"({"name": "FillTree/1000", "entries": 1000, "ns_per_entry": 100, )"
+                              R"("peak_rss_kib": 5100},)"
+                              R"({"name": "FillTree/1000", "entries": 1000, "ns_per_entry": 100, )"
+                              R"("peak_rss_kib": 5300.0})"),
+                   100, 1000, "", 5300},
+        OutputCase{"APeakThatIsNoNumber",
+                   benchmarks(R"({"name": "FillTree/1000", "entries": 1000, "ns_per_entry": 100, )"
+                              R"("peak_rss_kib": "much"})"),
+                   0, 0, "has a counter peak_rss_kib that is not a number of KiB"},
         OutputCase{"NoCounters", benchmarks(R"({"name": "FillTree/1000", "real_time": 3})"), 0, 0,
                    "has no counters entries and ns_per_entry"},
         OutputCase{"NotThere", benchmarks(""), 0, 0, "has no benchmark FillTree/1000"},

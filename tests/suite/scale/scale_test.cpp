@@ -33,6 +33,11 @@ TEST(BytesPerEntry, GrowthOfPeakMemoryOverTheSmallestBudgetsPerEntryMade) {
   EXPECT_DOUBLE_EQ(*bytesPerEntry(result, 0, 10000), 900.0 * 1024 / 9000);
   EXPECT_DOUBLE_EQ(*bytesPerEntry(result, 0, 1000000), 96000.0 * 1024 / 999004);
   EXPECT_EQ(bytesPerEntry(result, 0, 100000), std::nullopt);
+  // A peak read too late or too early, below the smallest budget's, gives no figure rather than a
+  // negative one.
+  result.points[1].peakResidentKiB = 3900;
+  EXPECT_EQ(bytesPerEntry(result, 0, 10000), std::nullopt);
+  result.points[1].peakResidentKiB = 4900;
   result.points[0].error = "crashed";
   EXPECT_EQ(bytesPerEntry(result, 0, 10000), std::nullopt);
 }
@@ -120,6 +125,21 @@ printf '{"benchmarks": [%s, %s, %s]}\n' "$(run 1)" "$(run 9)" "$(run 2)"
   for (const auto& point : result.points) {
     ASSERT_TRUE(point.ok()) << *point.error;
     EXPECT_DOUBLE_EQ(point.nsPerEntry, 2);
+  }
+}
+
+// A program that ends at once, before the runner could sample it, still has the peak it reports itself.
+TEST(RunScale, AProgramsOwnPeakIsTakenOverTheSampledOne) {
+  FakeTwinDir dir;
+  dir.addScript("ostra-oop-bench", R"sh(name=${1#--benchmark_filter=^}
+name=${name%\$}
+printf '{"benchmarks": [{"name": "%s", "entries": 10, "ns_per_entry": 1, "peak_rss_kib": 123456}]}\n' "$name"
+)sh");
+  const auto result = runScale(ScaleSettings{{kOop}, dir.path(), 10s, {}});
+  ASSERT_EQ(result.points.size(), 12u);
+  for (const auto& point : result.points) {
+    ASSERT_TRUE(point.ok()) << *point.error;
+    EXPECT_EQ(point.peakResidentKiB, 123456);
   }
 }
 
