@@ -10,7 +10,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "components/memory_manager.h"
 #include "edition_driver.h"
@@ -73,7 +75,23 @@ Measure MeasureAfterAlikePresses(EditionDriver& driver) {
   return least;
 }
 
+#if !defined(__SANITIZE_ADDRESS__)
+// glibc's per-thread cache of freed blocks counts as heap in use, so the heap measure holds only with
+// the cache off, which the test's registration sets in its environment.
+bool ThreadCacheIsOff() {
+  const char* tunables = std::getenv("GLIBC_TUNABLES");
+  return tunables != nullptr &&
+         std::string_view(tunables).find("glibc.malloc.tcache_count=0") != std::string_view::npos;
+}
+#endif
+
 TEST(Endurance, AThousandCreatePressesAndTwentyBenchPressesKeepTheHeapFlat) {
+#if !defined(__SANITIZE_ADDRESS__)
+  if (!ThreadCacheIsOff()) {
+    GTEST_SKIP() << "run with GLIBC_TUNABLES=glibc.malloc.tcache_count=0 (ctest sets it): glibc's thread "
+                    "cache of freed blocks would count as heap in use";
+  }
+#endif
   const std::unique_ptr<EditionDriver> driver = Edition().open();
   Measure afterWarmUp;
   int benches = 0;
