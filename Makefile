@@ -2,18 +2,16 @@
 # machine needs nothing but this repository.
 
 JOBS ?= $(shell nproc)
-# valgrind, libmimalloc2.0 and libjemalloc2: vantrel bench --count instructions and --allocator;
-# clang-format: make format and make check-format.
+# valgrind, libmimalloc2.0 and libjemalloc2: vantrel bench --count instructions and --allocator (valgrind
+# also for the performance page's counts and make memcheck); clang-format: make format and check-format.
 PACKAGES := cmake make g++ pkg-config python3 qt6-base-dev qt6-qpa-plugins fonts-dejavu-core \
 	libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libtomlplusplus-dev libboost-math-dev libx11-dev \
 	valgrind libmimalloc2.0 libjemalloc2 clang-format
-# The start-up benchmark shows the desktop windows on a virtual X display; the performance page is
-# written by a Python script, which also counts instructions with callgrind.
-MEASURE_PACKAGES := xvfb xauth valgrind
+# The start-up benchmark shows the desktop windows on a virtual X display.
+MEASURE_PACKAGES := xvfb xauth
 SCREENSHOT_PACKAGES := xvfb xdotool imagemagick openbox librsvg2-bin
 # cpack's Debian generator reads the programs with file and fills in their dependencies with dpkg-shlibdeps.
 PACKAGE_PACKAGES := file dpkg-dev
-MEMCHECK_PACKAGES := valgrind
 FUZZ_PACKAGES := clang-14 libclang-rt-14-dev
 DESKTOP_STRESS_PACKAGES := xvfb xdotool wmctrl imagemagick openbox
 
@@ -97,7 +95,6 @@ test-asan: asan
 
 # The slower reliability studies, each on its own (see docs/reliability.md).
 memcheck: release
-	$(call install_missing,$(MEMCHECK_PACKAGES))
 	tools/memcheck.sh build/release
 
 # Every address-space limit from 9 to 40 MiB, for each headless twin.

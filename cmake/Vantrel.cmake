@@ -144,12 +144,13 @@ function(vantrel_add_bench name)
 endfunction()
 
 # vantrel_add_edition_bench(edition SOURCES ... [FORMS ...] [LIBS ...]): the tree microbenchmark of one
-# edition, `edition`-bench, beside the twins in libexec/vantrel/bench/, where `vantrel scale` finds it.
+# edition, `edition`-bench, on vantrel/microbenchmark.h, beside the twins in libexec/vantrel/bench/, where
+# `vantrel scale` finds it.
 function(vantrel_add_edition_bench edition)
   cmake_parse_arguments(ARG "" "" "SOURCES;FORMS;LIBS" ${ARGN})
   vantrel_add_program(${edition}-bench
     SOURCES ${ARG_SOURCES} FORMS ${ARG_FORMS}
-    LIBS ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main
+    LIBS ${ARG_LIBS} vantrel::microbenchmark benchmark::benchmark_main
     OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/${VANTREL_TWIN_DIR}/bench"
     INSTALL_DESTINATION "${VANTREL_TWIN_DIR}/bench")
 endfunction()

@@ -1,5 +1,5 @@
 // The tree operations that the Kestle dialog times (kestle-oop-bench): FillTree, FindPathMiss and
-// ResetRoot at the budgets of bench::EntryBudgets, with the counters of bench::EntryTally. Each fill
+// ResetRoot at the budgets of vantrel::entryBudgets, with the counters of vantrel::EntryTally. Each fill
 // seeds the generator with the calendar second, as the program's does, so trees differ between seconds;
 // the counters count the entries each one has.
 #include <cstdint>
@@ -10,11 +10,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include "bench/common/entry_tally.h"
 #include "display/headless/headless_display.h"
 #include "framework/application.h"
 #include "kestle/dialog.h"
 #include "kestle/dialog_peer.h"
+#include "vantrel/microbenchmark.h"
 
 namespace {
 
@@ -66,20 +66,20 @@ void FillTree(benchmark::State& state) {
   BenchDialog dialog;
   CVantrelDlgPeer peer(dialog.Dialog());
   const auto budget = static_cast<int>(state.range(0));
-  bench::EntryTally tally(state);
+  vantrel::EntryTally tally(state);
   for (auto _ : state) {
     state.PauseTiming();
     peer.ResetRoot();
     state.ResumeTiming();
-    tally.Time([&] {
+    tally.time([&] {
       peer.FillTree(budget);
       return Filled(peer, budget);
     });
   }
   peer.ResetRoot();
-  tally.Report();
+  tally.report();
 }
-BENCHMARK(FillTree)->Apply(bench::EntryBudgets);
+BENCHMARK(FillTree)->Apply(vantrel::entryBudgets);
 
 // A name that no generated entry has: the search compares every entry's name once.
 void FindPathMiss(benchmark::State& state) {
@@ -89,35 +89,35 @@ void FindPathMiss(benchmark::State& state) {
   peer.FillTree(budget);
   const std::int64_t entries = Filled(peer, budget);
   const framework::String missing = "X";
-  bench::EntryTally tally(state);
+  vantrel::EntryTally tally(state);
   for (auto _ : state) {
-    tally.Time([&] {
+    tally.time([&] {
       benchmark::DoNotOptimize(peer.FindPath(peer.Root(), missing));
       return entries;
     });
   }
   peer.ResetRoot();
-  tally.Report();
+  tally.report();
 }
-BENCHMARK(FindPathMiss)->Apply(bench::EntryBudgets);
+BENCHMARK(FindPathMiss)->Apply(vantrel::entryBudgets);
 
 void ResetRoot(benchmark::State& state) {
   BenchDialog dialog;
   CVantrelDlgPeer peer(dialog.Dialog());
   const auto budget = static_cast<int>(state.range(0));
-  bench::EntryTally tally(state);
+  vantrel::EntryTally tally(state);
   for (auto _ : state) {
     state.PauseTiming();
     peer.FillTree(budget);
     const std::int64_t entries = Filled(peer, budget);
     state.ResumeTiming();
-    tally.Time([&] {
+    tally.time([&] {
       peer.ResetRoot();
       return entries;
     });
   }
-  tally.Report();
+  tally.report();
 }
-BENCHMARK(ResetRoot)->Apply(bench::EntryBudgets);
+BENCHMARK(ResetRoot)->Apply(vantrel::entryBudgets);
 
 }  // namespace

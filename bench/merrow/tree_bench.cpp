@@ -1,16 +1,16 @@
 // The tree operations that the Merrow window times, one program per edition (merrow-oop-bench,
 // merrow-plain-bench): each links its own entries behind the same window. Every edition's bench program
-// holds FillTree, FindPathMiss and ResetRoot at the budgets of bench::EntryBudgets, with the counters of
-// bench::EntryTally. FillTree seeds the generator with the calendar second, as the window's fill does,
+// holds FillTree, FindPathMiss and ResetRoot at the budgets of vantrel::entryBudgets, with the counters of
+// vantrel::EntryTally. FillTree seeds the generator with the calendar second, as the window's fill does,
 // so the trees differ from second to second.
 #include <cstdint>
 
 #include <benchmark/benchmark.h>
 
 #include "bench/common/bench_window.h"
-#include "bench/common/entry_tally.h"
 #include "merrow/window.h"
 #include "merrow/window_peer.h"
+#include "vantrel/microbenchmark.h"
 
 namespace {
 
@@ -24,19 +24,19 @@ void FillTree(benchmark::State& state) {
   const bench::BenchWindow window(Form1);
   TForm1Peer peer(window.Form());
   const auto budget = static_cast<int>(state.range(0));
-  bench::EntryTally tally(state);
+  vantrel::EntryTally tally(state);
   for (auto _ : state) {
     state.PauseTiming();
     peer.ResetRoot();
     state.ResumeTiming();
-    tally.Time([&] {
+    tally.time([&] {
       peer.FillTree(budget);
       return Filled(peer, budget);
     });
   }
-  tally.Report();
+  tally.report();
 }
-BENCHMARK(FillTree)->Apply(bench::EntryBudgets);
+BENCHMARK(FillTree)->Apply(vantrel::entryBudgets);
 
 // A name that no generated entry has: the search compares every entry's name once.
 void FindPathMiss(benchmark::State& state) {
@@ -47,16 +47,16 @@ void FindPathMiss(benchmark::State& state) {
   peer.FillTree(budget);
   const std::int64_t entries = Filled(peer, budget);
   const String missing = "X";
-  bench::EntryTally tally(state);
+  vantrel::EntryTally tally(state);
   for (auto _ : state) {
-    tally.Time([&] {
+    tally.time([&] {
       benchmark::DoNotOptimize(peer.FindPath(peer.Root(), missing));
       return entries;
     });
   }
-  tally.Report();
+  tally.report();
 }
-BENCHMARK(FindPathMiss)->Apply(bench::EntryBudgets);
+BENCHMARK(FindPathMiss)->Apply(vantrel::entryBudgets);
 
 // Timed as the window times it: merrow-plain's ResetRoot also makes the fresh root.
 void ResetRoot(benchmark::State& state) {
@@ -64,19 +64,19 @@ void ResetRoot(benchmark::State& state) {
   TForm1Peer peer(window.Form());
   const auto budget = static_cast<int>(state.range(0));
   peer.ResetRoot();
-  bench::EntryTally tally(state);
+  vantrel::EntryTally tally(state);
   for (auto _ : state) {
     state.PauseTiming();
     peer.FillTree(budget);
     const std::int64_t entries = Filled(peer, budget);
     state.ResumeTiming();
-    tally.Time([&] {
+    tally.time([&] {
       peer.ResetRoot();
       return entries;
     });
   }
-  tally.Report();
+  tally.report();
 }
-BENCHMARK(ResetRoot)->Apply(bench::EntryBudgets);
+BENCHMARK(ResetRoot)->Apply(vantrel::entryBudgets);
 
 }  // namespace

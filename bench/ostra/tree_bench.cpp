@@ -1,16 +1,16 @@
 // The tree operations that the Ostra window times, one program per edition (ostra-oop-bench,
 // ostra-plain-bench): each links its own entries behind the same window. Every edition's bench program
-// holds FillTree, FindPathMiss and ResetRoot at the budgets of bench::EntryBudgets, with the counters of
-// bench::EntryTally.
+// holds FillTree, FindPathMiss and ResetRoot at the budgets of vantrel::entryBudgets, with the counters of
+// vantrel::EntryTally.
 #include <cstdint>
 
 #include <benchmark/benchmark.h>
 
 #include "bench/common/bench_window.h"
-#include "bench/common/entry_tally.h"
 #include "components/random.h"
 #include "ostra/window.h"
 #include "ostra/window_peer.h"
+#include "vantrel/microbenchmark.h"
 
 namespace {
 
@@ -33,19 +33,19 @@ void FillTree(benchmark::State& state) {
   const bench::BenchWindow window(VTForm);
   TVTFormPeer peer = FreshPeer(window);
   const auto budget = static_cast<int>(state.range(0));
-  bench::EntryTally tally(state);
+  vantrel::EntryTally tally(state);
   for (auto _ : state) {
     state.PauseTiming();
     peer.ResetRoot();
     state.ResumeTiming();
-    tally.Time([&] {
+    tally.time([&] {
       peer.FillTree(budget);
       return Filled(peer, budget);
     });
   }
-  tally.Report();
+  tally.report();
 }
-BENCHMARK(FillTree)->Apply(bench::EntryBudgets);
+BENCHMARK(FillTree)->Apply(vantrel::entryBudgets);
 
 // A name that no generated entry has: the search compares every entry's name once.
 void FindPathMiss(benchmark::State& state) {
@@ -55,34 +55,34 @@ void FindPathMiss(benchmark::State& state) {
   peer.FillTree(budget);
   const std::int64_t entries = Filled(peer, budget);
   const String missing = "X";
-  bench::EntryTally tally(state);
+  vantrel::EntryTally tally(state);
   for (auto _ : state) {
-    tally.Time([&] {
+    tally.time([&] {
       benchmark::DoNotOptimize(peer.FindPath(peer.Root(), missing));
       return entries;
     });
   }
-  tally.Report();
+  tally.report();
 }
-BENCHMARK(FindPathMiss)->Apply(bench::EntryBudgets);
+BENCHMARK(FindPathMiss)->Apply(vantrel::entryBudgets);
 
 void ResetRoot(benchmark::State& state) {
   const bench::BenchWindow window(VTForm);
   TVTFormPeer peer = FreshPeer(window);
   const auto budget = static_cast<int>(state.range(0));
-  bench::EntryTally tally(state);
+  vantrel::EntryTally tally(state);
   for (auto _ : state) {
     state.PauseTiming();
     peer.FillTree(budget);
     const std::int64_t entries = Filled(peer, budget);
     state.ResumeTiming();
-    tally.Time([&] {
+    tally.time([&] {
       peer.ResetRoot();
       return entries;
     });
   }
-  tally.Report();
+  tally.report();
 }
-BENCHMARK(ResetRoot)->Apply(bench::EntryBudgets);
+BENCHMARK(ResetRoot)->Apply(vantrel::entryBudgets);
 
 }  // namespace

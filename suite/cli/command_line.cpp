@@ -18,6 +18,7 @@
 #include "suite/cli/twin_dir.h"
 #include "suite/cli/usage.h"
 #include "suite/editions/edition_file.h"
+#include "suite/util/build_info.h"
 #include "suite/util/line_text.h"
 
 namespace suite {
@@ -48,7 +49,7 @@ int failed(std::ostream& out, std::ostream& err, const char* what) {
 
 int runCommand(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
   CLI::App app{kDescription, "vantrel"};
-  app.set_version_flag("--version", std::string("vantrel ") + VANTREL_VERSION);
+  app.set_version_flag("--version", "vantrel " + std::string(buildInfo().version));
   app.require_subcommand(0, 1);
   app.fallthrough();
   std::string twinDir;

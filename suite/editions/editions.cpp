@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "suite/editions/edition_file.h"
+#include "suite/util/build_info.h"
 
 namespace suite {
 
@@ -103,7 +104,7 @@ const Edition* EditionTable::find(std::string_view name) const {
 std::filesystem::path installedEditionFolder() {
   std::error_code error;
   const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-  return ((error ? std::filesystem::current_path() : self.parent_path()) / VANTREL_RELATIVE_EDITION_DIR)
+  return ((error ? std::filesystem::current_path() : self.parent_path()) / buildInfo().relativeEditionDir)
       .lexically_normal();
 }
 

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "suite/util/build_info.h"
+
 namespace suite {
 
 std::vector<std::filesystem::path> loaderFolders(const std::filesystem::path& configFolder,
@@ -57,7 +59,7 @@ std::optional<std::filesystem::path> findLibrary(std::string_view file,
 }
 
 std::vector<std::filesystem::path> systemLoaderFolders() {
-  return loaderFolders("/etc/ld.so.conf.d", VANTREL_LIBRARY_ARCHITECTURE);
+  return loaderFolders("/etc/ld.so.conf.d", buildInfo().libraryArchitecture);
 }
 
 std::string preloadEntry(const std::filesystem::path& path) {

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <thread>
 
+#include "suite/util/build_info.h"
 #include "suite/util/number_text.h"
 
 namespace suite {
@@ -104,16 +105,14 @@ MachineContext machineContext() {
     context.kernel = std::string(names.sysname) + " " + names.release + " " + names.machine;
   }
   context.operatingSystem = osRelease();
-  context.vantrelVersion = VANTREL_VERSION;
+  context.vantrelVersion = buildInfo().version;
 #ifdef __clang__
   context.compiler = "clang " __VERSION__;
 #else
   context.compiler = "g++ " __VERSION__;
 #endif
-  context.buildType = VANTREL_BUILD_TYPE;
-#ifdef VANTREL_SANITIZED
-  context.sanitized = true;
-#endif
+  context.buildType = buildInfo().buildType;
+  context.sanitized = buildInfo().sanitized;
   if (const char* preload = std::getenv("LD_PRELOAD"); preload != nullptr) {
     context.ldPreload = preload;
   }

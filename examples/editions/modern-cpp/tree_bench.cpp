@@ -1,68 +1,15 @@
-// The tree's phases as `vantrel scale` reads them: FillTree, FindPathMiss and ResetRoot at the budgets
-// 1000 to 1000000, each iteration timing its phase alone, with the counters `entries` (made, searched or
-// released per iteration), `ns_per_entry` (the phase's wall time per entry) and `peak_rss_kib` (the
-// process's own peak resident memory, which a runner sampling it from outside may miss).
-#include <chrono>
+// The tree's phases as `vantrel scale` reads them: FillTree, FindPathMiss and ResetRoot at the budgets of
+// vantrel::entryBudgets (1000 to 1000000), each iteration timing its phase alone, with the counters of
+// vantrel::EntryTally (`entries`, `ns_per_entry` and the process's own `peak_rss_kib`).
 #include <cstdint>
-#include <fstream>
 #include <random>
-#include <string>
-#include <utility>
 
 #include <benchmark/benchmark.h>
 
 #include "tree.h"
+#include "vantrel/microbenchmark.h"
 
 namespace {
-
-void Budgets(benchmark::internal::Benchmark* benchmark) {
-  benchmark->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
-}
-
-// This process's VmHWM, in KiB; 0 when it cannot be read.
-double ownPeakResidentKiB() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.starts_with("VmHWM:")) {
-      return std::stod(line.substr(6));
-    }
-  }
-  return 0;
-}
-
-// Clocks the phase itself too, so that ns_per_entry holds the phase alone, without the work that
-// prepares it under a paused timer.
-class Tally {
- public:
-  explicit Tally(benchmark::State& state) noexcept : state_(state) {}
-  Tally(const Tally&) = delete;
-  Tally& operator=(const Tally&) = delete;
-
-  // Runs `phase`, which returns the entries it made, searched or released.
-  template <class Phase>
-  void time(Phase&& phase) {
-    const auto start = std::chrono::steady_clock::now();
-    const std::int64_t entries = std::forward<Phase>(phase)();
-    const auto stop = std::chrono::steady_clock::now();
-    nanoseconds_ += std::chrono::duration<double, std::nano>(stop - start).count();
-    entries_ += entries;
-  }
-
-  void report() {
-    state_.counters["entries"] =
-        benchmark::Counter(static_cast<double>(entries_), benchmark::Counter::kAvgIterations);
-    state_.counters["ns_per_entry"] = entries_ > 0 ? nanoseconds_ / static_cast<double>(entries_) : 0.0;
-    if (const double peak = ownPeakResidentKiB(); peak > 0) {
-      state_.counters["peak_rss_kib"] = peak;
-    }
-  }
-
- private:
-  benchmark::State& state_;
-  std::int64_t entries_ = 0;
-  double nanoseconds_ = 0;
-};
 
 // The same seed in every benchmark and run, so that each grows the same trees.
 constexpr std::mt19937::result_type kSeed = 1;
@@ -75,7 +22,7 @@ std::int64_t made(const modern::Tree& tree, int budget) {
 void FillTree(benchmark::State& state) {
   modern::Tree tree(kSeed);
   const auto budget = static_cast<int>(state.range(0));
-  Tally tally(state);
+  vantrel::EntryTally tally(state);
   for (auto _ : state) {
     state.PauseTiming();
     tree.release();
@@ -87,7 +34,7 @@ void FillTree(benchmark::State& state) {
   }
   tally.report();
 }
-BENCHMARK(FillTree)->Apply(Budgets);
+BENCHMARK(FillTree)->Apply(vantrel::entryBudgets);
 
 // A name that no generated entry has: the search compares every entry's name once.
 void FindPathMiss(benchmark::State& state) {
@@ -95,7 +42,7 @@ void FindPathMiss(benchmark::State& state) {
   const auto budget = static_cast<int>(state.range(0));
   tree.fill(budget);
   const std::int64_t entries = made(tree, budget);
-  Tally tally(state);
+  vantrel::EntryTally tally(state);
   for (auto _ : state) {
     tally.time([&] {
       benchmark::DoNotOptimize(tree.find("X"));
@@ -104,12 +51,12 @@ void FindPathMiss(benchmark::State& state) {
   }
   tally.report();
 }
-BENCHMARK(FindPathMiss)->Apply(Budgets);
+BENCHMARK(FindPathMiss)->Apply(vantrel::entryBudgets);
 
 void ResetRoot(benchmark::State& state) {
   modern::Tree tree(kSeed);
   const auto budget = static_cast<int>(state.range(0));
-  Tally tally(state);
+  vantrel::EntryTally tally(state);
   for (auto _ : state) {
     state.PauseTiming();
     tree.fill(budget);
@@ -122,6 +69,6 @@ void ResetRoot(benchmark::State& state) {
   }
   tally.report();
 }
-BENCHMARK(ResetRoot)->Apply(Budgets);
+BENCHMARK(ResetRoot)->Apply(vantrel::entryBudgets);
 
 }  // namespace

@@ -1,8 +1,25 @@
-// What every edition's tree microbenchmark reports beside Google Benchmark's own times: `entries`, the
-// entries made (FillTree), searched (FindPathMiss) or released (ResetRoot) per iteration, and
-// `ns_per_entry`, the timed phase's wall time divided by those entries; and `peak_rss_kib`, the
-// process's own peak resident memory, read by the process itself, since a parent that samples it may
-// miss a program that ends between two samples.
+// The counters that `vantrel scale` reads from a tree microbenchmark on Google Benchmark, and the budgets
+// it runs it at. Header-only; C++20, the standard library and Google Benchmark (the CMake target
+// vantrel::microbenchmark brings it).
+//
+//   void FillTree(benchmark::State& state) {
+//     Tree tree;
+//     const auto budget = static_cast<int>(state.range(0));
+//     vantrel::EntryTally tally(state);
+//     for (auto _ : state) {
+//       state.PauseTiming();
+//       tree.release();
+//       state.ResumeTiming();
+//       tally.time([&] { return tree.fill(budget); });  // the entries made
+//     }
+//     tally.report();
+//   }
+//   BENCHMARK(FillTree)->Apply(vantrel::entryBudgets);
+//
+// The counters: `entries`, the entries made (FillTree), searched (FindPathMiss) or released (ResetRoot)
+// per iteration; `ns_per_entry`, the timed phase's wall time divided by those entries; and
+// `peak_rss_kib`, the process's own peak resident memory, read by the process itself, since a runner
+// that samples it from outside may miss a program that ends between two samples.
 //
 // Each iteration times only its phase: the work that prepares it (the fill before a release, the
 // release before a fill) runs with the timer paused, and the phase is also clocked here, so that
@@ -17,15 +34,15 @@
 
 #include <benchmark/benchmark.h>
 
-namespace bench {
+namespace vantrel {
 
-// The budgets at which every edition's FillTree, FindPathMiss and ResetRoot run.
-inline void EntryBudgets(benchmark::internal::Benchmark* benchmark) {
+// The budgets at which `vantrel scale` runs FillTree, FindPathMiss and ResetRoot: 1000 to 1000000.
+inline void entryBudgets(benchmark::internal::Benchmark* benchmark) {
   benchmark->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
 }
 
-// The peak resident memory of this process (VmHWM), in KiB; 0 when it cannot be read.
-inline double OwnPeakResidentKiB() {
+// The peak resident memory of this process (VmHWM of /proc/self/status), in KiB; 0 when it cannot be read.
+inline double ownPeakResidentKiB() {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line)) {
@@ -44,7 +61,7 @@ class EntryTally {
 
   // Runs `phase` as the timed part of one iteration; it returns the entries it made, searched or released.
   template <class Phase>
-  void Time(Phase&& phase) {
+  void time(Phase&& phase) {
     const auto start = std::chrono::steady_clock::now();
     const std::int64_t entries = std::forward<Phase>(phase)();
     const auto stop = std::chrono::steady_clock::now();
@@ -53,11 +70,11 @@ class EntryTally {
   }
 
   // Sets the counters; call once, after the loop.
-  void Report() {
+  void report() {
     state_.counters["entries"] =
         benchmark::Counter(static_cast<double>(entries_), benchmark::Counter::kAvgIterations);
     state_.counters["ns_per_entry"] = entries_ > 0 ? nanoseconds_ / static_cast<double>(entries_) : 0.0;
-    if (const double peak = OwnPeakResidentKiB(); peak > 0) {
+    if (const double peak = ownPeakResidentKiB(); peak > 0) {
       state_.counters["peak_rss_kib"] = peak;
     }
   }
@@ -68,4 +85,4 @@ class EntryTally {
   double nanoseconds_ = 0;
 };
 
-}  // namespace bench
+}  // namespace vantrel

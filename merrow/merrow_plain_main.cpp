@@ -1,5 +1,0 @@
-#include "merrow/program_entry.h"
-
-int main() {
-  return ProgramEntry();
-}

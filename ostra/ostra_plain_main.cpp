@@ -1,9 +1,0 @@
-#include "components/application.h"
-#include "ostra/window.h"
-
-int main() {
-  Application->Initialize();
-  Application->CreateForm(VTForm);
-  Application->Run();
-  return ExitCode;
-}
