@@ -121,35 +121,36 @@ BenchCommandLine addBenchCommand(CLI::App& app, BenchOptions& options) {
   command->footer(kBenchFooter);
   command->add_option("EDITION", options.editions,
                       "Editions to bench (default: all); one named twice runs twice, as two rows");
-  auto* runs = command
-                   ->add_option("--runs", options.runs,
-                                "Measured runs per edition; with --target-precision the most (default " +
-                                    std::to_string(kRunsForPrecision) + " then)")
-                   ->type_name("N")
-                   ->check(aNumber())
-                   ->capture_default_str();
-  auto* warmup = command->add_option("--warmup", options.warmup, "Unmeasured runs per edition first")
-                     ->type_name("N")
-                     ->check(aNumber())
-                     ->capture_default_str();
-  command
-      ->add_option("--target-precision", options.targetPrecision,
-                   "Run until every compared median's " + confidenceText(kConfidence) +
-                       " interval is within +-PCT percent of it")
-      ->type_name("PCT")
-      ->check(aNumber());
-  auto* minRuns =
+  auto* runs = wholeNumber(command
+                               ->add_option("--runs", options.runs,
+                                            "Measured runs per edition; with --target-precision the most "
+                                            "(default " +
+                                                std::to_string(kRunsForPrecision) + " then)")
+                               ->type_name("N")
+                               ->capture_default_str(),
+                           1, kMostRuns);
+  auto* warmup =
+      wholeNumber(command->add_option("--warmup", options.warmup, "Unmeasured runs per edition first")
+                      ->type_name("N")
+                      ->capture_default_str(),
+                  0, kMostRuns);
+  realNumber(command
+                 ->add_option("--target-precision", options.targetPrecision,
+                              "Run until every compared median's " + confidenceText(kConfidence) +
+                                  " interval is within +-PCT percent of it")
+                 ->type_name("PCT"),
+             0.01, 100, "%");
+  auto* minRuns = wholeNumber(
       command->add_option("--min-runs", options.minRuns, "With --target-precision, the fewest runs")
           ->type_name("N")
-          ->check(aNumber())
-          ->capture_default_str();
-  command->add_option("--timeout", options.timeout, "Seconds one run may take")
-      ->type_name("S")
-      ->check(aNumber())
-      ->capture_default_str();
-  command->add_option("--seed", options.seed, "Seed of the order within each round (default: a fresh one)")
-      ->type_name("N")
-      ->check(aNumber());
+          ->capture_default_str(),
+      1, kMostRuns);
+  addTimeoutOption(*command, options.timeout, "Seconds one run may take");
+  wholeNumber(
+      command
+          ->add_option("--seed", options.seed, "Seed of the order within each round (default: a fresh one)")
+          ->type_name("N"),
+      0, UINT64_MAX);
   command->add_option("--pin", options.pin, "Run every twin on these processors, e.g. 2 or 2-3,6")
       ->type_name("CPUS")
       ->check(aNumber());
@@ -222,8 +223,8 @@ BenchSettings benchSettings(const BenchOptions& options, const std::filesystem::
     }
     addReference(*floor);
   }
-  settings.warmup = take(parseWhole("--warmup", options.warmup, 0, kMostRuns));
-  settings.timeout = parseTimeout(options.timeout);
+  settings.warmup = options.warmup;
+  settings.timeout = timeoutOf(options.timeout);
   settings.twinDir = twinDir;
   chooseAllocators(options.allocators, settings);
   if (options.count == "instructions") {
@@ -234,23 +235,19 @@ BenchSettings benchSettings(const BenchOptions& options, const std::filesystem::
     }
   }
 
-  settings.seed =
-      options.seed.empty() ? freshSeed() : take(parseWhole("--seed", options.seed, 0, UINT64_MAX));
-  if (!options.targetPrecision.empty()) {
-    settings.targetPrecision =
-        take(parseReal("--target-precision", options.targetPrecision, 0.01, 100, "%")) / 100;
+  settings.seed = options.seed ? *options.seed : freshSeed();
+  if (options.targetPrecision) {
+    settings.targetPrecision = *options.targetPrecision / 100;
   }
-  settings.runs = settings.targetPrecision && !options.runsGiven
-                      ? kRunsForPrecision
-                      : take(parseWhole("--runs", options.runs, 1, kMostRuns));
-  settings.minRuns = take(parseWhole("--min-runs", options.minRuns, 1, kMostRuns));
+  settings.runs = settings.targetPrecision && !options.runsGiven ? kRunsForPrecision : options.runs;
+  settings.minRuns = options.minRuns;
   if (options.minRunsGiven && !settings.targetPrecision) {
     throw UsageError{
         "--min-runs applies only with --target-precision; without it every edition runs --runs times"};
   }
   settings.significance = options.verdicts.settings().significance;
   if (settings.targetPrecision && settings.minRuns > settings.runs) {
-    throw UsageError{"--min-runs " + options.minRuns + " is more than --runs " +
+    throw UsageError{"--min-runs " + std::to_string(settings.minRuns) + " is more than --runs " +
                      std::to_string(settings.runs)};
   }
   if (!options.pin.empty()) {
