@@ -46,7 +46,7 @@ struct BenchOptions {
   bool warmupGiven = false;
 };
 
-// The command on `app`, its options read into `options`, and the two options whose defaults depend on
+// The command on `app`, its options read into `options`, and the three options whose defaults depend on
 // whether the user gave them.
 struct BenchCommandLine {
   CLI::App* command;
