@@ -307,7 +307,7 @@ int benchCommand(const BenchOptions& options, const std::filesystem::path& twinD
   // Held until the exports are written, so that an interrupt leaves either every file as it was or
   // every file whole.
   InterruptScope interrupts;
-  const auto interrupted = [&] {
+  const auto interrupted = [&](const char* outcome) {
     takePendingInterrupt();
     if (interruptSignal() == 0) {
       return false;
@@ -315,11 +315,12 @@ int benchCommand(const BenchOptions& options, const std::filesystem::path& twinD
     if (bar) {
       bar->update({});
     }
-    err << "vantrel: interrupted by SIG" << sigabbrev_np(interruptSignal()) << "; no export was written\n";
+    err << "vantrel: interrupted by SIG" << sigabbrev_np(interruptSignal()) << outcome << "\n";
     return true;
   };
+  const char* const kNoExport = "; no export was written";
   const auto result = runBench(settings, onProgress, onFailure, preciseWithin);
-  if (interrupted()) {
+  if (interrupted(kNoExport)) {
     return 128 + interruptSignal();
   }
 
@@ -341,10 +342,14 @@ int benchCommand(const BenchOptions& options, const std::filesystem::path& twinD
     summary << "\n" << comparisonText(*comparison, *baseline, record, verdicts);
   }
 
-  if (interrupted()) {
+  if (interrupted(kNoExport)) {
     return 128 + interruptSignal();
   }
   writeBenchExports({result, context, comparison}, exports, out, err);
+  // A signal that came while they were written waited for them, and still ends the bench as interrupted.
+  if (interrupted(" while the exports were written; each was finished first")) {
+    return 128 + interruptSignal();
+  }
   if (comparison) {
     if (const auto nothing = comparison->nothingToCompare(); !nothing.empty()) {
       err << "vantrel: " << nothing << "\n";

@@ -6,10 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +25,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -343,6 +349,65 @@ INSTANTIATE_TEST_SUITE_P(Signals, Interrupted,
                                            InterruptCase{"Hup", "HUP", 128 + SIGHUP},
                                            InterruptCase{"Usr1", "USR1", 128 + SIGUSR1}),
                          [](const auto& test) { return test.param.name; });
+
+// A signal while the exports are written waits for them: each is written whole, and the bench still ends
+// as interrupted. The runner is a process of its own here, as the signal must find it in the middle of its
+// exports: after the JSON export, held up by the FIFO of the CSV export until the test reads it.
+TEST(ExportsInterrupted, EachIsFinishedFirstAndTheStatusTellsTheSignal) {
+  FakeTwinDir dir;
+  dir.add("ostra-oop", Behaviour::shows(kReport));
+  const auto json = dir.path() / "bench.json";
+  const auto fifo = dir.path() / "runs.fifo";
+  const auto markdown = dir.path() / "bench.md";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  FakeTwinDir told;  // the runner's standard error, apart from what the bench writes
+  const pid_t runner = fork();
+  ASSERT_GE(runner, 0);
+  if (runner == 0) {
+    const auto outcome = runVantrel({"--twin-dir", dir.path().string(), "bench", "ostra-oop", "--runs", "1",
+                                     "--warmup", "0", "--quiet", "--export-json", json.string(),
+                                     "--export-csv", fifo.string(), "--export-markdown", markdown.string()});
+    std::ofstream(told.path() / "err") << outcome.err;
+    _exit(outcome.status);
+  }
+  int status = 0;
+  bool ended = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  const auto waitABit = [&] {
+    ended = waitpid(runner, &status, WNOHANG) == runner;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return !ended && std::chrono::steady_clock::now() < deadline;
+  };
+  while (!std::filesystem::exists(json) && waitABit()) {
+  }
+  ASSERT_FALSE(ended) << "the runner ended before its exports: " << contentOf(told.path() / "err");
+  ASSERT_EQ(::kill(runner, SIGTERM), 0);
+  // Opened without waiting for the writer, so that a runner that never opens it cannot hold up the test.
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  std::string csv;
+  for (bool more = true; more;) {
+    more = waitABit();
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(reader, buffer, sizeof buffer)) > 0;) {
+      csv.append(buffer, static_cast<std::size_t>(got));
+    }
+  }
+  ::close(reader);
+  if (!ended) {
+    ::kill(runner, SIGKILL);
+    waitpid(runner, &status, 0);
+    FAIL() << "the runner did not end";
+  }
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+  EXPECT_EQ(contentOf(told.path() / "err"),
+            "vantrel: interrupted by SIGTERM while the exports were written; each was finished first\n");
+  EXPECT_EQ(nlohmann::json::parse(contentOf(json))["runs"].size(), 1u);
+  EXPECT_EQ(lineCount(csv), 2u) << csv;
+  EXPECT_NE(contentOf(markdown).find("ostra-oop"), std::string::npos);
+  EXPECT_EQ(otherFiles(dir.path()), (std::vector<std::string>{"bench.json", "bench.md", "runs.fifo"}));
+}
 
 TEST(Exports, TwoExportsToOnePathAreRefused) {
   FakeTwinDir dir;
