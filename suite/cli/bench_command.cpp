@@ -121,35 +121,36 @@ BenchCommandLine addBenchCommand(CLI::App& app, BenchOptions& options) {
   command->footer(kBenchFooter);
   command->add_option("EDITION", options.editions,
                       "Editions to bench (default: all); one named twice runs twice, as two rows");
-  auto* runs = command
-                   ->add_option("--runs", options.runs,
-                                "Measured runs per edition; with --target-precision the most (default " +
-                                    std::to_string(kRunsForPrecision) + " then)")
-                   ->type_name("N")
-                   ->check(aNumber())
-                   ->capture_default_str();
-  auto* warmup = command->add_option("--warmup", options.warmup, "Unmeasured runs per edition first")
-                     ->type_name("N")
-                     ->check(aNumber())
-                     ->capture_default_str();
-  command
-      ->add_option("--target-precision", options.targetPrecision,
-                   "Run until every compared median's " + confidenceText(kConfidence) +
-                       " interval is within +-PCT percent of it")
-      ->type_name("PCT")
-      ->check(aNumber());
-  auto* minRuns =
+  auto* runs = wholeNumber(command
+                               ->add_option("--runs", options.runs,
+                                            "Measured runs per edition; with --target-precision the most "
+                                            "(default " +
+                                                std::to_string(kRunsForPrecision) + " then)")
+                               ->type_name("N")
+                               ->capture_default_str(),
+                           1, kMostRuns);
+  auto* warmup =
+      wholeNumber(command->add_option("--warmup", options.warmup, "Unmeasured runs per edition first")
+                      ->type_name("N")
+                      ->capture_default_str(),
+                  0, kMostRuns);
+  realNumber(command
+                 ->add_option("--target-precision", options.targetPrecision,
+                              "Run until every compared median's " + confidenceText(kConfidence) +
+                                  " interval is within +-PCT percent of it")
+                 ->type_name("PCT"),
+             0.01, 100, "%");
+  auto* minRuns = wholeNumber(
       command->add_option("--min-runs", options.minRuns, "With --target-precision, the fewest runs")
           ->type_name("N")
-          ->check(aNumber())
-          ->capture_default_str();
-  command->add_option("--timeout", options.timeout, "Seconds one run may take")
-      ->type_name("S")
-      ->check(aNumber())
-      ->capture_default_str();
-  command->add_option("--seed", options.seed, "Seed of the order within each round (default: a fresh one)")
-      ->type_name("N")
-      ->check(aNumber());
+          ->capture_default_str(),
+      1, kMostRuns);
+  addTimeoutOption(*command, options.timeout, "Seconds one run may take");
+  wholeNumber(
+      command
+          ->add_option("--seed", options.seed, "Seed of the order within each round (default: a fresh one)")
+          ->type_name("N"),
+      0, UINT64_MAX);
   command->add_option("--pin", options.pin, "Run every twin on these processors, e.g. 2 or 2-3,6")
       ->type_name("CPUS")
       ->check(aNumber());
@@ -222,8 +223,8 @@ BenchSettings benchSettings(const BenchOptions& options, const std::filesystem::
     }
     addReference(*floor);
   }
-  settings.warmup = take(parseWhole("--warmup", options.warmup, 0, kMostRuns));
-  settings.timeout = parseTimeout(options.timeout);
+  settings.warmup = options.warmup;
+  settings.timeout = timeoutOf(options.timeout);
   settings.twinDir = twinDir;
   chooseAllocators(options.allocators, settings);
   if (options.count == "instructions") {
@@ -234,23 +235,19 @@ BenchSettings benchSettings(const BenchOptions& options, const std::filesystem::
     }
   }
 
-  settings.seed =
-      options.seed.empty() ? freshSeed() : take(parseWhole("--seed", options.seed, 0, UINT64_MAX));
-  if (!options.targetPrecision.empty()) {
-    settings.targetPrecision =
-        take(parseReal("--target-precision", options.targetPrecision, 0.01, 100, "%")) / 100;
+  settings.seed = options.seed ? *options.seed : freshSeed();
+  if (options.targetPrecision) {
+    settings.targetPrecision = *options.targetPrecision / 100;
   }
-  settings.runs = settings.targetPrecision && !options.runsGiven
-                      ? kRunsForPrecision
-                      : take(parseWhole("--runs", options.runs, 1, kMostRuns));
-  settings.minRuns = take(parseWhole("--min-runs", options.minRuns, 1, kMostRuns));
+  settings.runs = settings.targetPrecision && !options.runsGiven ? kRunsForPrecision : options.runs;
+  settings.minRuns = options.minRuns;
   if (options.minRunsGiven && !settings.targetPrecision) {
     throw UsageError{
         "--min-runs applies only with --target-precision; without it every edition runs --runs times"};
   }
   settings.significance = options.verdicts.settings().significance;
   if (settings.targetPrecision && settings.minRuns > settings.runs) {
-    throw UsageError{"--min-runs " + options.minRuns + " is more than --runs " +
+    throw UsageError{"--min-runs " + std::to_string(settings.minRuns) + " is more than --runs " +
                      std::to_string(settings.runs)};
   }
   if (!options.pin.empty()) {
@@ -310,7 +307,7 @@ int benchCommand(const BenchOptions& options, const std::filesystem::path& twinD
   // Held until the exports are written, so that an interrupt leaves either every file as it was or
   // every file whole.
   InterruptScope interrupts;
-  const auto interrupted = [&] {
+  const auto interrupted = [&](const char* outcome) {
     takePendingInterrupt();
     if (interruptSignal() == 0) {
       return false;
@@ -318,11 +315,12 @@ int benchCommand(const BenchOptions& options, const std::filesystem::path& twinD
     if (bar) {
       bar->update({});
     }
-    err << "vantrel: interrupted by SIG" << sigabbrev_np(interruptSignal()) << "; no export was written\n";
+    err << "vantrel: interrupted by SIG" << sigabbrev_np(interruptSignal()) << outcome << "\n";
     return true;
   };
+  const char* const kNoExport = "; no export was written";
   const auto result = runBench(settings, onProgress, onFailure, preciseWithin);
-  if (interrupted()) {
+  if (interrupted(kNoExport)) {
     return 128 + interruptSignal();
   }
 
@@ -344,10 +342,14 @@ int benchCommand(const BenchOptions& options, const std::filesystem::path& twinD
     summary << "\n" << comparisonText(*comparison, *baseline, record, verdicts);
   }
 
-  if (interrupted()) {
+  if (interrupted(kNoExport)) {
     return 128 + interruptSignal();
   }
   writeBenchExports({result, context, comparison}, exports, out, err);
+  // A signal that came while they were written waited for them, and still ends the bench as interrupted.
+  if (interrupted(" while the exports were written; each was finished first")) {
+    return 128 + interruptSignal();
+  }
   if (comparison) {
     if (const auto nothing = comparison->nothingToCompare(); !nothing.empty()) {
       err << "vantrel: " << nothing << "\n";

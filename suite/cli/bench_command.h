@@ -2,8 +2,11 @@
 // the exports and, with a baseline, the comparison.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,12 +25,12 @@ namespace suite {
 struct BenchOptions {
   std::vector<std::string> editions;
   std::vector<std::string> editionFiles;  // --edition-file, each an edition run after those named
-  std::string runs = "10";
-  std::string warmup = "1";
-  std::string minRuns = "5";
-  std::string targetPrecision;
-  std::string timeout = kDefaultTimeout;
-  std::string seed;
+  std::size_t runs = 10;
+  std::size_t warmup = 1;
+  std::size_t minRuns = 5;
+  std::optional<double> targetPrecision;  // percent
+  double timeout = kDefaultTimeout;       // seconds
+  std::optional<std::uint64_t> seed;
   std::string pin;
   std::string baseline;
   VerdictOptions verdicts;
@@ -43,7 +46,7 @@ struct BenchOptions {
   bool warmupGiven = false;
 };
 
-// The command on `app`, its options read into `options`, and the two options whose defaults depend on
+// The command on `app`, its options read into `options`, and the three options whose defaults depend on
 // whether the user gave them.
 struct BenchCommandLine {
   CLI::App* command;

@@ -72,17 +72,17 @@ int runCommand(int argc, const char* const* argv, std::ostream& out, std::ostrea
   ReportOptions reportOptions;
   addReportCommand(app, reportOptions);
 
+  // A number refused as the command line is read is a UsageError, as the commands' own refusals are.
   try {
-    app.parse(argc, argv);
-  } catch (const CLI::Success& success) {
-    return app.exit(success, out, err);
-  } catch (const CLI::ParseError& error) {
-    err << "vantrel: " << oneLine(parseErrorText(app, error.what())) << " (see vantrel --help)\n";
-    return kExitUsage;
-  }
-
-  const std::filesystem::path twins = twinDir.empty() ? defaultTwinDir() : std::filesystem::path(twinDir);
-  try {
+    try {
+      app.parse(argc, argv);
+    } catch (const CLI::Success& success) {
+      return app.exit(success, out, err);
+    } catch (const CLI::ParseError& error) {
+      err << "vantrel: " << oneLine(parseErrorText(app, error)) << " (see vantrel --help)\n";
+      return kExitUsage;
+    }
+    const std::filesystem::path twins = twinDir.empty() ? defaultTwinDir() : std::filesystem::path(twinDir);
     if (app.got_subcommand("list")) {
       return listCommand(listOptions, out);
     }

@@ -1,5 +1,5 @@
-// The export files a command was asked for, each made before the command runs, so that a path that cannot
-// be written is told first; each file is written whole at the end or not at all.
+// The export files a command was asked for, each checked before the command runs, so that a path that
+// cannot be written is told first; each file is made and written whole at the end, or not at all.
 #pragma once
 
 #include <functional>
@@ -16,8 +16,8 @@ namespace suite {
 class ExportTargets {
  public:
   // Options with an empty path are not asked for. Two options that would write one file, one that would
-  // write the file the command reads (`input`: its option and path, when given), or a file that cannot be
-  // made, are a UsageError.
+  // write the file the command reads (`input`: its option and path, when given), or a file that could not
+  // be made, are a UsageError.
   explicit ExportTargets(const std::vector<std::pair<std::string, std::string>>& optionsAndPaths,
                          const std::pair<std::string, std::string>& input = {});
 

@@ -65,10 +65,7 @@ CLI::App* addPressCommand(CLI::App& app, PressOptions& options) {
       ->check(CLI::IsMember({"create", "bench"}));
   command->add_flag("--json", options.json,
                     "Print one JSON object per edition: {\"edition\", \"button\", \"lines\", \"messages\"}");
-  command->add_option("--timeout", options.timeout, "Seconds the press may take")
-      ->type_name("S")
-      ->check(aNumber())
-      ->capture_default_str();
+  addTimeoutOption(*command, options.timeout, "Seconds the press may take");
   addEditionFileOption(*command, options.editionFiles,
                        "Also press the edition this file describes (repeatable), after EDITION");
   return command;
@@ -85,7 +82,7 @@ int pressCommand(const PressOptions& options, const std::filesystem::path& twinD
   if (!isButton(button)) {
     throw UsageError{"BUTTON is required: create or bench"};
   }
-  const auto timeout = parseTimeout(options.timeout);
+  const auto timeout = timeoutOf(options.timeout);
   std::vector<Edition> pressed;
   if (!name.empty()) {
     pressed.push_back(requireEdition(name));

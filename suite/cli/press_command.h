@@ -21,7 +21,7 @@ struct PressOptions {
   std::string button;
   std::vector<std::string> editionFiles;  // --edition-file, each an edition pressed after EDITION
   bool json = false;
-  std::string timeout = kDefaultTimeout;
+  double timeout = kDefaultTimeout;  // seconds
 };
 
 // The command and its options on `app`, read into `options`.

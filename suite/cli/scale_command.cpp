@@ -9,7 +9,6 @@
 
 #include "suite/cli/command_line.h"
 #include "suite/cli/export_targets.h"
-#include "suite/cli/option_values.h"
 #include "suite/cli/terminal_feedback.h"
 #include "suite/scale/scale.h"
 #include "suite/scale/scale_chart.h"
@@ -41,23 +40,20 @@ CLI::App* addScaleCommand(CLI::App& app, ScaleOptions& options) {
                    "(default: bench/ in the twins' folder)")
       ->type_name("DIR")
       ->check(aFileName());
-  command
-      ->add_option("--min-time", options.minTime,
-                   "Seconds each benchmark runs at least (Google Benchmark's own default if not "
-                   "given)")
-      ->type_name("S")
-      ->check(aNumber());
-  command
-      ->add_option("--repetitions", options.repetitions,
-                   "Repeat each benchmark in its process so often and take the median (steadier on a busy "
-                   "machine)")
-      ->type_name("N")
-      ->check(aNumber())
-      ->capture_default_str();
-  command->add_option("--timeout", options.timeout, "Seconds one benchmark process may take")
-      ->type_name("S")
-      ->check(aNumber())
-      ->capture_default_str();
+  realNumber(command
+                 ->add_option("--min-time", options.minTime,
+                              "Seconds each benchmark runs at least (Google Benchmark's own default if not "
+                              "given)")
+                 ->type_name("S"),
+             kShortestMinTime, kLongestMinTime, "seconds");
+  wholeNumber(command
+                  ->add_option("--repetitions", options.repetitions,
+                               "Repeat each benchmark in its process so often and take the median (steadier "
+                               "on a busy machine)")
+                  ->type_name("N")
+                  ->capture_default_str(),
+              1, kMostRepetitions);
+  addTimeoutOption(*command, options.timeout, "Seconds one benchmark process may take");
   command->add_flag("--quiet,-q", options.quiet, "No progress on standard error");
   command->add_option("--export-json", options.json, "Write the figures as JSON")
       ->type_name("FILE")
@@ -103,12 +99,9 @@ int scaleCommand(const ScaleOptions& options, const std::filesystem::path& twinD
                        (named ? "" : " (give its folder with --bench-dir)")};
     }
   }
-  settings.timeout = parseTimeout(options.timeout);
-  if (!options.minTime.empty()) {
-    take(parseReal("--min-time", options.minTime, kShortestMinTime, kLongestMinTime, "seconds"));
-    settings.minTime = options.minTime;
-  }
-  settings.repetitions = take(parseWhole("--repetitions", options.repetitions, 1, kMostRepetitions));
+  settings.timeout = timeoutOf(options.timeout);
+  settings.minTime = options.minTime;
+  settings.repetitions = options.repetitions;
 
   ExportTargets exports({{"--export-json", options.json}, {"--chart", options.chart}});
   // With an export on standard output, the summary must not mix with it.

@@ -20,9 +20,9 @@ struct ScaleOptions {
   std::vector<std::string> editions;
   std::vector<std::string> editionFiles;  // --edition-file, each an edition measured after those named
   std::string benchDir;
-  std::string minTime;
-  std::string repetitions = "1";
-  std::string timeout = kDefaultTimeout;
+  std::string minTime;  // seconds, as Google Benchmark is given them; empty: its own default
+  std::size_t repetitions = 1;
+  double timeout = kDefaultTimeout;  // seconds
   bool quiet = false;
   std::string json;
   std::string chart;

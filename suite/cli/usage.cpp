@@ -1,6 +1,8 @@
 #include "suite/cli/usage.h"
 
 #include <cmath>
+#include <functional>
+#include <utility>
 
 #include <CLI/CLI.hpp>
 
@@ -22,10 +24,41 @@ std::string knownNames() {
   return names + "; and the references vantrel list shows";
 }
 
+// A value of `option` that looks like an option is refused as aNumber() refuses it; any other goes to
+// `read`, which may write it again for CLI11 to read, and throws the UsageError of one that is no number the
+// option takes: thrown, not returned as CLI11's own error, so that the plain message stands as it is.
+CLI::Option* readAsNumber(CLI::Option* option, std::function<void(std::string&)> read) {
+  return option->transform(CLI::Validator(
+      [read = std::move(read)](std::string& text) {
+        auto refused = aNumber()(text);
+        if (refused.empty()) {
+          read(text);
+        }
+        return refused;
+      },
+      "", "a number"));
+}
+
 }  // namespace
 
-std::chrono::milliseconds parseTimeout(const std::string& text) {
-  const double seconds = take(parseReal("--timeout", text, kShortestTimeout, kLongestTimeout, "seconds"));
+CLI::Option* wholeNumber(CLI::Option* option, std::uint64_t lowest, std::uint64_t highest) {
+  // In decimal, which CLI11 would otherwise read as octal after a leading zero.
+  return readAsNumber(option, [name = option->get_name(), lowest, highest](std::string& text) {
+    text = std::to_string(take(parseWhole(name, text, lowest, highest)));
+  });
+}
+
+CLI::Option* realNumber(CLI::Option* option, double lowest, double highest, std::string_view unit) {
+  return readAsNumber(option, [name = option->get_name(), lowest, highest, unit = std::string(unit)](
+                                  std::string& text) { take(parseReal(name, text, lowest, highest, unit)); });
+}
+
+CLI::Option* addTimeoutOption(CLI::App& command, double& seconds, const std::string& help) {
+  return realNumber(command.add_option("--timeout", seconds, help)->type_name("S")->capture_default_str(),
+                    kShortestTimeout, kLongestTimeout, "seconds");
+}
+
+std::chrono::milliseconds timeoutOf(double seconds) {
   return std::chrono::milliseconds(static_cast<long long>(std::llround(seconds * 1000)));
 }
 
@@ -104,17 +137,17 @@ const CLI::Option* repeatedOption(const CLI::App& app) {
 
 }  // namespace
 
-std::string parseErrorText(const CLI::App& app, const std::string& what) {
-  if (const auto* option = repeatedOption(app);
-      option != nullptr && what.find("At Most") != std::string::npos) {
-    std::string values;
-    for (const auto& value : option->results()) {
-      values += (values.empty() ? "" : ", ") + value;
-    }
-    return option->get_name() + ": given " + std::to_string(option->count()) + " times (" + values +
-           "); give it once";
+std::string parseErrorText(const CLI::App& app, const CLI::ParseError& error) {
+  const auto* option = repeatedOption(app);
+  if (option == nullptr || dynamic_cast<const CLI::ArgumentMismatch*>(&error) == nullptr) {
+    return error.what();
   }
-  return what;
+  std::string values;
+  for (const auto& value : option->results()) {
+    values += (values.empty() ? "" : ", ") + value;
+  }
+  return option->get_name() + ": given " + std::to_string(option->count()) + " times (" + values +
+         "); give it once";
 }
 
 }  // namespace suite

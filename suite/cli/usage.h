@@ -3,7 +3,9 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -12,6 +14,7 @@
 namespace CLI {
 class App;
 class Option;
+class ParseError;
 class Validator;
 }  // namespace CLI
 
@@ -31,10 +34,22 @@ T take(std::variant<T, std::string> parsed) {
   return std::get<T>(parsed);
 }
 
-inline constexpr const char* kDefaultTimeout = "300";
+// `option` takes a whole number from `lowest` to `highest`, which CLI11 then holds in the option's own type;
+// any other value stops the command line as bad input with a plain message naming the option ("--runs: -1
+// is negative (from 1 to 100000)"), and one that looks like an option is refused as aNumber() refuses it.
+CLI::Option* wholeNumber(CLI::Option* option, std::uint64_t lowest, std::uint64_t highest);
 
-// --timeout's seconds.
-std::chrono::milliseconds parseTimeout(const std::string& text);
+// Likewise a finite decimal number from `lowest` to `highest`, each bound included, with `unit` after the
+// bounds in the message ("seconds", "%").
+CLI::Option* realNumber(CLI::Option* option, double lowest, double highest, std::string_view unit = {});
+
+inline constexpr double kDefaultTimeout = 300;
+
+// --timeout S on `command`, the seconds read into `seconds`.
+CLI::Option* addTimeoutOption(CLI::App& command, double& seconds, const std::string& help);
+
+// The time that --timeout's seconds allow.
+std::chrono::milliseconds timeoutOf(double seconds);
 
 // The edition of that name; an unknown one is a UsageError naming the known ones.
 Edition requireEdition(const std::string& name);
@@ -56,6 +71,6 @@ const CLI::Validator& aNumber();
 const CLI::Validator& aFileName();
 
 // The reason CLI11's error names, said plainly where it says it obscurely: an option given twice.
-std::string parseErrorText(const CLI::App& app, const std::string& what);
+std::string parseErrorText(const CLI::App& app, const CLI::ParseError& error);
 
 }  // namespace suite

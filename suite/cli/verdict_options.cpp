@@ -4,7 +4,6 @@
 
 #include <CLI/CLI.hpp>
 
-#include "suite/cli/option_values.h"
 #include "suite/cli/usage.h"
 #include "suite/export/bench_json_reader.h"
 
@@ -12,8 +11,8 @@ namespace suite {
 
 CompareSettings VerdictOptions::settings() const {
   CompareSettings out;
-  out.noiseThreshold = take(parseReal("--noise-threshold", noiseThreshold, 0, 100, "%")) / 100;
-  out.significance = take(parseReal("--significance", significance, 1e-6, 1));
+  out.noiseThreshold = noiseThreshold / 100;
+  out.significance = significance;
   for (const auto& match : matches) {
     const auto equals = match.find('=');
     if (equals == std::string::npos || equals == 0 || equals + 1 == match.size() ||
@@ -28,17 +27,18 @@ CompareSettings VerdictOptions::settings() const {
 }
 
 void addVerdictOptions(CLI::App& command, VerdictOptions& options) {
-  command
-      .add_option("--noise-threshold", options.noiseThreshold, "A change within +-PCT percent is no change")
-      ->type_name("PCT")
-      ->check(aNumber())
-      ->capture_default_str();
-  command
-      .add_option("--significance", options.significance,
-                  "A change whose p-value is this or more is no change")
-      ->type_name("P")
-      ->check(aNumber())
-      ->capture_default_str();
+  realNumber(command
+                 .add_option("--noise-threshold", options.noiseThreshold,
+                             "A change within +-PCT percent is no change")
+                 ->type_name("PCT")
+                 ->capture_default_str(),
+             0, 100, "%");
+  realNumber(command
+                 .add_option("--significance", options.significance,
+                             "A change whose p-value is this or more is no change")
+                 ->type_name("P")
+                 ->capture_default_str(),
+             1e-6, 1);
   command
       .add_option("--match", options.matches,
                   "Compare the old bench's row OLD with the new bench's row NEW (repeatable), e.g. "

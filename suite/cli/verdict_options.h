@@ -17,8 +17,8 @@ namespace suite {
 constexpr int kExitRegression = 3;
 
 struct VerdictOptions {
-  std::string noiseThreshold = "2";
-  std::string significance = "0.05";
+  double noiseThreshold = 2;  // percent
+  double significance = 0.05;
   std::vector<std::string> matches;  // "OLD=NEW"
   std::vector<std::string> gate;     // figure keys
   bool failOnRegression = false;

@@ -4,10 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -45,62 +44,6 @@ bool writeAll(int fd, std::string_view content) {
   return true;
 }
 
-// The temporary files alive, for a signal handler to remove: fixed slots, as a handler may not allocate.
-struct TemporarySlot {
-  volatile std::sig_atomic_t used = 0;
-  std::array<char, PATH_MAX> path{};
-};
-std::array<TemporarySlot, 16> temporaries;
-
-void removeTemporariesAndDie(int signal) {
-  for (auto& slot : temporaries) {
-    if (slot.used != 0) {
-      ::unlink(slot.path.data());
-    }
-  }
-  // The signal is held while its handler runs; on return it ends the runner as it would have.
-  std::signal(signal, SIG_DFL);
-  std::raise(signal);
-}
-
-// Once, before the first temporary file: the signals that end the runner remove the files first. An
-// ignored signal stays ignored; inside an InterruptScope, the scope's own handler takes over.
-void removeTemporariesOnSignals() {
-  static const bool installed = [] {
-    for (const int signal : interruptingSignals()) {
-      struct sigaction previous {};
-      sigaction(signal, nullptr, &previous);
-      if (previous.sa_handler == SIG_DFL) {
-        std::signal(signal, removeTemporariesAndDie);
-      }
-    }
-    std::signal(SIGABRT, removeTemporariesAndDie);
-    return true;
-  }();
-  static_cast<void>(installed);
-}
-
-void remember(const std::filesystem::path& temporary) {
-  removeTemporariesOnSignals();
-  const auto& text = temporary.native();
-  for (auto& slot : temporaries) {
-    if (slot.used == 0 && text.size() < slot.path.size()) {
-      std::memcpy(slot.path.data(), text.c_str(), text.size() + 1);
-      slot.used = 1;
-      return;
-    }
-  }
-}
-
-void forget(const std::filesystem::path& temporary) {
-  for (auto& slot : temporaries) {
-    if (slot.used != 0 && temporary.native() == slot.path.data()) {
-      slot.used = 0;
-      return;
-    }
-  }
-}
-
 struct Resolved {
   std::filesystem::path target;    // the end of the chain of links; need not exist
   bool throughDescriptor = false;  // a link of /proc or /dev/fd on the way: an open file's, not a name's
@@ -136,40 +79,79 @@ std::optional<std::pair<dev_t, ino_t>> identity(const std::string& path) {
   return std::pair(status.st_dev, status.st_ino);
 }
 
+// The folder a file of `target`'s name is made in.
+std::filesystem::path folderOf(const std::filesystem::path& target) {
+  const auto folder = target.parent_path();
+  return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
+// A hidden temporary file beside `target`, so that its renaming stays within one file system: made at once,
+// open for writing, and removed when dropped unless it took the name, so that neither a failure nor an
+// exception leaves it behind (nor keeps a full disk's space from the next export).
+class TemporaryFile {
+ public:
+  explicit TemporaryFile(const std::filesystem::path& target)
+      : path_(hiddenName(target)), fd_(::mkostemp(path_.data(), O_CLOEXEC)), present_(fd_ >= 0) {}
+  ~TemporaryFile() {
+    closeFile();
+    if (present_) {
+      ::unlink(path_.c_str());
+    }
+  }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+  bool made() const { return present_; }
+
+  // Writes `content` with the permissions a new file gets, to the disk, and closes the file; the cause of a
+  // failure, else empty.
+  std::string write(std::string_view content) {
+    const bool written = writeAll(fd_, content) && ::fchmod(fd_, newFileMode()) == 0 && ::fsync(fd_) == 0;
+    std::string cause = written ? std::string() : errnoText();
+    if (!closeFile() && cause.empty()) {
+      cause = errnoText();
+    }
+    return cause;
+  }
+
+  // Gives the file the name `target`; the cause of a failure, else empty.
+  std::string rename(const std::filesystem::path& target) {
+    if (::rename(path_.c_str(), target.c_str()) != 0) {
+      return errnoText();
+    }
+    present_ = false;
+    return {};
+  }
+
+ private:
+  // Within the longest name a folder takes, however long the file's own.
+  static std::string hiddenName(const std::filesystem::path& target) {
+    constexpr std::string_view kSuffix = ".XXXXXX";
+    std::string hidden = ".";
+    hidden += target.filename().string();
+    hidden.resize(std::min(hidden.size(), NAME_MAX - kSuffix.size()));
+    hidden += kSuffix;
+    return (folderOf(target) / hidden).string();
+  }
+
+  bool closeFile() {
+    const int fd = std::exchange(fd_, -1);
+    return fd < 0 || ::close(fd) == 0;
+  }
+
+  std::string path_;
+  int fd_;
+  bool present_;
+};
+
 }  // namespace
 
-AtomicFile::AtomicFile(std::string path, std::filesystem::path target, std::filesystem::path temporary)
-    : path_(std::move(path)), target_(std::move(target)), temporary_(std::move(temporary)) {
-  if (!temporary_.empty()) {
-    remember(temporary_);
-  }
-}
-
-AtomicFile::AtomicFile(AtomicFile&& other) noexcept
-    : path_(std::move(other.path_)),
-      target_(std::move(other.target_)),
-      temporary_(std::exchange(other.temporary_, {})),
-      standardOutput_(other.standardOutput_) {}
-
-AtomicFile::~AtomicFile() {
-  dropTemporary();
-}
-
-void AtomicFile::dropTemporary() {
-  if (!temporary_.empty()) {
-    ::unlink(temporary_.c_str());
-    forget(temporary_);
-    temporary_.clear();
-  }
-}
+AtomicFile::AtomicFile(std::string path, std::filesystem::path target, Way way)
+    : path_(std::move(path)), target_(std::move(target)), way_(way) {}
 
 std::variant<AtomicFile, std::string> AtomicFile::create(const std::string& path) {
-  const auto isStandardOutput = [&](AtomicFile file) {
-    file.standardOutput_ = true;
-    return file;
-  };
   if (path == "-") {
-    return isStandardOutput(AtomicFile(path, {}, {}));
+    return AtomicFile(path, {}, Way::StandardOutput);
   }
   const std::filesystem::path named(path);
   if (named.filename().empty()) {
@@ -182,60 +164,48 @@ std::variant<AtomicFile, std::string> AtomicFile::create(const std::string& path
       return "cannot write " + path + ": it is a folder";
     }
     if (identity("-") == std::pair(status.st_dev, status.st_ino)) {
-      return isStandardOutput(AtomicFile(path, {}, {}));
+      return AtomicFile(path, {}, Way::StandardOutput);
     }
     // A device, a FIFO or an open file's descriptor is no name that a new file could take.
     if (!S_ISREG(status.st_mode) || throughDescriptor) {
       if (::access(path.c_str(), W_OK) != 0) {
         return "cannot write " + path + ": " + errnoText();
       }
-      return AtomicFile(path, named, {});
+      return AtomicFile(path, named, Way::InPlace);
     }
   }
-  const auto folder = target.parent_path();
-  // Hidden, and beside the file so that the rename stays within one file system; within the longest name
-  // a folder takes, however long the file's own.
-  constexpr std::string_view kSuffix = ".XXXXXX";
-  std::string hidden = ".";
-  hidden += target.filename().string();
-  hidden.resize(std::min(hidden.size(), NAME_MAX - kSuffix.size()));
-  hidden += kSuffix;
-  std::string pattern = ((folder.empty() ? std::filesystem::path(".") : folder) / hidden).string();
-  const int fd = mkstemp(pattern.data());
-  if (fd < 0) {
+  // The commit makes its temporary file in the folder: a folder, there, that new files may be made in.
+  if (::faccessat(AT_FDCWD, (folderOf(target) / ".").c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
     return "cannot write " + path + ": " + errnoText();
   }
-  ::close(fd);
-  return AtomicFile(path, target, pattern);
+  return AtomicFile(path, target, Way::Renamed);
 }
 
-std::string AtomicFile::commit(std::string_view content, std::ostream& standardOutput) {
-  if (toStandardOutput()) {
+std::string AtomicFile::commit(std::string_view content, std::ostream& standardOutput) const {
+  if (way_ == Way::StandardOutput) {
     standardOutput << content << std::flush;
     return standardOutput ? std::string() : "cannot write to standard output: " + errnoText();
   }
-  const bool inPlace = temporary_.empty();
-  const int fd = ::open((inPlace ? target_ : temporary_).c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  if (fd < 0) {
-    const std::string cause = errnoText();
-    dropTemporary();
-    return "cannot write " + path_ + ": " + cause;
+  std::string cause;
+  if (way_ == Way::InPlace) {
+    const int fd = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) {
+      return "cannot write " + path_ + ": " + errnoText();
+    }
+    cause = writeAll(fd, content) ? std::string() : errnoText();
+    if (::close(fd) != 0 && cause.empty()) {
+      cause = errnoText();
+    }
+  } else {
+    // From the temporary file's making to its renaming or removal, no signal may end the runner.
+    const HeldSignals held;
+    TemporaryFile temporary(target_);
+    cause = temporary.made() ? temporary.write(content) : errnoText();
+    if (cause.empty()) {
+      cause = temporary.rename(target_);
+    }
   }
-  bool written = writeAll(fd, content) && (inPlace || (::fchmod(fd, newFileMode()) == 0 && ::fsync(fd) == 0));
-  const std::string cause = written ? std::string() : errnoText();
-  written = ::close(fd) == 0 && written;
-  if (written && !inPlace && ::rename(temporary_.c_str(), target_.c_str()) != 0) {
-    written = false;
-  }
-  if (!written) {
-    const std::string reason = cause.empty() ? errnoText() : cause;
-    // A full disk must not keep the space of this file from the next export.
-    dropTemporary();
-    return "cannot write " + path_ + ": " + reason;
-  }
-  forget(temporary_);
-  temporary_.clear();
-  return {};
+  return cause.empty() ? cause : "cannot write " + path_ + ": " + cause;
 }
 
 bool sameFile(const std::string& first, const std::string& second) {

@@ -62,8 +62,17 @@ InterruptScope::~InterruptScope() {
   inScope = false;
 }
 
-std::span<const int> interruptingSignals() {
-  return kSignals;
+HeldSignals::HeldSignals() {
+  sigset_t held;
+  sigemptyset(&held);
+  for (const int signal : kSignals) {
+    sigaddset(&held, signal);
+  }
+  sigprocmask(SIG_BLOCK, &held, &previousMask_);
+}
+
+HeldSignals::~HeldSignals() {
+  sigprocmask(SIG_SETMASK, &previousMask_, nullptr);
 }
 
 int interruptSignal() {

@@ -1,11 +1,11 @@
-// The signals that end a run (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM) while a bench
-// runs: they end the twin under way and the bench, not the runner.
+// The signals that end a run (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM): while a bench
+// runs they end the twin under way and the bench, not the runner; while a file is committed they wait for
+// it, so that none is left half made.
 #pragma once
 
 #include <signal.h>
 
 #include <array>
-#include <span>
 
 namespace suite {
 
@@ -24,8 +24,19 @@ class InterruptScope {
   std::array<struct sigaction, 7> previous_{};
 };
 
-// The signals that end a run unless ignored, as an InterruptScope takes them.
-std::span<const int> interruptingSignals();
+// While it lives, the signals that end a run are held, so that what it guards (an export's commit) is not
+// cut short. When it ends, one that came meanwhile takes its course: outside an InterruptScope it ends the
+// runner then, inside one it stays held for the scope. Holds nest.
+class HeldSignals {
+ public:
+  HeldSignals();
+  ~HeldSignals();
+  HeldSignals(const HeldSignals&) = delete;
+  HeldSignals& operator=(const HeldSignals&) = delete;
+
+ private:
+  sigset_t previousMask_;
+};
 
 // The signal that interrupted the scope; 0 when none did (and outside a scope).
 int interruptSignal();

@@ -17,6 +17,7 @@
 
 #include "suite/export/bench_json.h"
 #include "tests/support/fake_twins.h"
+#include "tests/support/vantrel_run.h"
 
 namespace suite {
 namespace {
@@ -24,25 +25,7 @@ namespace {
 using nlohmann::json;
 using testing::Behaviour;
 using testing::FakeTwinDir;
-
-struct Outcome {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-Outcome run(const std::vector<std::string>& arguments) {
-  std::vector<std::string> words{"vantrel"};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<const char*> argv;
-  for (const auto& word : words) {
-    argv.push_back(word.c_str());
-  }
-  std::ostringstream out;
-  std::ostringstream err;
-  const int status = runCommandLine(static_cast<int>(argv.size()), argv.data(), out, err);
-  return {status, out.str(), err.str()};
-}
+using testing::runVantrel;
 
 json readJson(const std::filesystem::path& file) {
   std::ifstream in(file);
@@ -148,8 +131,9 @@ read -r close
   // Each twin inherits it; the loader only warns of a library it cannot find.
   const ScopedVariable preload("LD_PRELOAD", "/nonexistent/caf\xE9.so");
   const auto exported = dir.path() / "bench.json";
-  const auto outcome = run({"--twin-dir", twins.string(), "bench", "ostra-oop", "ostra-plain", "merrow-oop",
-                            "--runs", "1", "--warmup", "0", "--quiet", "--export-json", exported.string()});
+  const auto outcome =
+      runVantrel({"--twin-dir", twins.string(), "bench", "ostra-oop", "ostra-plain", "merrow-oop", "--runs",
+                  "1", "--warmup", "0", "--quiet", "--export-json", exported.string()});
   EXPECT_EQ(outcome.status, kExitFailure) << outcome.err;
   EXPECT_NE(outcome.out.find("ostra-plain run 1: showed an error: Speicher ersch\xC3\xB6pft.\n"),
             std::string::npos)
@@ -190,7 +174,7 @@ TEST(Compare, NamesAndDatesFromTheFilesArePrintedWithTheirControlCharactersEscap
   const std::string name = "ostra-oop\x1B]0;owned\x07\x1B[2J\nfake row";
   std::ofstream(old) << exportOf(name, "2026-12-24\x1B[31m").dump();
   std::ofstream(now) << exportOf(name, "2026-12-25").dump();
-  const auto outcome = run({"compare", old.string(), now.string()});
+  const auto outcome = runVantrel({"compare", old.string(), now.string()});
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_EQ(outcome.out.find('\x1B'), std::string::npos) << outcome.out;
   EXPECT_EQ(outcome.out.find('\x07'), std::string::npos) << outcome.out;
@@ -225,7 +209,7 @@ TEST(Baseline, OfTheWrongTypesOrTooDeepIsOneLineNamingTheFieldAndStatusTwo) {
     for (const auto& arguments : {std::vector<std::string>{"compare", file.string(), file.string()},
                                   std::vector<std::string>{"--twin-dir", dir.path().string(), "bench",
                                                            "ostra-oop", "--baseline", file.string()}}) {
-      const auto outcome = run(arguments);
+      const auto outcome = runVantrel(arguments);
       EXPECT_EQ(outcome.status, kExitUsage) << c.name << ": " << arguments.front();
       EXPECT_EQ(outcome.err, "vantrel: " + file.string() + " " + c.named + "\n") << c.name;
     }

@@ -6,10 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -20,37 +25,21 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <variant>
 #include <vector>
 
 #include "suite/editions/allocators.h"
 #include "suite/editions/editions.h"
 #include "tests/support/fake_twins.h"
+#include "tests/support/vantrel_run.h"
 
 namespace suite {
 namespace {
 
 using testing::Behaviour;
 using testing::FakeTwinDir;
-
-struct Outcome {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-Outcome run(const std::vector<std::string>& arguments) {
-  std::vector<std::string> words{"vantrel"};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<const char*> argv;
-  for (const auto& word : words) {
-    argv.push_back(word.c_str());
-  }
-  std::ostringstream out;
-  std::ostringstream err;
-  const int status = runCommandLine(static_cast<int>(argv.size()), argv.data(), out, err);
-  return {status, out.str(), err.str()};
-}
+using testing::runVantrel;
 
 std::size_t lineCount(const std::string& text) {
   return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
@@ -69,7 +58,7 @@ void PrintTo(const UsageCase& c, std::ostream* out) {
 class BadInput : public ::testing::TestWithParam<UsageCase> {};
 
 TEST_P(BadInput, OneLineNamingItAndStatusTwo) {
-  const auto outcome = run(GetParam().arguments);
+  const auto outcome = runVantrel(GetParam().arguments);
   EXPECT_EQ(outcome.status, kExitUsage);
   EXPECT_EQ(outcome.out, "");
   EXPECT_EQ(lineCount(outcome.err), 1u) << outcome.err;
@@ -145,24 +134,24 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return test.param.name; });
 
 TEST(CommandLine, HelpAndVersion) {
-  const auto help = run({"--help"});
+  const auto help = runVantrel({"--help"});
   EXPECT_EQ(help.status, 0);
   for (const char* word : {"list", "press", "bench", "scale", "--twin-dir"}) {
     EXPECT_NE(help.out.find(word), std::string::npos) << word;
   }
-  const auto benchHelp = run({"bench", "--help"});
+  const auto benchHelp = runVantrel({"bench", "--help"});
   EXPECT_EQ(benchHelp.status, 0);
   for (const char* word : {"--runs", "--warmup", "--timeout", "--quiet", "--export-json", "--export-gbench",
                            "--export-csv", "--export-markdown", "--chart", "--allocator", "--count"}) {
     EXPECT_NE(benchHelp.out.find(word), std::string::npos) << word;
   }
-  const auto version = run({"--version"});
+  const auto version = runVantrel({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, std::string("vantrel ") + VANTREL_VERSION + "\n");
 }
 
 TEST(CommandLine, ListsEveryEditionNameFirst) {
-  const auto listed = run({"list"});
+  const auto listed = runVantrel({"list"});
   EXPECT_EQ(listed.status, 0);
   const std::string files = installedEditionFolder().string() + "/";
   EXPECT_EQ(listed.out,
@@ -185,10 +174,10 @@ const std::string kReport = testing::ostraReport("00:00:010", "00:00:005", "00:0
 TEST(CommandLine, PressPrintsTheLinesThenTheMessages) {
   FakeTwinDir dir;
   dir.add("ostra-oop", Behaviour::shows(kReport));
-  const auto plain = run({"--twin-dir", dir.path().string(), "press", "ostra-oop", "bench"});
+  const auto plain = runVantrel({"--twin-dir", dir.path().string(), "press", "ostra-oop", "bench"});
   EXPECT_EQ(plain.status, 0) << plain.err;
   EXPECT_EQ(plain.out, "Search a: C:\\a\n" + kReport);
-  const auto json = run({"--twin-dir", dir.path().string(), "press", "ostra-oop", "create", "--json"});
+  const auto json = runVantrel({"--twin-dir", dir.path().string(), "press", "ostra-oop", "create", "--json"});
   EXPECT_EQ(json.status, 0) << json.err;
   EXPECT_EQ(nlohmann::json::parse(json.out), (nlohmann::json{{"edition", "ostra-oop"},
                                                              {"button", "bCreateTree"},
@@ -199,11 +188,12 @@ TEST(CommandLine, PressPrintsTheLinesThenTheMessages) {
 TEST(CommandLine, PressOfAFailingTwinIsStatusOne) {
   FakeTwinDir dir;
   dir.add("ostra-oop", Behaviour::pressDoes("kill -SEGV $$"));
-  const auto crashed = run({"--twin-dir", dir.path().string(), "press", "ostra-oop", "bench"});
+  const auto crashed = runVantrel({"--twin-dir", dir.path().string(), "press", "ostra-oop", "bench"});
   EXPECT_EQ(crashed.status, kExitFailure);
   EXPECT_TRUE(crashed.err.starts_with("vantrel: ostra-oop: killed by signal 11")) << crashed.err;
   // A twin that is not there is bad input, found before the press, as bench finds it.
-  const auto missing = run({"--twin-dir", (dir.path() / "none").string(), "press", "ostra-plain", "bench"});
+  const auto missing =
+      runVantrel({"--twin-dir", (dir.path() / "none").string(), "press", "ostra-plain", "bench"});
   EXPECT_EQ(missing.status, kExitUsage);
   EXPECT_EQ(missing.err, "vantrel: the twins' folder " + (dir.path() / "none").string() +
                              " is not a folder (give it with --twin-dir or VANTREL_TWIN_DIR)\n");
@@ -215,8 +205,9 @@ TEST(CommandLine, BenchReportsEachFailedRunWithItsCauseAndWritesTheExports) {
   dir.add("ostra-plain", Behaviour::pressDoes("printf 'garbage\\n'"));
   const auto json = dir.path() / "bench.json";
   const auto chart = dir.path() / "bench.svg";
-  const auto outcome = run({"--twin-dir", dir.path().string(), "bench", "ostra-oop", "ostra-plain", "--runs",
-                            "2", "--warmup", "0", "--export-json", json.string(), "--chart", chart.string()});
+  const auto outcome =
+      runVantrel({"--twin-dir", dir.path().string(), "bench", "ostra-oop", "ostra-plain", "--runs", "2",
+                  "--warmup", "0", "--export-json", json.string(), "--chart", chart.string()});
   EXPECT_EQ(outcome.status, kExitFailure) << outcome.err;
   EXPECT_NE(outcome.out.find("Failed runs:\n"
                              "  ostra-plain run 1: printed what is not a protocol line: garbage\n"
@@ -237,7 +228,7 @@ TEST(CommandLine, BenchOfNamedEditionsOnlyAndTwinDirFromTheEnvironment) {
   FakeTwinDir dir;
   dir.add("ostra-plain", Behaviour::shows(kReport));
   setenv("VANTREL_TWIN_DIR", dir.path().c_str(), 1);
-  const auto outcome = run({"bench", "ostra-plain", "--runs", "1", "--warmup", "0", "--quiet"});
+  const auto outcome = runVantrel({"bench", "ostra-plain", "--runs", "1", "--warmup", "0", "--quiet"});
   unsetenv("VANTREL_TWIN_DIR");
   EXPECT_EQ(outcome.status, 0) << outcome.out << outcome.err;
   EXPECT_EQ(outcome.err, "");
@@ -270,7 +261,7 @@ TEST(CommandLine, BenchAddsTheReferencesAfterTheEditions) {
     std::vector<std::string> arguments{"--twin-dir", dir.path().string(), "bench", "--runs",
                                        "1",          "--warmup",          "0",     "--quiet"};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
-    const auto outcome = run(arguments);
+    const auto outcome = runVantrel(arguments);
     EXPECT_EQ(outcome.status, 0) << outcome.out << outcome.err;
     std::size_t at = 0;
     for (const auto& row : c.rows) {
@@ -311,8 +302,8 @@ TEST(Exports, AUsageErrorLeavesAnExistingExportAsItWas) {
   const auto old = dir.path() / "old.json";
   std::ofstream(old) << "{\"kept\": true}\n";
   const auto outcome =
-      run({"--twin-dir", dir.path().string(), "bench", "ostra-oop", "--runs", "1", "--warmup", "0",
-           "--export-json", old.string(), "--export-markdown", "/nonexistent/m.md"});
+      runVantrel({"--twin-dir", dir.path().string(), "bench", "ostra-oop", "--runs", "1", "--warmup", "0",
+                  "--export-json", old.string(), "--export-markdown", "/nonexistent/m.md"});
   EXPECT_EQ(outcome.status, kExitUsage) << outcome.err;
   EXPECT_EQ(contentOf(old), "{\"kept\": true}\n");
   EXPECT_EQ(otherFiles(dir.path()), std::vector<std::string>{"old.json"});
@@ -338,9 +329,9 @@ TEST_P(Interrupted, EndsTheRunningTwinAndTouchesNoExport) {
                                             GetParam().signal + " $PPID; exec sleep 30"));
   const auto old = dir.path() / "old.json";
   std::ofstream(old) << "old\n";
-  const auto outcome =
-      run({"--twin-dir", dir.path().string(), "bench", "ostra-oop", "--runs", "3", "--warmup", "0", "--quiet",
-           "--export-json", old.string(), "--export-csv", (dir.path() / "new.csv").string()});
+  const auto outcome = runVantrel({"--twin-dir", dir.path().string(), "bench", "ostra-oop", "--runs", "3",
+                                   "--warmup", "0", "--quiet", "--export-json", old.string(), "--export-csv",
+                                   (dir.path() / "new.csv").string()});
   EXPECT_EQ(outcome.status, GetParam().status) << outcome.err;
   EXPECT_NE(outcome.err.find("interrupted"), std::string::npos) << outcome.err;
   EXPECT_EQ(contentOf(old), "old\n");
@@ -359,13 +350,72 @@ INSTANTIATE_TEST_SUITE_P(Signals, Interrupted,
                                            InterruptCase{"Usr1", "USR1", 128 + SIGUSR1}),
                          [](const auto& test) { return test.param.name; });
 
+// A signal while the exports are written waits for them: each is written whole, and the bench still ends
+// as interrupted. The runner is a process of its own here, as the signal must find it in the middle of its
+// exports: after the JSON export, held up by the FIFO of the CSV export until the test reads it.
+TEST(ExportsInterrupted, EachIsFinishedFirstAndTheStatusTellsTheSignal) {
+  FakeTwinDir dir;
+  dir.add("ostra-oop", Behaviour::shows(kReport));
+  const auto json = dir.path() / "bench.json";
+  const auto fifo = dir.path() / "runs.fifo";
+  const auto markdown = dir.path() / "bench.md";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  FakeTwinDir told;  // the runner's standard error, apart from what the bench writes
+  const pid_t runner = fork();
+  ASSERT_GE(runner, 0);
+  if (runner == 0) {
+    const auto outcome = runVantrel({"--twin-dir", dir.path().string(), "bench", "ostra-oop", "--runs", "1",
+                                     "--warmup", "0", "--quiet", "--export-json", json.string(),
+                                     "--export-csv", fifo.string(), "--export-markdown", markdown.string()});
+    std::ofstream(told.path() / "err") << outcome.err;
+    _exit(outcome.status);
+  }
+  int status = 0;
+  bool ended = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  const auto waitABit = [&] {
+    ended = waitpid(runner, &status, WNOHANG) == runner;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return !ended && std::chrono::steady_clock::now() < deadline;
+  };
+  while (!std::filesystem::exists(json) && waitABit()) {
+  }
+  ASSERT_FALSE(ended) << "the runner ended before its exports: " << contentOf(told.path() / "err");
+  ASSERT_EQ(::kill(runner, SIGTERM), 0);
+  // Opened without waiting for the writer, so that a runner that never opens it cannot hold up the test.
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  std::string csv;
+  for (bool more = true; more;) {
+    more = waitABit();
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(reader, buffer, sizeof buffer)) > 0;) {
+      csv.append(buffer, static_cast<std::size_t>(got));
+    }
+  }
+  ::close(reader);
+  if (!ended) {
+    ::kill(runner, SIGKILL);
+    waitpid(runner, &status, 0);
+    FAIL() << "the runner did not end";
+  }
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+  EXPECT_EQ(contentOf(told.path() / "err"),
+            "vantrel: interrupted by SIGTERM while the exports were written; each was finished first\n");
+  EXPECT_EQ(nlohmann::json::parse(contentOf(json))["runs"].size(), 1u);
+  EXPECT_EQ(lineCount(csv), 2u) << csv;
+  EXPECT_NE(contentOf(markdown).find("ostra-oop"), std::string::npos);
+  EXPECT_EQ(otherFiles(dir.path()), (std::vector<std::string>{"bench.json", "bench.md", "runs.fifo"}));
+}
+
 TEST(Exports, TwoExportsToOnePathAreRefused) {
   FakeTwinDir dir;
   dir.add("ostra-oop", Behaviour::shows(kReport));
   const auto same = dir.path() / "same.out";
-  const auto outcome =
-      run({"--twin-dir", dir.path().string(), "bench", "ostra-oop", "--runs", "1", "--warmup", "0", "--quiet",
-           "--export-json", same.string(), "--export-csv", (dir.path() / "." / "same.out").string()});
+  const auto outcome = runVantrel({"--twin-dir", dir.path().string(), "bench", "ostra-oop", "--runs", "1",
+                                   "--warmup", "0", "--quiet", "--export-json", same.string(), "--export-csv",
+                                   (dir.path() / "." / "same.out").string()});
   EXPECT_EQ(outcome.status, kExitUsage) << outcome.err;
   EXPECT_NE(outcome.err.find("same.out"), std::string::npos) << outcome.err;
   EXPECT_FALSE(std::filesystem::exists(same));
@@ -374,8 +424,8 @@ TEST(Exports, TwoExportsToOnePathAreRefused) {
 TEST(Exports, DashWritesToStandardOutputAndTheSummaryToStandardError) {
   FakeTwinDir dir;
   dir.add("ostra-oop", Behaviour::shows(kReport));
-  const auto outcome = run({"--twin-dir", dir.path().string(), "bench", "ostra-oop", "--runs", "1",
-                            "--warmup", "0", "--quiet", "--export-json", "-"});
+  const auto outcome = runVantrel({"--twin-dir", dir.path().string(), "bench", "ostra-oop", "--runs", "1",
+                                   "--warmup", "0", "--quiet", "--export-json", "-"});
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   const auto exported = nlohmann::json::parse(outcome.out);
   EXPECT_EQ(exported["results"][0]["command"], "ostra-oop");
@@ -386,8 +436,9 @@ TEST(Editions, NamedTwiceRunTwiceAsTwoRowsWithARatio) {
   FakeTwinDir dir;
   dir.add("ostra-oop", Behaviour::shows(kReport));
   const auto json = dir.path() / "aa.json";
-  const auto outcome = run({"--twin-dir", dir.path().string(), "bench", "ostra-oop", "ostra-oop", "--runs",
-                            "2", "--warmup", "0", "--quiet", "--export-json", json.string()});
+  const auto outcome =
+      runVantrel({"--twin-dir", dir.path().string(), "bench", "ostra-oop", "ostra-oop", "--runs", "2",
+                  "--warmup", "0", "--quiet", "--export-json", json.string()});
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   std::ifstream in(json);
   const auto exported = nlohmann::json::parse(in);
@@ -403,8 +454,8 @@ TEST(Editions, TheRatioIsObjectToPlainWhateverTheOrder) {
   FakeTwinDir dir;
   dir.add("ostra-oop", Behaviour::shows(kReport));
   dir.add("ostra-plain", Behaviour::shows(kReport));
-  const auto outcome = run({"--twin-dir", dir.path().string(), "bench", "ostra-plain", "ostra-oop", "--runs",
-                            "1", "--warmup", "0", "--quiet"});
+  const auto outcome = runVantrel({"--twin-dir", dir.path().string(), "bench", "ostra-plain", "ostra-oop",
+                                   "--runs", "1", "--warmup", "0", "--quiet"});
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_NE(outcome.out.find("ostra-oop / ostra-plain"), std::string::npos) << outcome.out;
   EXPECT_EQ(outcome.out.find("ostra-plain / ostra-oop"), std::string::npos) << outcome.out;
@@ -436,10 +487,10 @@ TEST(EditionFiles, AddedEditionsRunAfterTheNamedWithARatioToTheFirst) {
   dir.add("mine", Behaviour::shows(kPlainReport));
   dir.add("theirs", Behaviour::shows(kPlainReport));
   const auto json = dir.path() / "bench.json";
-  const auto outcome = run({"--twin-dir", dir.path().string(), "bench", "ostra-oop", "--edition-file",
-                            addedEdition(dir, "mine", "arena").string(), "--edition-file",
-                            addedEdition(dir, "theirs", "oop").string(), "--runs", "1", "--warmup", "0",
-                            "--quiet", "--export-json", json.string()});
+  const auto outcome = runVantrel({"--twin-dir", dir.path().string(), "bench", "ostra-oop", "--edition-file",
+                                   addedEdition(dir, "mine", "arena").string(), "--edition-file",
+                                   addedEdition(dir, "theirs", "oop").string(), "--runs", "1", "--warmup",
+                                   "0", "--quiet", "--export-json", json.string()});
   ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
   EXPECT_NE(outcome.out.find("mine / ostra-oop (added)"), std::string::npos) << outcome.out;
   EXPECT_NE(outcome.out.find("theirs / ostra-oop (added)"), std::string::npos) << outcome.out;
@@ -510,7 +561,7 @@ TEST_P(EditionFileFaults, StopTheCommandBeforeAnyRunWithOneLineNamingTheFile) {
     for (const auto& file : c.files) {
       arguments.insert(arguments.end(), {"--edition-file", file.string()});
     }
-    const auto outcome = run(arguments);
+    const auto outcome = runVantrel(arguments);
     if (c.message.empty()) {
       EXPECT_EQ(outcome.status, 0) << outcome.err;
       continue;
@@ -570,7 +621,7 @@ TEST(EditionFiles, AMissingTwinStopsBenchAndPressBeforeAnyRun) {
     auto arguments = command;
     arguments.insert(arguments.begin(), {"--twin-dir", none.string()});
     arguments.insert(arguments.end(), {"--edition-file", mine});
-    const auto outcome = run(arguments);
+    const auto outcome = runVantrel(arguments);
     EXPECT_EQ(outcome.status, kExitUsage) << command[0];
     EXPECT_EQ(outcome.err, message) << command[0];
   }
@@ -585,7 +636,7 @@ TEST(EditionFiles, AMissingTwinStopsBenchAndPressBeforeAnyRun) {
         {"scale", "ostra-oop"}}) {
     auto arguments = command;
     arguments.insert(arguments.end(), {"--edition-file", lost});
-    const auto outcome = run(arguments);
+    const auto outcome = runVantrel(arguments);
     EXPECT_EQ(outcome.status, kExitUsage) << command[0];
     EXPECT_NE(outcome.err.find(" no program " + defaultTwinDir().string() + "/"), std::string::npos)
         << outcome.err;
@@ -604,16 +655,16 @@ TEST(EditionFiles, PressPressesEachAfterTheNamedOne) {
   const auto broken = addedEdition(dir, "broken", "oop").string();
   const std::string twins = dir.path().string();
 
-  const auto alone = run({"--twin-dir", twins, "press", "bench", "--edition-file", mine});
+  const auto alone = runVantrel({"--twin-dir", twins, "press", "bench", "--edition-file", mine});
   EXPECT_EQ(alone.status, 0) << alone.err;
   EXPECT_EQ(alone.out, "Search a: C:\\a\n" + kPlainReport);
 
-  const auto both = run({"--twin-dir", twins, "press", "ostra-oop", "bench", "--edition-file", mine});
+  const auto both = runVantrel({"--twin-dir", twins, "press", "ostra-oop", "bench", "--edition-file", mine});
   EXPECT_EQ(both.status, 0) << both.err;
   EXPECT_EQ(both.out, "==> ostra-oop <==\nSearch a: C:\\a\n" + kReport + "\n==> mine <==\nSearch a: C:\\a\n" +
                           kPlainReport);
 
-  const auto json = run(
+  const auto json = runVantrel(
       {"--twin-dir", twins, "press", "bench", "--json", "--edition-file", broken, "--edition-file", mine});
   EXPECT_EQ(json.status, kExitFailure);
   EXPECT_TRUE(json.err.starts_with("vantrel: broken: killed by signal 11")) << json.err;
@@ -622,10 +673,10 @@ TEST(EditionFiles, PressPressesEachAfterTheNamedOne) {
                                                              {"lines", {"Search a: C:\\a"}},
                                                              {"messages", {kPlainReport}}}));
 
-  const auto noCreate = run({"--twin-dir", twins, "press", "create", "--edition-file", mine});
+  const auto noCreate = runVantrel({"--twin-dir", twins, "press", "create", "--edition-file", mine});
   EXPECT_EQ(noCreate.status, kExitUsage);
   EXPECT_EQ(noCreate.err, "vantrel: mine has no create button\n");
-  const auto nothing = run({"--twin-dir", twins, "press", "bench"});
+  const auto nothing = runVantrel({"--twin-dir", twins, "press", "bench"});
   EXPECT_EQ(nothing.status, kExitUsage);
   EXPECT_EQ(nothing.err, "vantrel: EDITION is required, or --edition-file FILE\n");
 }
@@ -641,9 +692,9 @@ TEST(EditionFiles, ScaleMeasuresTheEditionOfAnExampleFile) {
   dir.addScript("ostra-plain-bench", microbenchmark);
   dir.addScript("python-bench", microbenchmark);
   const auto json = dir.path() / "scale.json";
-  const auto outcome =
-      run({"scale", "ostra-plain", "--bench-dir", dir.path().string(), "--quiet", "--export-json",
-           json.string(), "--edition-file", VANTREL_SOURCE_DIR "/examples/editions/python/edition.toml"});
+  const auto outcome = runVantrel({"scale", "ostra-plain", "--bench-dir", dir.path().string(), "--quiet",
+                                   "--export-json", json.string(), "--edition-file",
+                                   VANTREL_SOURCE_DIR "/examples/editions/python/edition.toml"});
   EXPECT_EQ(outcome.status, 0) << outcome.err << outcome.out;
   const auto exported = readJson(json);
   ASSERT_EQ(exported["editions"].size(), 2u);
@@ -664,7 +715,7 @@ TEST(EditionFiles, ListShowsEachAfterTheKnownOnes) {
   FakeTwinDir dir;
   dir.add("mine", Behaviour::shows(kPlainReport));
   const auto mine = addedEdition(dir, "mine", "arena");
-  const auto outcome = run({"list", "--edition-file", mine.string()});
+  const auto outcome = runVantrel({"list", "--edition-file", mine.string()});
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_TRUE(outcome.out.ends_with("reference-floor.toml\nmine                    mine       arena  " +
                                     mine.string() + "\n"))
@@ -680,11 +731,11 @@ TEST(Baseline, ARegressionIsToldAndFailsTheRunWhenAsked) {
                                        "6",          "--warmup",          "0",     "--quiet"};
   auto first = bench;
   first.insert(first.end(), {"--export-json", old.string(), "--seed", "42"});
-  ASSERT_EQ(run(first).status, 0);
+  ASSERT_EQ(runVantrel(first).status, 0);
   EXPECT_EQ(readJson(old)["context"]["settings"]["seed"], 42);
 
   // The same file twice: no change anywhere, and no failure.
-  const auto same = run({"compare", old.string(), old.string(), "--fail-on-regression"});
+  const auto same = runVantrel({"compare", old.string(), old.string(), "--fail-on-regression"});
   EXPECT_EQ(same.status, 0) << same.err;
   EXPECT_NE(same.out.find("0 improved, 0 regressed, 7 no change."), std::string::npos) << same.out;
 
@@ -693,7 +744,7 @@ TEST(Baseline, ARegressionIsToldAndFailsTheRunWhenAsked) {
           Behaviour::shows(testing::ostraReport("00:00:007", "00:00:003", "00:00:002", "00:00:002")));
   auto second = bench;
   second.insert(second.end(), {"--baseline", old.string()});
-  const auto told = run(second);
+  const auto told = runVantrel(second);
   EXPECT_EQ(told.status, 0) << told.err;
   // The comparison's row, whatever the widths of its columns.
   const auto row = told.out.find("Construction [ms]", told.out.find("vantrel compare:"));
@@ -707,10 +758,10 @@ TEST(Baseline, ARegressionIsToldAndFailsTheRunWhenAsked) {
   EXPECT_NE(told.out.find("+50.0%  [+50.0%, +50.0%]"), std::string::npos) << told.out;
   EXPECT_NE(told.out.find("regressed\n"), std::string::npos) << told.out;
   second.push_back("--fail-on-regression");
-  EXPECT_EQ(run(second).status, kExitRegression);
+  EXPECT_EQ(runVantrel(second).status, kExitRegression);
   // Within a noise threshold of 60 % it is no change.
   second.insert(second.end(), {"--noise-threshold", "60"});
-  EXPECT_EQ(run(second).status, 0);
+  EXPECT_EQ(runVantrel(second).status, 0);
 }
 
 TEST(Baseline, AnExportMayNotReplaceIt) {
@@ -724,8 +775,9 @@ TEST(Baseline, AnExportMayNotReplaceIt) {
   std::filesystem::create_hard_link(old, hardLink);
   for (const auto& name :
        {old.string(), (dir.path() / "." / "old.json").string(), link.string(), hardLink.string()}) {
-    const auto outcome = run({"--twin-dir", dir.path().string(), "bench", "ostra-oop", "--runs", "1",
-                              "--warmup", "0", "--quiet", "--baseline", old.string(), "--export-csv", name});
+    const auto outcome =
+        runVantrel({"--twin-dir", dir.path().string(), "bench", "ostra-oop", "--runs", "1", "--warmup", "0",
+                    "--quiet", "--baseline", old.string(), "--export-csv", name});
     EXPECT_EQ(outcome.status, kExitUsage) << name << ": " << outcome.err;
     EXPECT_NE(outcome.err.find("--baseline and --export-csv name one file"), std::string::npos)
         << outcome.err;
@@ -746,8 +798,8 @@ TEST(Pin, EveryTwinRunsOnTheProcessorsGiven) {
           Behaviour::shows(kReport, "grep Cpus_allowed_list /proc/$$/status >> '" + seen.string() + "'"));
   const auto json = dir.path() / "pinned.json";
   const auto outcome =
-      run({"--twin-dir", dir.path().string(), "bench", "ostra-oop", "--runs", "2", "--warmup", "0", "--quiet",
-           "--pin", std::to_string(cpu), "--export-json", json.string()});
+      runVantrel({"--twin-dir", dir.path().string(), "bench", "ostra-oop", "--runs", "2", "--warmup", "0",
+                  "--quiet", "--pin", std::to_string(cpu), "--export-json", json.string()});
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   const std::string line = std::string("Cpus_allowed_list:\t").append(std::to_string(cpu)).append("\n");
   EXPECT_EQ(contentOf(seen), line + line);
@@ -763,8 +815,8 @@ TEST(TargetPrecision, StopsAtTheFewestRunsOnceEveryIntervalIsNarrowEnough) {
   dir.add("ostra-oop", Behaviour::shows(kReport, "sleep 0.1"));
   const auto json = dir.path() / "precise.json";
   const auto outcome =
-      run({"--twin-dir", dir.path().string(), "bench", "ostra-oop", "--target-precision", "50", "--min-runs",
-           "3", "--warmup", "0", "--quiet", "--export-json", json.string()});
+      runVantrel({"--twin-dir", dir.path().string(), "bench", "ostra-oop", "--target-precision", "50",
+                  "--min-runs", "3", "--warmup", "0", "--quiet", "--export-json", json.string()});
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   const auto settings = readJson(json)["context"]["settings"];
   // Fewer than 6 runs give no 95% interval, whatever --min-runs allows.
@@ -788,7 +840,7 @@ TEST(Exports, EveryFormatAtOnce) {
   for (const auto& [option, name] : options) {
     arguments.insert(arguments.end(), {option, (dir.path() / name).string()});
   }
-  const auto outcome = run(arguments);
+  const auto outcome = runVantrel(arguments);
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   for (const auto& [option, name] : options) {
     EXPECT_GT(std::filesystem::file_size(dir.path() / name), 0u) << option;
@@ -815,7 +867,7 @@ TEST(CommandLine, CountingWithoutValgrindIsOneLineNamingThePackageAndStatusTwo) 
   dir.add("ostra-oop", Behaviour::shows(kReport));
   const ScopedPath path(dir.path().string());
   const auto outcome =
-      run({"--twin-dir", dir.path().string(), "bench", "ostra-oop", "--count", "instructions"});
+      runVantrel({"--twin-dir", dir.path().string(), "bench", "ostra-oop", "--count", "instructions"});
   EXPECT_EQ(outcome.status, kExitUsage);
   EXPECT_EQ(outcome.out, "");
   EXPECT_EQ(
@@ -835,7 +887,7 @@ TEST(CommandLine, CountedBenchShowsTheInstructionsAndWarmsUpOnlyWhenAsked) {
                     (dir.path() / "runs.txt").string() + "\ncat " + (dir.path() / "profile.txt").string() +
                     " > \"$out\"\nexec \"$twin\"\n");
   const ScopedPath path(dir.path().string() + ":/usr/bin:/bin");
-  const auto outcome = run(
+  const auto outcome = runVantrel(
       {"--twin-dir", dir.path().string(), "bench", "ostra-oop", "--count", "instructions", "--runs", "2"});
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_NE(
@@ -849,8 +901,8 @@ TEST(CommandLine, CountedBenchShowsTheInstructionsAndWarmsUpOnlyWhenAsked) {
     return lineCount(all);
   };
   EXPECT_EQ(runs(), 2u);
-  run({"--twin-dir", dir.path().string(), "bench", "ostra-oop", "--count", "instructions", "--runs", "1",
-       "--warmup", "1", "--quiet"});
+  runVantrel({"--twin-dir", dir.path().string(), "bench", "ostra-oop", "--count", "instructions", "--runs",
+              "1", "--warmup", "1", "--quiet"});
   EXPECT_EQ(runs(), 4u);
 }
 
@@ -888,9 +940,9 @@ TEST(Report, RendersASavedBenchAsTheBenchDid) {
       arguments.insert(arguments.end(), {option, (dir.path() / ("bench." + std::string(name))).string()});
       again.insert(again.end(), {option, (dir.path() / ("report." + std::string(name))).string()});
     }
-    const auto benched = run(arguments);
+    const auto benched = runVantrel(arguments);
     ASSERT_LE(benched.status, kExitFailure) << benched.err;
-    const auto reported = run(again);
+    const auto reported = runVantrel(again);
     EXPECT_EQ(reported.status, 0) << reported.err;
     EXPECT_EQ(reported.err, "");
     EXPECT_EQ(reported.out, benched.out) << bench[1];
@@ -918,7 +970,8 @@ TEST(Report, ASavedBenchThatCannotBeReadIsOneLineAndStatusTwo) {
   };
   for (const auto& c : cases) {
     std::ofstream(file) << c.content;
-    const auto outcome = run({"report", file.string(), "--export-html", (dir.path() / "x.html").string()});
+    const auto outcome =
+        runVantrel({"report", file.string(), "--export-html", (dir.path() / "x.html").string()});
     EXPECT_EQ(outcome.status, kExitUsage);
     EXPECT_EQ(outcome.out, "");
     EXPECT_TRUE(outcome.err.starts_with("vantrel: " + c.message)) << outcome.err;
@@ -936,9 +989,9 @@ TEST(CommandLine, BenchWithAllocatorsShowsEachEditionsRowsAndRatios) {
   dir.add("ostra-oop", Behaviour::shows(kReport));
   dir.add("ostra-plain", Behaviour::shows(kReport));
   const auto json = dir.path() / "bench.json";
-  const auto outcome =
-      run({"--twin-dir", dir.path().string(), "bench", "ostra-oop", "ostra-plain", "--allocator", "system",
-           "--allocator", "mimalloc", "--runs", "1", "--warmup", "0", "--export-json", json.string()});
+  const auto outcome = runVantrel({"--twin-dir", dir.path().string(), "bench", "ostra-oop", "ostra-plain",
+                                   "--allocator", "system", "--allocator", "mimalloc", "--runs", "1",
+                                   "--warmup", "0", "--export-json", json.string()});
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   for (const char* shown :
        {"\nostra-oop             Construction", "\nostra-oop+mimalloc    Construction",
@@ -974,8 +1027,8 @@ TEST(CommandLine, ScaleWritesItsTableJsonAndChart) {
                 "\"$name\" \"${name#*/}\"\n");
   const auto json = dir.path() / "scale.json";
   const auto chart = dir.path() / "scale.svg";
-  const auto outcome = run({"scale", "ostra-plain", "--bench-dir", dir.path().string(), "--export-json",
-                            json.string(), "--chart", chart.string()});
+  const auto outcome = runVantrel({"scale", "ostra-plain", "--bench-dir", dir.path().string(),
+                                   "--export-json", json.string(), "--chart", chart.string()});
   EXPECT_EQ(outcome.status, 0) << outcome.err << outcome.out;
   EXPECT_NE(outcome.out.find("ostra-plain  Construction [ns/entry]    5.0    5.0     5.0      5.0"),
             std::string::npos)
@@ -987,7 +1040,7 @@ TEST(CommandLine, ScaleWritesItsTableJsonAndChart) {
   EXPECT_TRUE(std::filesystem::file_size(chart) > 0);
 
   // Without --bench-dir, the programs are looked for in bench/ of the twins' folder.
-  const auto missing = run({"--twin-dir", dir.path().string(), "scale", "ostra-plain", "--quiet"});
+  const auto missing = runVantrel({"--twin-dir", dir.path().string(), "scale", "ostra-plain", "--quiet"});
   EXPECT_EQ(missing.status, kExitFailure);
   EXPECT_NE(
       missing.out.find("no microbenchmark program " + (dir.path() / "bench/ostra-plain-bench").string()),

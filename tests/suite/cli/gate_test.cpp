@@ -19,6 +19,7 @@
 #include "suite/export/bench_json.h"
 #include "tests/support/fake_twins.h"
 #include "tests/support/schema_checker.h"
+#include "tests/support/vantrel_run.h"
 
 namespace suite {
 namespace {
@@ -26,26 +27,11 @@ namespace {
 using nlohmann::json;
 using testing::Behaviour;
 using testing::FakeTwinDir;
+using testing::runVantrel;
+using testing::VantrelRun;
 
 const Edition kOop{"ostra-oop", "ostra", "oop", ReportFormat::MinutesSeconds};
 const Edition kPlain{"ostra-plain", "ostra", "plain", ReportFormat::MinutesSeconds};
-
-struct Outcome {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-Outcome run(const std::vector<std::string>& arguments) {
-  std::vector<const char*> argv{"vantrel"};
-  for (const auto& word : arguments) {
-    argv.push_back(word.c_str());
-  }
-  std::ostringstream out;
-  std::ostringstream err;
-  const int status = runCommandLine(static_cast<int>(argv.size()), argv.data(), out, err);
-  return {status, out.str(), err.str()};
-}
 
 // Twelve rounds of `rows`; ostra-oop's destruction takes `destruction` ms, everything else steady noise.
 // `failed`: every run failed. `counted`: the runs ran under callgrind, construction costing
@@ -124,7 +110,7 @@ TEST_P(GateCases, ExitWithTheirStatus) {
   for (const auto& word : GetParam().arguments) {
     arguments.push_back(files.contains(word) ? files.at(word) : word);
   }
-  const auto outcome = run(arguments);
+  const auto outcome = runVantrel(arguments);
   EXPECT_EQ(outcome.status, GetParam().status) << outcome.out << outcome.err;
   EXPECT_NE((outcome.out + outcome.err).find(GetParam().told), std::string::npos)
       << outcome.out << outcome.err;
@@ -201,11 +187,11 @@ class BenchGate : public Gate {
  protected:
   void SetUp() override { dir_.add("ostra-oop", Behaviour::shows(kReport)); }
 
-  Outcome bench(std::vector<std::string> extra) const {
+  VantrelRun bench(std::vector<std::string> extra) const {
     std::vector<std::string> arguments{"--twin-dir", dir_.path().string(), "bench", "ostra-oop", "--runs",
                                        "6",          "--warmup",           "0",     "--quiet"};
     arguments.insert(arguments.end(), extra.begin(), extra.end());
-    return run(arguments);
+    return runVantrel(arguments);
   }
 };
 
@@ -230,10 +216,10 @@ TEST_F(BenchGate, RefusesAGateOnNothingBeforeTheFirstRun) {
     EXPECT_EQ(outcome.status, kExitUsage) << outcome.err;
     EXPECT_NE(outcome.err.find(c.told), std::string::npos) << outcome.err;
   }
-  const auto wrongDir = run({"--twin-dir", (dir_.path() / "nope").string(), "bench", "ostra-oop"});
+  const auto wrongDir = runVantrel({"--twin-dir", (dir_.path() / "nope").string(), "bench", "ostra-oop"});
   EXPECT_EQ(wrongDir.status, kExitUsage);
   EXPECT_NE(wrongDir.err.find("is not a folder"), std::string::npos) << wrongDir.err;
-  const auto missingTwin = run({"--twin-dir", dir_.path().string(), "bench", "ostra-plain"});
+  const auto missingTwin = runVantrel({"--twin-dir", dir_.path().string(), "bench", "ostra-plain"});
   EXPECT_EQ(missingTwin.status, kExitUsage);
   EXPECT_NE(
       missingTwin.err.find("ostra-plain.toml: twin: no program " + (dir_.path() / "ostra-plain").string()),
@@ -288,7 +274,7 @@ TEST_F(Gate, CompareReadsStandardInputAndExportsItsSchema) {
   std::istringstream input(
       std::string{std::istreambuf_iterator<char>(oldIn), std::istreambuf_iterator<char>()});
   auto* const saved = std::cin.rdbuf(input.rdbuf());
-  const auto outcome = run({"compare", "-", slower, "--export-json", "-"});
+  const auto outcome = runVantrel({"compare", "-", slower, "--export-json", "-"});
   std::cin.rdbuf(saved);
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_NE(outcome.err.find("vantrel compare: standard input to " + slower), std::string::npos)

@@ -13,6 +13,7 @@
 #include <iterator>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "tests/support/fake_twins.h"
 
@@ -41,8 +42,8 @@ TEST_F(ExportFileTest, CommitReplacesTheFileWhole) {
   auto created = AtomicFile::create(path.string());
   ASSERT_TRUE(std::holds_alternative<AtomicFile>(created)) << std::get<std::string>(created);
   auto& file = std::get<AtomicFile>(created);
-  EXPECT_EQ(contentOf(path), "old");  // untouched until the commit
-  EXPECT_EQ(filesIn(dir_.path()), 2u);
+  EXPECT_EQ(contentOf(path), "old");    // untouched until the commit
+  EXPECT_EQ(filesIn(dir_.path()), 1u);  // nor is anything made before it
   EXPECT_EQ(file.commit("new", standardOutput_), "");
   EXPECT_EQ(contentOf(path), "new");
   EXPECT_EQ(filesIn(dir_.path()), 1u);
@@ -59,10 +60,27 @@ TEST_F(ExportFileTest, DroppedUncommittedItLeavesNothingBehind) {
     auto created = AtomicFile::create(path.string());
     ASSERT_TRUE(std::holds_alternative<AtomicFile>(created));
     auto moved = std::move(std::get<AtomicFile>(created));
-    EXPECT_EQ(filesIn(dir_.path()), 2u);
+    EXPECT_EQ(filesIn(dir_.path()), 1u);
   }
   EXPECT_EQ(contentOf(path), "old");
   EXPECT_EQ(filesIn(dir_.path()), 1u);
+}
+
+// Nothing is made until a commit, and a commit leaves only its file, however many are waiting.
+TEST_F(ExportFileTest, ManyFilesWaitingMakeNothingUntilEachIsCommitted) {
+  constexpr std::size_t kFiles = 40;
+  std::vector<AtomicFile> files;
+  for (std::size_t i = 0; i < kFiles; ++i) {
+    auto created = AtomicFile::create((dir_.path() / ("export" + std::to_string(i) + ".json")).string());
+    ASSERT_TRUE(std::holds_alternative<AtomicFile>(created)) << std::get<std::string>(created);
+    files.push_back(std::get<AtomicFile>(std::move(created)));
+  }
+  EXPECT_EQ(filesIn(dir_.path()), 0u);
+  for (std::size_t i = 0; i < kFiles; ++i) {
+    EXPECT_EQ(files[i].commit("export " + std::to_string(i), standardOutput_), "");
+    EXPECT_EQ(filesIn(dir_.path()), i + 1);
+  }
+  EXPECT_EQ(contentOf(dir_.path() / "export39.json"), "export 39");
 }
 
 TEST_F(ExportFileTest, DashIsStandardOutput) {
@@ -161,27 +179,62 @@ TEST_F(ExportFileTest, AFailedCommitRemovesItsTemporaryFileAtOnce) {
   EXPECT_EQ(filesIn(dir_.path()), 0u);
 }
 
+// Limits the size of the files this process writes to `bytes`, so that a larger commit fails; a write past
+// it raises `signal` instead of SIGXFSZ, as if that signal had come in the middle of the commit.
+void failWritesPastAndSignal(rlim_t bytes, int signal) {
+  static int raised = 0;
+  raised = signal;
+  std::signal(SIGXFSZ, [](int) { std::raise(raised); });
+  rlimit limit{};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  limit.rlim_cur = bytes;
+  setrlimit(RLIMIT_FSIZE, &limit);
+}
+
 class SignalledExport : public ExportFileTest, public ::testing::WithParamInterface<int> {};
 
-// A runner ended by a signal, as outside a bench's interrupt handling.
-TEST_P(SignalledExport, LeavesNoTemporaryFile) {
-  const auto path = dir_.path() / "bench.json";
+// A runner ended by a signal in the middle of a commit, as outside a bench's interrupt handling: the signal
+// waits until the temporary file is gone, then ends the runner as it would have; the earlier commits of
+// many files waiting stay whole.
+TEST_P(SignalledExport, DuringACommitLeavesNoTemporaryFile) {
+  constexpr std::size_t kFiles = 20;
+  const auto path = [&](std::size_t i) { return dir_.path() / ("export" + std::to_string(i) + ".json"); };
+  std::ofstream(path(kFiles - 1)) << "old";
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    auto created = AtomicFile::create(path.string());
-    std::raise(std::holds_alternative<AtomicFile>(created) ? GetParam() : SIGKILL);
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);  // SIGQUIT's
+    std::vector<AtomicFile> files;
+    for (std::size_t i = 0; i < kFiles; ++i) {
+      auto created = AtomicFile::create(path(i).string());
+      if (!std::holds_alternative<AtomicFile>(created)) {
+        _exit(1);
+      }
+      files.push_back(std::get<AtomicFile>(std::move(created)));
+    }
+    for (std::size_t i = 0; i + 1 < kFiles; ++i) {
+      if (!files[i].commit("whole", standardOutput_).empty()) {
+        _exit(1);
+      }
+    }
+    failWritesPastAndSignal(4, GetParam());
+    files.back().commit("more than four bytes", standardOutput_);
     _exit(0);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
   EXPECT_EQ(WTERMSIG(status), GetParam());
-  EXPECT_EQ(filesIn(dir_.path()), 0u);
+  EXPECT_EQ(filesIn(dir_.path()), kFiles);
+  for (std::size_t i = 0; i + 1 < kFiles; ++i) {
+    EXPECT_EQ(contentOf(path(i)), "whole") << i;
+  }
+  EXPECT_EQ(contentOf(path(kFiles - 1)), "old");
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalledExport,
-                         ::testing::Values(SIGHUP, SIGINT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGABRT),
+                         ::testing::Values(SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM),
                          [](const auto& test) { return std::string(sigabbrev_np(test.param)); });
 
 TEST(SameFile, ByPathAndByInode) {
