@@ -12,15 +12,16 @@
 #include <gtest/gtest.h>
 
 #include "components/application.h"
+#include "engine.h"
 #include "merrow/program_entry.h"
 #include "merrow/window_peer.h"
 #include "system/timer.h"
 #include "tests/support/allocation_failure.h"
 #include "tests/support/command_output.h"
+#include "tests/support/expected_fill.h"
 #include "tests/support/expected_window.h"
 #include "tests/support/form_session.h"
 #include "tests/support/merrow/expected_edition.h"
-#include "tests/support/merrow/expected_fill.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ TEST_P(MerrowWindow, FormPropertiesFollowTheFormDescription) {
 
 // What ResetRoot leaves: none in merrow-oop, a fresh empty root in merrow-plain.
 void ExpectResetRoot(TForm1Peer& peer) {
-  if (!Edition().keepsRoot) {
+  if (!Engine::kFacts.resetKeepsARoot) {
     EXPECT_EQ(peer.Root(), nullptr);
     return;
   }
@@ -79,8 +80,8 @@ void PressCreateAndExpectTheListing(support::FormSession<TForm1>& session) {
   ASSERT_GE(lines.size(), 101u);
   EXPECT_EQ(lines[0], "C:" + std::string(Edition().listSuffix));
   if (known) {
-    const ExpectedFill fill = ExpectedFillFrom(static_cast<unsigned>(before), 100, Edition().stopRule);
-    EXPECT_EQ(lines, ListingOf(fill.tree, Edition().listSuffix));
+    const support::ExpectedFill fill = Engine::ExpectedFillFrom(static_cast<unsigned>(before), 100);
+    EXPECT_EQ(lines, support::ListingOf(fill.tree, Engine::kFacts.listMarker));
   }
 }
 
@@ -106,8 +107,8 @@ TEST_P(MerrowWindow, CreateTreeThroughTheDisplay) {
     }
     const std::vector<nlohmann::json> reads = session.Replies("read");
     ASSERT_EQ(reads.size(), 1u);
-    const ExpectedFill fill = ExpectedFillFrom(static_cast<unsigned>(before), 100, GetParam().stopRule);
-    EXPECT_EQ(support::ReadLines(reads[0]), ListingOf(fill.tree, GetParam().listSuffix));
+    const support::ExpectedFill fill = Engine::ExpectedFillFrom(static_cast<unsigned>(before), 100);
+    EXPECT_EQ(support::ReadLines(reads[0]), support::ListingOf(fill.tree, Engine::kFacts.listMarker));
     EXPECT_TRUE(session.Events("message").empty());
     return;
   }
