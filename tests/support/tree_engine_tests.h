@@ -131,6 +131,16 @@ TYPED_TEST_P(TreeEngine, FindPathFromTheRootGivesThePathOfTheFirstEntryInSearchO
   }
 }
 
+// A list, and entries of its name below it: pre-order tests the list itself first.
+TYPED_TEST_P(TreeEngine, FindPathTestsAListBeforeTheEntriesBelowIt) {
+  this->Plant("C:(p(q(p C:)))");
+  const SearchCase cases[] = {
+      {"p", "C:\\p", "C:\\p"}, {"q", "C:\\p\\q", "C:\\p\\q"}, {"C:", "C:", "C:\\p\\q\\C:"}};
+  for (const SearchCase& search : cases) {
+    EXPECT_EQ(this->Path(search.name), Expected<TypeParam>(search)) << "FindPath for " << search.name;
+  }
+}
+
 // Only the sub-tree of the list searched from; its own name only in pre-order.
 TYPED_TEST_P(TreeEngine, FindPathFromASubListSearchesOnlyItsSubTree) {
   using E = TypeParam;
@@ -237,15 +247,13 @@ TYPED_TEST_P(TreeEngine, FailedAllocationDuringAFillLeavesNothingBehindTheNextRe
   EXPECT_GT(failures, 200);
 }
 
-REGISTER_TYPED_TEST_SUITE_P(TreeEngine, ResetRootLeavesAFreshEmptyRootOrNone, ListingOfAFreshRootIsOneLine,
-                            ListingIsPreOrderIndentedTwoBlanksPerLevelWithListsMarked,
-                            ListingStartsAtTheLevelGiven,
-                            FindPathFromTheRootGivesThePathOfTheFirstEntryInSearchOrder,
-                            FindPathFromASubListSearchesOnlyItsSubTree, FillWithoutBudgetAddsNothing,
-                            FillGrowsTheTreeTheDrawsDictate,
-                            FillMakesTheBudgetAndTheOvershootOfGeneratedEntries,
-                            FreeingTheRootReleasesTheWholeTree,
-                            FailedAllocationDuringAFillLeavesNothingBehindTheNextReset);
+REGISTER_TYPED_TEST_SUITE_P(
+    TreeEngine, ResetRootLeavesAFreshEmptyRootOrNone, ListingOfAFreshRootIsOneLine,
+    ListingIsPreOrderIndentedTwoBlanksPerLevelWithListsMarked, ListingStartsAtTheLevelGiven,
+    FindPathFromTheRootGivesThePathOfTheFirstEntryInSearchOrder, FindPathTestsAListBeforeTheEntriesBelowIt,
+    FindPathFromASubListSearchesOnlyItsSubTree, FillWithoutBudgetAddsNothing, FillGrowsTheTreeTheDrawsDictate,
+    FillMakesTheBudgetAndTheOvershootOfGeneratedEntries, FreeingTheRootReleasesTheWholeTree,
+    FailedAllocationDuringAFillLeavesNothingBehindTheNextReset);
 
 // ---- The engines that search in pre-order.
 
