@@ -87,8 +87,6 @@ TEST_P(MerrowFill, WithoutBudgetAddsNothingButReseeds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Edition, MerrowFill, testing::Values(Edition()),
-                         [](const testing::TestParamInfo<ExpectedEdition>& test) {
-                           return std::string(test.param.name);
-                         });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

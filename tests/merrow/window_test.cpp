@@ -293,8 +293,6 @@ TEST_P(MerrowWindow, HeadlessTwinListsATreeAndEndsWhenClosed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Edition, MerrowWindow, testing::Values(Edition()),
-                         [](const testing::TestParamInfo<ExpectedEdition>& test) {
-                           return std::string(test.param.name);
-                         });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -225,8 +225,6 @@ TEST_P(OstraWindow, HeadlessTwinListsATreeAndEndsWhenClosed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Edition, OstraWindow, testing::Values(Edition()),
-                         [](const testing::TestParamInfo<ExpectedEdition>& test) {
-                           return std::string(test.param.name);
-                         });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
