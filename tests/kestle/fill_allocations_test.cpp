@@ -1,4 +1,4 @@
-// The cost profile of a fill, as allocations: what the benchmark measures must not change unnoticed.
+// The allocations of a fill (tests/support/fill_allocation_tests.h) for the Kestle engine.
 //
 // The Kestle design prescribes, for a fill under no root:
 //   - the root: 2 (the object; its name "C:")
@@ -18,9 +18,9 @@
 #include <gtest/gtest.h>
 
 #include "kestle/dialog_peer.h"
-#include "tests/support/allocation_failure.h"
 #include "tests/support/allocation_tally.h"
 #include "tests/support/dialog_session.h"
+#include "tests/support/fill_allocation_tests.h"
 #include "tests/support/frozen_calendar.h"
 #include "tree_model.h"
 
@@ -29,7 +29,7 @@ namespace {
 constexpr std::string_view kListSuffix = " (LIST)";
 
 // From the listing, root first, two blanks of indent per level.
-support::AllocationTally Prescribed(const std::vector<std::string>& listing) {
+support::AllocationTally PrescribedFrom(const std::vector<std::string>& listing) {
   struct Line {
     std::size_t depth;
     std::size_t nameLength;
@@ -58,32 +58,31 @@ support::AllocationTally Prescribed(const std::vector<std::string>& listing) {
   return tally;
 }
 
-class KestleFillAllocations : public testing::TestWithParam<int> {};
+// The Kestle engine as the fill-allocation suite drives it: FillTree seeds with the calendar second,
+// held still for the fill.
+struct KestleOop {
+  static constexpr std::string_view kDesign = "oop";
+  using Session = support::DialogSession;
+  using Peer = CVantrelDlgPeer;
 
-TEST_P(KestleFillAllocations, AreThoseTheDesignPrescribesAndAllAreReleased) {
-  const int budget = GetParam();
-  constexpr std::time_t kSecond = 1700000007;
-  const calendar::Freeze frozen(kSecond);
-  const support::AllocationTally prescribed =
-      Prescribed(FillModel(static_cast<unsigned>(kSecond), budget).listing);
+  static Session Open() { return Session(); }
+  static Peer PeerOf(Session& session) { return Peer(session.Dialog()); }
 
-  support::DialogSession session;
-  CVantrelDlgPeer peer(session.Dialog());
-  peer.ResetRoot();
-  const long live = allocation::Live();
-  const long before = allocation::Count();
-  peer.FillTree(budget);
-  const long made = allocation::Count() - before;
-  EXPECT_EQ(made, prescribed.allocations) << prescribed.entries << " entries";
-
-  peer.ResetRoot();
-  EXPECT_EQ(allocation::Live(), live);
-  RecordProperty("allocations_per_entry", std::to_string(static_cast<double>(made) / prescribed.entries));
-}
-
-INSTANTIATE_TEST_SUITE_P(Budgets, KestleFillAllocations, testing::Values(1, 100, 1000, 100000),
-                         [](const testing::TestParamInfo<int>& param) {
-                           return "Budget" + std::to_string(param.param);
-                         });
+  static void FreshRoot(Peer& peer) { peer.ResetRoot(); }
+  static void GrowFromSeed(Peer& peer, unsigned seed, int budget) {
+    const calendar::Freeze frozen(static_cast<std::time_t>(seed));
+    peer.FillTree(budget);
+  }
+  static support::AllocationTally Prescribed(unsigned seed, int budget) {
+    return PrescribedFrom(FillModel(seed, budget).listing);
+  }
+};
 
 }  // namespace
+
+// The suites are declared in namespace support, where their instantiation must stand.
+namespace support {
+
+INSTANTIATE_TYPED_TEST_SUITE_P(Kestle, FillAllocations, KestleOop, DesignName);
+
+}  // namespace support

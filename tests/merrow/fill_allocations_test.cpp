@@ -1,4 +1,4 @@
-// The cost profile of a fill, as allocations: what the benchmark measures must not change unnoticed.
+// The allocations of a fill, for the program's own engine (engine.h).
 //
 // Both Merrow designs prescribe the same allocations for the growth of a fill (the root made first):
 //   - a leaf:       2 (the object, made with new; its name, header and characters in one block)
@@ -11,56 +11,14 @@
 // one of them, one by one.
 // Every one of them is a block of the component library's memory manager (list storage above 1 KiB, of
 // lists past 128 children, one of the system allocator), which the allocation hook counts alike.
-#include <cstddef>
-#include <string>
-
 #include <gtest/gtest.h>
 
-#include "seeded_fill.h"
-#include "tests/support/allocation_failure.h"
-#include "tests/support/allocation_tally.h"
-#include "tests/support/form_session.h"
-#include "tests/support/merrow/expected_edition.h"
-#include "tests/support/merrow/expected_fill.h"
+#include "engine.h"
+#include "tests/support/fill_allocation_tests.h"
 
-namespace {
+// The suites are declared in namespace support, where their instantiation must stand.
+namespace support {
 
-struct FillCase {
-  unsigned seed;
-  int budget;
-};
+INSTANTIATE_TYPED_TEST_SUITE_P(Merrow, FillAllocations, Engine, DesignName);
 
-class FillAllocations : public testing::TestWithParam<FillCase> {};
-
-TEST_P(FillAllocations, AreThoseTheDesignPrescribesAndAllAreReleased) {
-  const auto [seed, budget] = GetParam();
-  support::AllocationTally prescribed;
-  support::AddPrescribed(ExpectedFillFrom(seed, budget, Edition().stopRule).tree, prescribed);
-
-  support::FormSession session(Form1);
-  TForm1Peer peer(session.Form());
-  // An empty fill makes the root where the design makes it there, so that only the growth is counted.
-  peer.ResetRoot();
-  peer.FillTree(0);
-  const long live = allocation::Live();
-  peer.Remaining() = budget;
-  srand(seed);
-  const long before = allocation::Count();
-  while (peer.Remaining() > 0) {
-    peer.GrowLevel(peer.Root(), 1);
-  }
-  const long made = allocation::Count() - before;
-  EXPECT_EQ(made, prescribed.allocations) << prescribed.entries << " entries";
-
-  peer.ResetRoot();
-  peer.FillTree(0);
-  EXPECT_EQ(allocation::Live(), live) << "the fresh root takes what the old one gave back";
-  RecordProperty("allocations_per_entry", std::to_string(static_cast<double>(made) / prescribed.entries));
-}
-
-INSTANTIATE_TEST_SUITE_P(Budgets, FillAllocations,
-                         testing::Values(FillCase{1, 1}, FillCase{7, 100}, FillCase{42, 1000},
-                                         FillCase{3, 100000}),
-                         [](const auto& test) { return "Budget" + std::to_string(test.param.budget); });
-
-}  // namespace
+}  // namespace support

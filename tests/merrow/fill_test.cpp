@@ -1,48 +1,46 @@
-// The fills of both Merrow programs against the draws of the C library's generator. Built once per
-// program, with that program's entries; the two differ in when a growth step stops.
+// The fills of both Merrow programs against the calendar clock: FillTree seeds the C library's
+// generator with the second, srand(time(NULL)). Built once per program, with that program's engine
+// (engine.h); what the draws dictate from a seed of the test's choosing is in the engine suites.
 #include <cstdlib>
 #include <ctime>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
-#include "seeded_fill.h"
-#include "tests/support/allocation_failure.h"
-#include "tests/support/form_session.h"
+#include "engine.h"
+#include "tests/support/expected_fill.h"
 #include "tests/support/merrow/expected_edition.h"
-#include "tests/support/merrow/expected_fill.h"
 #include "tests/support/tree_shape.h"
-#include "tree_shapes.h"
 
 namespace {
 
+// Runs in the one program it is built into, named after that program's edition.
 class MerrowFill : public testing::TestWithParam<ExpectedEdition> {
  protected:
-  std::string TreeText() { return support::TreeShapeText(ShapeOf(peer.Root())); }
+  std::string TreeText() { return support::TreeShapeText(Engine::ShapeOf(peer.Root())); }
 
-  support::FormSession<TForm1> session{Form1};
-  TForm1Peer peer{session.Form()};
-};
-
-// The draws alone decide the tree: their order, their ranges and where the budget is counted.
-TEST_P(MerrowFill, GrowsTheTreeTheDrawsDictate) {
-  for (const int budget : {1, 2, 100, 1000}) {
-    for (unsigned seed = 1; seed <= 40; ++seed) {
-      const ExpectedFill expected = ExpectedFillFrom(seed, budget, GetParam().stopRule);
-      FillFromSeed(peer, seed, budget);
-      ASSERT_EQ(TreeText(), support::TreeShapeText(expected.tree))
-          << "budget " << budget << ", seed " << seed;
-      ASSERT_EQ(peer.Remaining(), expected.remaining) << "budget " << budget << ", seed " << seed;
+  // ResetRoot, then FillTree(budget) within one calendar second, which it returns; tried again when the
+  // second changed during the fill.
+  unsigned FillAtKnownSecond(int budget) {
+    for (;;) {
+      peer.ResetRoot();
+      const std::time_t before = std::time(nullptr);
+      peer.FillTree(budget);
+      if (std::time(nullptr) == before) {
+        return static_cast<unsigned>(before);
+      }
     }
   }
-}
 
-// FillTree seeds with srand(time(NULL)): a fill within a known second builds that second's tree.
+  Engine::Session session = Engine::Open();
+  Engine::Peer peer = Engine::PeerOf(session);
+};
+
+// A fill within a known second builds that second's tree.
 TEST_P(MerrowFill, SeedsWithTheCalendarSecond) {
   for (const int budget : {100, 5000}) {
-    const unsigned second = FillAtKnownSecond(peer, budget);
-    const ExpectedFill expected = ExpectedFillFrom(second, budget, GetParam().stopRule);
+    const unsigned second = FillAtKnownSecond(budget);
+    const support::ExpectedFill expected = Engine::ExpectedFillFrom(second, budget);
     EXPECT_EQ(TreeText(), support::TreeShapeText(expected.tree)) << "budget " << budget;
     EXPECT_EQ(peer.Remaining(), expected.remaining) << "budget " << budget;
   }
@@ -88,72 +86,7 @@ TEST_P(MerrowFill, WithoutBudgetAddsNothingButReseeds) {
   }
 }
 
-// The entries in pre-order are the entries in the order made: the budget's last unit goes to the
-// hundredth. A leaf there ends the fill at exactly the budget; a sub-list there goes beyond it.
-TEST_P(MerrowFill, ExactlyTheBudgetWhenTheLastUnitGoesToALeaf) {
-  int exact = 0;
-  int beyond = 0;
-  for (unsigned seed = 1; seed <= 300; ++seed) {
-    FillFromSeed(peer, seed, 100);
-    const auto entries = EntriesInPreOrder(peer.Root());
-    const int made = static_cast<int>(entries.size()) - 1;
-    const int remaining = peer.Remaining();
-    ASSERT_EQ(made, 100 - remaining) << "seed " << seed;
-    if (IsList(entries[100])) {
-      EXPECT_LT(remaining, 0) << "seed " << seed;
-      ++beyond;
-    } else {
-      EXPECT_EQ(remaining, 0) << "seed " << seed;
-      ++exact;
-    }
-  }
-  EXPECT_GT(exact, 0);
-  EXPECT_GT(beyond, 0) << "no seed gave the last unit to a sub-list";
-}
-
-TEST_P(MerrowFill, EveryEntryIsGeneratedAndLinkedToItsList) {
-  for (unsigned seed = 1; seed <= 5; ++seed) {
-    FillFromSeed(peer, seed, 2000);
-    const auto entries = EntriesInPreOrder(peer.Root());
-    EXPECT_EQ(entries[0]->Parent, nullptr);
-    for (std::size_t i = 1; i < entries.size(); ++i) {
-      const auto* entry = entries[i];
-      ASSERT_TRUE(IsGeneratedName(entry->Name.View())) << "seed " << seed << ": " << entry->Name.c_str();
-      if (IsList(entry)) {
-        EXPECT_GE(ChildCount(entry), 1) << "seed " << seed << ": " << entry->Name.c_str();
-        EXPECT_LE(ChildCount(entry), 25) << "seed " << seed << ": " << entry->Name.c_str();
-      }
-    }
-    for (const auto* list : entries) {
-      for (int i = 0; i < ChildCount(list); ++i) {
-        ASSERT_EQ(static_cast<const BSingleEntry*>(ChildAt(list, i)->Parent), list) << "seed " << seed;
-      }
-    }
-  }
-}
-
-// Each allocation of a fill fails in turn: the entries (ordinary new, std::bad_alloc), their names and
-// child lists (the component library, EOutOfMemory). What the fill made stays under Root until the
-// next ResetRoot; nothing is lost on the way, not even a sub-list that was still growing.
-TEST_P(MerrowFill, FailedAllocationDuringAFillLeavesNothingBehindTheNextReset) {
-  const long failures = allocation::FailEachAllocation(
-      [this] {
-        try {
-          FillFromSeed(peer, 3, 100);
-          peer.ResetRoot();
-        } catch (...) {
-          // What the next button press does first.
-          peer.ResetRoot();
-          throw;
-        }
-      },
-      allocation::Raises::OutOfMemoryOrBadAlloc);
-  EXPECT_GT(failures, 200);
-}
-
 INSTANTIATE_TEST_SUITE_P(Edition, MerrowFill, testing::Values(Edition()),
-                         [](const testing::TestParamInfo<ExpectedEdition>& test) {
-                           return std::string(test.param.name);
-                         });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

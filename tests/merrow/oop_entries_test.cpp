@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "oop_tree_shapes.h"
+#include "oop/engine.h"
 #include "tests/support/allocation_failure.h"
 #include "tests/support/tree_shape.h"
 
@@ -60,7 +60,7 @@ TEST(MerrowOopEntries, AddAppendsInOrderAndLinksTheParent) {
 }
 
 TEST(MerrowOopEntries, GetEntryGivesNoneOutsideTheChildren) {
-  std::unique_ptr<BListEntry> root = BuildTree(support::ParseTreeShape("C:(a b(c) d)"));
+  std::unique_ptr<BListEntry> root = MerrowOop::Build(support::ParseTreeShape("C:(a b(c) d)"));
   BSingleEntry* leaf = root->GetEntry(0);
   ASSERT_NE(leaf, nullptr);
   const std::pair<BSingleEntry*, int> none[] = {{root.get(), -1}, {root.get(), 3}, {root.get(), 1000},
@@ -99,7 +99,7 @@ TEST(MerrowOopEntries, ALeafsAddNodeCallsAddEntryThroughTheVirtualTable) {
 }
 
 TEST(MerrowOopEntries, FindIsPreOrderWithTheEntryItself) {
-  std::unique_ptr<BListEntry> root = BuildTree(support::ParseTreeShape(support::kSampleTree));
+  std::unique_ptr<BListEntry> root = MerrowOop::Build(support::ParseTreeShape(support::kSampleTree));
   BSingleEntry leaf("a");
   EXPECT_EQ(leaf.Find("a"), &leaf);
   EXPECT_EQ(leaf.Find("b"), nullptr);
@@ -126,12 +126,6 @@ TEST(MerrowOopEntries, VirtualOperationsTakeTheirSlotsInOrder) {
   EXPECT_EQ(Slot(&BSingleEntry::GetEntry), 4);
   EXPECT_EQ(Slot(&BListEntry::GetEntry), 4);
   static_assert(std::has_virtual_destructor_v<BListEntry>);
-}
-
-TEST(MerrowOopEntries, DestroyingTheRootReleasesEveryEntry) {
-  const long live = allocation::Live();
-  BuildTree(support::ParseTreeShape(support::kSampleTree)).reset();
-  EXPECT_EQ(allocation::Live(), live);
 }
 
 // The entry is made with the ordinary new (std::bad_alloc), its name and the list's storage with the

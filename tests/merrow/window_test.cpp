@@ -2,7 +2,6 @@
 // the error box. Built once per program, with that program's entries and description.
 #include "merrow/window.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <limits>
@@ -13,15 +12,16 @@
 #include <gtest/gtest.h>
 
 #include "components/application.h"
+#include "engine.h"
 #include "merrow/program_entry.h"
 #include "merrow/window_peer.h"
 #include "system/timer.h"
 #include "tests/support/allocation_failure.h"
 #include "tests/support/command_output.h"
+#include "tests/support/expected_fill.h"
+#include "tests/support/expected_window.h"
 #include "tests/support/form_session.h"
 #include "tests/support/merrow/expected_edition.h"
-#include "tests/support/merrow/expected_fill.h"
-#include "tests/support/twin_run.h"
 
 namespace {
 
@@ -44,67 +44,24 @@ TEST_P(MerrowWindow, FormatMillisWritesHoursMinutesSecondsAndMilliseconds) {
   }
 }
 
-struct ControlCase {
-  const char* name;
-  const char* kind;
-  std::string caption;
-  int left, top, width, height, tabOrder;
-};
-
 TEST_P(MerrowWindow, LayoutFollowsTheFormDescription) {
-  support::FormSession session(Form1, "controls\nclose\n");
-  session.Run();
-  const std::vector<nlohmann::json> replies = session.Replies("controls");
-  ASSERT_EQ(replies.size(), 1u);
-  const nlohmann::json& controls = replies[0].at("controls");
-  const ControlCase expected[] = {
+  const support::ControlCase expected[] = {
       {"Form1", "window", std::string(GetParam().caption), GetParam().left, GetParam().top, 256, 431, -1},
       {"bCreateTree", "button", "bCreateTree (100 Entries)", 24, 8, 193, 25, 0},
       {"bBenchCreate", "button", "bBenchCreate (1 Mio Calls)", 24, 48, 193, 25, 1},
       {"ListBox1", "listbox", "", 8, 88, 217, 297, 2}};
-  for (const ControlCase& c : expected) {
-    const auto found = std::find_if(controls.begin(), controls.end(), [&](const nlohmann::json& control) {
-      return control.at("name") == c.name;
-    });
-    ASSERT_NE(found, controls.end()) << c.name;
-    EXPECT_EQ(found->at("kind"), c.kind) << c.name;
-    EXPECT_EQ(found->at("left"), c.left) << c.name;
-    EXPECT_EQ(found->at("top"), c.top) << c.name;
-    EXPECT_EQ(found->at("width"), c.width) << c.name;
-    EXPECT_EQ(found->at("height"), c.height) << c.name;
-    if (c.tabOrder >= 0) {
-      EXPECT_EQ(found->at("tabOrder"), c.tabOrder) << c.name;
-    }
-    if (!c.caption.empty()) {
-      EXPECT_EQ(found->at("caption"), c.caption) << c.name;
-    }
-  }
-  EXPECT_EQ(controls.size(), 4u);
-  const std::vector<nlohmann::json> ready = session.Events("ready");
-  ASSERT_EQ(ready.size(), 1u);
-  EXPECT_EQ(ready[0].at("caption"), std::string(GetParam().caption));
+  support::ExpectLayout(Form1, expected, GetParam().caption);
 }
 
 TEST_P(MerrowWindow, FormPropertiesFollowTheFormDescription) {
   support::FormSession session(Form1);
-  const TForm1& form = session.Form();
-  EXPECT_EQ(form.Color, clBtnFace);
-  EXPECT_EQ(form.PixelsPerInch, 96);
-  EXPECT_EQ(form.TextHeight, 13);
-  EXPECT_FALSE(form.OldCreateOrder);
-  EXPECT_TRUE(static_cast<bool>(form.OnDestroy));
-  EXPECT_EQ(std::string(form.Font.Name.View()), "MS Sans Serif");
-  EXPECT_EQ(form.Font.Height, -11);
-  EXPECT_EQ(form.Font.Color, clWindowText);
-  EXPECT_FALSE(form.Font.Bold || form.Font.Italic || form.Font.Underline || form.Font.StrikeOut);
-  EXPECT_EQ(form.ListBox1->ItemHeight, 13);
-  EXPECT_EQ(std::string(form.bCreateTree->Caption.View()), "bCreateTree (100 Entries)");
-  EXPECT_EQ(std::string(form.bBenchCreate->Caption.View()), "bBenchCreate (1 Mio Calls)");
+  support::ExpectFormProperties(session.Form());
+  EXPECT_TRUE(static_cast<bool>(session.Form().OnDestroy));
 }
 
 // What ResetRoot leaves: none in merrow-oop, a fresh empty root in merrow-plain.
 void ExpectResetRoot(TForm1Peer& peer) {
-  if (!Edition().keepsRoot) {
+  if (!Engine::kFacts.resetKeepsARoot) {
     EXPECT_EQ(peer.Root(), nullptr);
     return;
   }
@@ -123,8 +80,8 @@ void PressCreateAndExpectTheListing(support::FormSession<TForm1>& session) {
   ASSERT_GE(lines.size(), 101u);
   EXPECT_EQ(lines[0], "C:" + std::string(Edition().listSuffix));
   if (known) {
-    const ExpectedFill fill = ExpectedFillFrom(static_cast<unsigned>(before), 100, Edition().stopRule);
-    EXPECT_EQ(lines, ListingOf(fill.tree, Edition().listSuffix));
+    const support::ExpectedFill fill = Engine::ExpectedFillFrom(static_cast<unsigned>(before), 100);
+    EXPECT_EQ(lines, support::ListingOf(fill.tree, Engine::kFacts.listMarker));
   }
 }
 
@@ -150,8 +107,8 @@ TEST_P(MerrowWindow, CreateTreeThroughTheDisplay) {
     }
     const std::vector<nlohmann::json> reads = session.Replies("read");
     ASSERT_EQ(reads.size(), 1u);
-    const ExpectedFill fill = ExpectedFillFrom(static_cast<unsigned>(before), 100, GetParam().stopRule);
-    EXPECT_EQ(support::ReadLines(reads[0]), ListingOf(fill.tree, GetParam().listSuffix));
+    const support::ExpectedFill fill = Engine::ExpectedFillFrom(static_cast<unsigned>(before), 100);
+    EXPECT_EQ(support::ReadLines(reads[0]), support::ListingOf(fill.tree, Engine::kFacts.listMarker));
     EXPECT_TRUE(session.Events("message").empty());
     return;
   }
@@ -164,8 +121,6 @@ struct ShiftedTimer {
   ShiftedTimer(const ShiftedTimer&) = delete;
   ShiftedTimer& operator=(const ShiftedTimer&) = delete;
 };
-
-const char* const kSearchLabels[] = {"Search a: ", "Search ax: ", "Search axv: ", "Search axve: "};
 
 // Reads a time written as "HH:MM:SS.mmm" (hours in two digits or more) at `at`, and moves past it.
 std::optional<DWORD> ReadTime(const std::string& text, std::size_t& at) {
@@ -215,18 +170,7 @@ TEST_P(MerrowWindow, BenchCreateWritesFortySearchLinesAndReportsFourSumsAcrossAC
 
   const std::vector<nlohmann::json> reads = session.Replies("read");
   ASSERT_EQ(reads.size(), 1u);
-  const std::vector<std::string> lines = support::ReadLines(reads[0]);
-  ASSERT_EQ(lines.size(), 40u);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string label = kSearchLabels[i % 4];
-    ASSERT_EQ(lines[i].substr(0, label.size()), label) << "line " << i;
-    const std::string path = lines[i].substr(label.size());
-    const std::string name = label.substr(7, label.size() - 9);
-    if (!path.empty()) {
-      EXPECT_EQ(path.substr(0, 3), "C:\\") << lines[i];
-      EXPECT_EQ(path.substr(path.size() - name.size() - 1), "\\" + name) << lines[i];
-    }
-  }
+  ASSERT_NO_FATAL_FAILURE(support::ExpectSearchLines(support::ReadLines(reads[0])));
 
   const std::vector<nlohmann::json> messages = session.Events("message");
   ASSERT_EQ(messages.size(), 1u);
@@ -344,29 +288,11 @@ TEST_P(MerrowWindow, ProgramsLoadTheSharedComponentLibrary) {
   }
 }
 
-// The headless twin that the build installs, as the runner starts it.
 TEST_P(MerrowWindow, HeadlessTwinListsATreeAndEndsWhenClosed) {
-  const char* buildDir = std::getenv("VANTREL_BUILD_DIR");
-  if (buildDir == nullptr) {
-    GTEST_SKIP() << "VANTREL_BUILD_DIR is not set";
-  }
-  const support::TwinRun run =
-      support::RunTwin(buildDir, GetParam().program, "press bCreateTree\nread ListBox1\nclose\n");
-  EXPECT_EQ(run.status, 0) << run.output;
-  const std::vector<nlohmann::json>& lines = run.lines;
-  ASSERT_EQ(lines.size(), 4u) << run.output;
-  EXPECT_EQ(lines[0].at("event"), "ready");
-  EXPECT_EQ(lines[0].at("caption"), std::string(GetParam().caption));
-  EXPECT_EQ(lines[1].at("reply"), "press");
-  const std::vector<std::string> listing = support::ReadLines(lines[2]);
-  ASSERT_GE(listing.size(), 101u);
-  EXPECT_EQ(listing[0], RootLine());
-  EXPECT_EQ(lines[3].at("reply"), "close");
+  support::ExpectTwinListsATreeAndEndsWhenClosed(GetParam().program, GetParam().caption, RootLine());
 }
 
 INSTANTIATE_TEST_SUITE_P(Edition, MerrowWindow, testing::Values(Edition()),
-                         [](const testing::TestParamInfo<ExpectedEdition>& test) {
-                           return std::string(test.param.name);
-                         });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

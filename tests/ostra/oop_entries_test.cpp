@@ -2,23 +2,20 @@
 
 #include <ostream>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "components/exceptions.h"
-#include "oop_tree_shapes.h"
-#include "ostra/owned.h"
+#include "oop/engine.h"
 #include "tests/support/allocation_failure.h"
 #include "tests/support/tree_shape.h"
 
 namespace {
 
-using Tree = Owned<TListEntry>;
+using Tree = OstraOop::Tree;
 
 Tree Sample() {
-  return Tree(BuildTree(support::ParseTreeShape(support::kSampleTree)));
+  return OstraOop::Build(support::ParseTreeShape(support::kSampleTree));
 }
 
 TSingleEntry* Child(const TListEntry& list, int index) {
@@ -160,50 +157,6 @@ TEST(OopEntries, FindFromASubListSearchesOnlyItsSubTree) {
   EXPECT_EQ(sub->Find("sub"), sub);
   EXPECT_EQ(std::string(sub->Find("a")->EntryPath().View()), "C:\\sub\\a");
   EXPECT_EQ(sub->Find("x"), nullptr);
-}
-
-TEST(OopEntries, FreeingTheRootReleasesTheWholeTree) {
-  const long live = allocation::Live();
-  TListEntry* root = BuildTree(support::ParseTreeShape(support::kSampleTree));
-  const String kept = static_cast<TSingleEntry*>(Child(*root, 0))->FName;
-  EXPECT_EQ(kept.RefCount(), 2);
-  Free(root);
-  EXPECT_EQ(kept.RefCount(), 1);
-  EXPECT_EQ(allocation::Live(), live + 1) << "only the kept name's storage may remain";
-}
-
-// Records the order in which entries are destroyed.
-std::vector<std::string> destroyed;
-
-class RecordingLeaf : public TSingleEntry {
- public:
-  using TSingleEntry::TSingleEntry;
-  ~RecordingLeaf() override { destroyed.emplace_back(FName.View()); }
-};
-
-class RecordingList : public TListEntry {
- public:
-  using TListEntry::TListEntry;
-  // Logs before the list's own destructor frees its children.
-  ~RecordingList() override { destroyed.emplace_back(FName.View()); }
-  template <class T>
-  T* Adopt(T* child) {
-    FList->Add(child);
-    child->FParent = this;
-    return child;
-  }
-};
-
-TEST(OopEntries, DestructionFreesChildrenFirstToLastEachSubTreeInFull) {
-  destroyed.clear();
-  auto* root = new RecordingList("C:");
-  root->Adopt(new RecordingLeaf("a"));
-  RecordingList* list = root->Adopt(new RecordingList("l"));
-  list->Adopt(new RecordingLeaf("b"));
-  list->Adopt(new RecordingList("m"))->Adopt(new RecordingLeaf("c"));
-  root->Adopt(new RecordingLeaf("d"));
-  Free(root);
-  EXPECT_EQ(destroyed, (std::vector<std::string>{"C:", "a", "l", "b", "m", "c", "d"}));
 }
 
 }  // namespace

@@ -2,9 +2,7 @@
 // box. Built once per program, with that program's entries and description.
 #include "ostra/window.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -15,9 +13,9 @@
 #include "components/time_text.h"
 #include "ostra/window_peer.h"
 #include "tests/support/allocation_failure.h"
+#include "tests/support/expected_window.h"
 #include "tests/support/form_session.h"
 #include "tests/support/ostra/expected_edition.h"
-#include "tests/support/twin_run.h"
 
 namespace {
 
@@ -67,60 +65,18 @@ TEST_P(OstraWindow, PhaseLineUsesTheTimeSeparatorAndRestoresTheFormat) {
   EXPECT_EQ(std::string(unseparated.View()), "Time:                    \t0203004\r\n");
 }
 
-struct ControlCase {
-  const char* name;
-  const char* kind;
-  std::string caption;
-  int left, top, width, height, tabOrder;
-};
-
 TEST_P(OstraWindow, LayoutFollowsTheFormDescription) {
-  support::FormSession session(VTForm, "controls\nclose\n");
-  session.Run();
-  const std::vector<nlohmann::json> replies = session.Replies("controls");
-  ASSERT_EQ(replies.size(), 1u);
-  const nlohmann::json& controls = replies[0].at("controls");
-  const ControlCase expected[] = {
+  const support::ControlCase expected[] = {
       {"VTForm", "window", std::string(GetParam().caption), 192, 107, 256, 428, -1},
       {"bCreateTree", "button", "bCreateTree (100 Entries)", 16, 16, 185, 25, 0},
       {"bBenchCreate", "button", "bBenchCreate (1 Mio Calls)", 16, 48, 185, 25, 1},
       {"ListBox1", "listbox", "", 8, 88, 217, 297, 2}};
-  for (const ControlCase& c : expected) {
-    const auto found = std::find_if(controls.begin(), controls.end(), [&](const nlohmann::json& control) {
-      return control.at("name") == c.name;
-    });
-    ASSERT_NE(found, controls.end()) << c.name;
-    EXPECT_EQ(found->at("kind"), c.kind) << c.name;
-    EXPECT_EQ(found->at("left"), c.left) << c.name;
-    EXPECT_EQ(found->at("top"), c.top) << c.name;
-    EXPECT_EQ(found->at("width"), c.width) << c.name;
-    EXPECT_EQ(found->at("height"), c.height) << c.name;
-    if (c.tabOrder >= 0) {
-      EXPECT_EQ(found->at("tabOrder"), c.tabOrder) << c.name;
-    }
-    if (!c.caption.empty()) {
-      EXPECT_EQ(found->at("caption"), c.caption) << c.name;
-    }
-  }
-  EXPECT_EQ(controls.size(), 4u);
-  const std::vector<nlohmann::json> ready = session.Events("ready");
-  ASSERT_EQ(ready.size(), 1u);
-  EXPECT_EQ(ready[0].at("caption"), std::string(GetParam().caption));
+  support::ExpectLayout(VTForm, expected, GetParam().caption);
 }
 
 TEST_P(OstraWindow, FormPropertiesFollowTheFormDescription) {
   support::FormSession session(VTForm);
-  const TVTForm& form = session.Form();
-  EXPECT_EQ(form.Color, clBtnFace);
-  EXPECT_EQ(form.PixelsPerInch, 96);
-  EXPECT_EQ(form.TextHeight, 13);
-  EXPECT_FALSE(form.OldCreateOrder);
-  EXPECT_EQ(std::string(form.Font.Name.View()), "MS Sans Serif");
-  EXPECT_EQ(form.Font.Height, -11);
-  EXPECT_EQ(form.Font.Color, clWindowText);
-  EXPECT_FALSE(form.Font.Bold || form.Font.Italic || form.Font.Underline || form.Font.StrikeOut);
-  EXPECT_EQ(form.ListBox1->ItemHeight, 13);
-  EXPECT_EQ(std::string(form.bCreateTree->Caption.View()), "bCreateTree (100 Entries)");
+  support::ExpectFormProperties(session.Form());
 }
 
 // What ListTree writes for the next tree of the budget 100 that the generator makes.
@@ -181,8 +137,6 @@ bool IsPhaseLine(const std::string& line, const std::string& label) {
   return true;
 }
 
-const char* const kSearchLabels[] = {"Search a: ", "Search ax: ", "Search axv: ", "Search axve: "};
-
 TEST_P(OstraWindow, BenchCreateWritesFortySearchLinesAndReportsFourPhases) {
   support::FormSession session(VTForm, "press bBenchCreate\ndismiss\nread ListBox1\nclose\n");
   // The lines that ten fills from the same seed must give.
@@ -194,9 +148,9 @@ TEST_P(OstraWindow, BenchCreateWritesFortySearchLinesAndReportsFourPhases) {
     for (int pass = 0; pass < 10; ++pass) {
       peer.ResetRoot();
       peer.FillTree(100000);
-      for (const char* label : kSearchLabels) {
-        const std::string name = std::string(label).substr(7, std::string(label).size() - 9);
-        expected.push_back(label + std::string(peer.FindPath(peer.Root(), String(name)).View()));
+      for (const char* label : support::kSearchLabels) {
+        const String name(support::SearchedName(label));
+        expected.push_back(label + std::string(peer.FindPath(peer.Root(), name).View()));
       }
     }
     peer.ResetRoot();
@@ -209,20 +163,8 @@ TEST_P(OstraWindow, BenchCreateWritesFortySearchLinesAndReportsFourPhases) {
   ASSERT_EQ(reads.size(), 1u);
   const std::vector<std::string> lines = support::ReadLines(reads[0]);
   EXPECT_EQ(lines, expected);
-  ASSERT_EQ(lines.size(), 40u);
   int missing = 0;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string label = kSearchLabels[i % 4];
-    ASSERT_EQ(lines[i].substr(0, label.size()), label) << "line " << i;
-    const std::string path = lines[i].substr(label.size());
-    const std::string name = label.substr(7, label.size() - 9);
-    if (path.empty()) {
-      ++missing;
-    } else {
-      EXPECT_EQ(path.substr(0, 3), "C:\\") << lines[i];
-      EXPECT_EQ(path.substr(path.size() - name.size() - 1), "\\" + name) << lines[i];
-    }
-  }
+  ASSERT_NO_FATAL_FAILURE(support::ExpectSearchLines(lines, &missing));
   EXPECT_GT(missing, 0) << "no pass lacked a name; the label-alone line was never tested";
 
   const std::vector<nlohmann::json> messages = session.Events("message");
@@ -278,29 +220,11 @@ TEST_P(OstraWindow, OutOfMemoryDuringAFillReachesTheErrorBoxAndTheNextPressWorks
   }
 }
 
-// The headless twin that the build installs, as the runner starts it.
 TEST_P(OstraWindow, HeadlessTwinListsATreeAndEndsWhenClosed) {
-  const char* buildDir = std::getenv("VANTREL_BUILD_DIR");
-  if (buildDir == nullptr) {
-    GTEST_SKIP() << "VANTREL_BUILD_DIR is not set";
-  }
-  const support::TwinRun run =
-      support::RunTwin(buildDir, GetParam().program, "press bCreateTree\nread ListBox1\nclose\n");
-  EXPECT_EQ(run.status, 0) << run.output;
-  const std::vector<nlohmann::json>& lines = run.lines;
-  ASSERT_EQ(lines.size(), 4u) << run.output;
-  EXPECT_EQ(lines[0].at("event"), "ready");
-  EXPECT_EQ(lines[0].at("caption"), std::string(GetParam().caption));
-  EXPECT_EQ(lines[1].at("reply"), "press");
-  const std::vector<std::string> listing = support::ReadLines(lines[2]);
-  ASSERT_GE(listing.size(), 101u);
-  EXPECT_EQ(listing[0], RootLine());
-  EXPECT_EQ(lines[3].at("reply"), "close");
+  support::ExpectTwinListsATreeAndEndsWhenClosed(GetParam().program, GetParam().caption, RootLine());
 }
 
 INSTANTIATE_TEST_SUITE_P(Edition, OstraWindow, testing::Values(Edition()),
-                         [](const testing::TestParamInfo<ExpectedEdition>& test) {
-                           return std::string(test.param.name);
-                         });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

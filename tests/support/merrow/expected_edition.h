@@ -5,17 +5,13 @@
 #include <ostream>
 #include <string_view>
 
-#include "expected_fill.h"
-
 struct ExpectedEdition {
   std::string_view name;     // for test names
   std::string_view program;  // the program's file name, desktop and headless
   std::string_view caption;
   int left;
   int top;
-  std::string_view listSuffix;  // after the name of a list in the listing
-  bool keepsRoot;               // whether ResetRoot leaves a fresh empty root rather than none
-  StopRule stopRule;
+  std::string_view listSuffix;  // after the name of a list in the listing (the engine's list marker)
 };
 
 const ExpectedEdition& Edition();

@@ -9,7 +9,7 @@ struct ExpectedEdition {
   std::string_view name;     // for test names
   std::string_view program;  // the headless twin's file name
   std::string_view caption;
-  std::string_view listSuffix;  // after the name of a list in the listing
+  std::string_view listSuffix;  // after the name of a list in the listing (the engine's list marker)
 };
 
 const ExpectedEdition& Edition();

@@ -1,6 +1,9 @@
 #include "expected_edition.h"
 
+#include "tests/support/engine_facts.h"
+
 const ExpectedEdition& Edition() {
-  static constexpr ExpectedEdition kEdition{"plain", "ostra-plain", "Ostra: Vantrel", " ###"};
+  static constexpr ExpectedEdition kEdition{support::kOstraPlain.design, "ostra-plain", "Ostra: Vantrel",
+                                            support::kOstraPlain.listMarker};
   return kEdition;
 }
