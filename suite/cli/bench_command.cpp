@@ -18,8 +18,7 @@
 #include "suite/cli/option_values.h"
 #include "suite/cli/terminal_feedback.h"
 #include "suite/export/bench_exports.h"
-#include "suite/export/bench_json.h"
-#include "suite/export/bench_json_reader.h"
+#include "suite/export/saved_bench.h"
 #include "suite/output/comparison_text.h"
 #include "suite/run/allocator_libraries.h"
 #include "suite/stats/random.h"
@@ -337,7 +336,7 @@ int benchCommand(const BenchOptions& options, const std::filesystem::path& twinD
   printBenchSummary(result, fromRuns, summary);
   std::optional<Comparison> comparison;
   if (baseline) {
-    auto record = std::get<ExportedBench>(readExportedBench(benchJson(result, context), "this bench"));
+    const auto record = comparedBench(result, context, "this bench");
     comparison = compare(*baseline, record, verdicts);
     summary << "\n" << comparisonText(*comparison, *baseline, record, verdicts);
   }

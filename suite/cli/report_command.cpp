@@ -1,5 +1,6 @@
 #include "suite/cli/report_command.h"
 
+#include <iostream>
 #include <optional>
 #include <ostream>
 
@@ -18,9 +19,12 @@ CLI::App* addReportCommand(CLI::App& app, ReportOptions& options) {
       "Print the summary of a saved bench (an --export-json file) and write any export of it again");
   command->footer(
       "Nothing runs: the outputs are made from the saved runs by the same code as vantrel bench's.\n"
-      "An export named - goes to standard output, and the summary then to standard error.\n"
+      "RUN.json may be - for standard input. An export named - goes to standard output, and the summary\n"
+      "then to standard error.\n"
       "Exit status: 0 when every export was written, 1 when one was not, 2 for bad input.");
-  command->add_option("RUN.json", options.saved, "The bench, as vantrel bench --export-json wrote it")
+  command
+      ->add_option("RUN.json", options.saved,
+                   "The bench, as vantrel bench --export-json wrote it (- for standard input)")
       ->required()
       ->check(notAnOption());
   // The options hold on to each path: the list must not grow after it.
@@ -33,11 +37,7 @@ CLI::App* addReportCommand(CLI::App& app, ReportOptions& options) {
 }
 
 int reportCommand(const ReportOptions& options, std::ostream& out, std::ostream& err) {
-  auto read = readSavedBenchFile(options.saved);
-  if (const auto* cause = std::get_if<std::string>(&read)) {
-    throw UsageError{*cause};
-  }
-  const auto& saved = std::get<SavedBench>(read);
+  const auto saved = take(readSavedBenchFile(options.saved, std::cin));
   ExportTargets exports(options.exports);
   // With an export on standard output, the summary must not mix with it.
   std::ostream& summary = exports.toStandardOutput() ? err : out;

@@ -5,7 +5,7 @@
 #include <CLI/CLI.hpp>
 
 #include "suite/cli/usage.h"
-#include "suite/export/bench_json_reader.h"
+#include "suite/export/saved_bench.h"
 
 namespace suite {
 
@@ -59,11 +59,8 @@ void addVerdictOptions(CLI::App& command, VerdictOptions& options) {
 }
 
 ExportedBench requireExportedBench(const std::string& path, std::istream& standardInput) {
-  auto read = path == "-" ? readBenchStream(standardInput, "standard input") : readBenchFile(path);
-  if (auto* cause = std::get_if<std::string>(&read)) {
-    throw UsageError{*cause};
-  }
-  return std::get<ExportedBench>(std::move(read));
+  auto saved = take(readSavedBenchFile(path, standardInput));
+  return comparedBench(saved.result, saved.context, std::move(saved.name));
 }
 
 }  // namespace suite

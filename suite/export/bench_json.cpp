@@ -7,7 +7,7 @@
 #include "suite/analysis/instructions.h"
 #include "suite/analysis/ratios.h"
 #include "suite/export/comparison_json.h"
-#include "suite/export/context_json.h"
+#include "suite/export/saved_bench.h"
 #include "suite/run/metrics.h"
 #include "suite/util/number_text.h"
 
@@ -16,8 +16,6 @@ namespace suite {
 namespace {
 
 using nlohmann::json;
-
-constexpr int kSchemaVersion = 3;
 
 // The metrics that are times, as the bench measures them; memory goes separately.
 constexpr Metric kTimeMetrics[] = {Metric::Construction, Metric::Destruction, Metric::Find,
@@ -68,73 +66,6 @@ json summaryJson(const BenchResult& result, std::size_t edition, Metric metric, 
   return out;
 }
 
-json contextJson(const BenchResult& result, const MachineContext& context) {
-  json editions = json::array();
-  for (std::size_t e = 0; e < result.settings.rows.size(); ++e) {
-    editions.push_back(result.settings.label(e));
-  }
-  const auto& settings = result.settings;
-  json allocators = json::array();
-  for (const auto allocator : result.settings.allocators) {
-    allocators.push_back(allocatorInfo(allocator).name);
-  }
-  return {
-      {"date", context.date},
-      {"machine", machineJson(context)},
-      {"build", buildJson(context)},
-      {"settings",
-       {{"runs", settings.runs},
-        {"rounds", result.rounds},
-        {"warmup", settings.warmup},
-        {"min_runs", settings.minRuns},
-        {"target_precision", settings.targetPrecision ? json(*settings.targetPrecision) : json(nullptr)},
-        {"reached_precision", result.reachedPrecision},
-        {"timeout_s", static_cast<double>(settings.timeout.count()) / 1000},
-        {"seed", settings.seed},
-        {"pinned_cpus", settings.cpus},
-        {"interval", {{"method", "order statistics"}, {"confidence", kConfidence}}},
-        {"editions", editions},
-        {"allocators", allocators},
-        {"count", settings.countsInstructions() ? json("instructions") : json(nullptr)}}},
-      {"warnings", context.warnings},
-  };
-}
-
-json runJson(const BenchResult& result, const RunRecord& run) {
-  json out = {
-      {"command", result.settings.label(run.edition)},
-      {"edition", result.settings.rows[run.edition].edition.name},
-      {"allocator", allocatorInfo(result.settings.rows[run.edition].allocator).name},
-      {"run", run.round + 1},
-      {"warmup", run.warmup},
-      {"ok", run.ok()},
-      {"error", run.error ? json(*run.error) : json(nullptr)},
-      {"exit_code", run.exitCode ? json(*run.exitCode) : json(nullptr)},
-      {"start_s", run.startSeconds},
-  };
-  if (run.ok()) {
-    out["report_ms"] = {{"total", run.phases.total},
-                        {"construction", run.phases.construction},
-                        {"destruction", run.phases.destruction},
-                        {"find", run.phases.find}};
-    out["wall_s"] = run.wallSeconds;
-    out["cpu_s"] = run.cpuSeconds;
-    out["user_s"] = run.userSeconds;
-    out["system_s"] = run.systemSeconds;
-    out["peak_rss_kib"] = run.peakResidentKiB;
-  }
-  if (run.instructions) {
-    json counts = json::object();
-    for (const auto& phase : instructionPhases()) {
-      counts[std::string(phase.key)] = instructions(*run.instructions, phase.phase);
-    }
-    counts["missed_search_calls"] = run.instructions->missedSearchCalls;
-    counts["trees"] = run.instructions->trees;
-    out["instructions"] = counts;
-  }
-  return out;
-}
-
 // The mean of `field` over the measured successful runs of one edition, in seconds; none without runs.
 json meanSeconds(const BenchResult& result, std::size_t edition, double RunRecord::*field) {
   double sum = 0;
@@ -151,12 +82,10 @@ json meanSeconds(const BenchResult& result, std::size_t edition, double RunRecor
 }  // namespace
 
 json benchJson(const BenchResult& result, const MachineContext& context, const Comparison* comparison) {
-  json results = json::array();
+  json out = savedBenchJson(result, context);
   for (std::size_t e = 0; e < result.settings.rows.size(); ++e) {
-    const auto& row = result.settings.rows[e];
-    const auto& edition = row.edition;
-    json entry = summaryJson(result, e, Metric::Wall, 1e-3);
-    entry["command"] = result.settings.label(e);
+    auto& entry = out["results"][e];
+    entry.update(summaryJson(result, e, Metric::Wall, 1e-3));
     entry["user"] = meanSeconds(result, e, &RunRecord::userSeconds);
     entry["system"] = meanSeconds(result, e, &RunRecord::systemSeconds);
     json exitCodes = json::array();
@@ -170,11 +99,6 @@ json benchJson(const BenchResult& result, const MachineContext& context, const C
       }
     }
     entry["exit_codes"] = exitCodes;
-    entry["edition"] = edition.name;
-    entry["family"] = edition.family;
-    entry["design"] = edition.design;
-    entry["added"] = edition.added;
-    entry["allocator"] = allocatorInfo(row.allocator).name;
     entry["failed_runs"] = failed;
     json phases = json::object();
     for (const auto metric : kTimeMetrics) {
@@ -188,13 +112,7 @@ json benchJson(const BenchResult& result, const MachineContext& context, const C
         perEntry[std::string(phase.key)] = valuesJson(instructionsPerEntry(result, e, phase.phase));
       }
       entry["instructions_per_entry"] = perEntry;
-      entry["entries_per_run"] = edition.benchEntries;
     }
-    results.push_back(entry);
-  }
-  json runs = json::array();
-  for (const auto& run : result.runs) {
-    runs.push_back(runJson(result, run));
   }
   json ratios = json::array();
   for (const auto& pair : ratioPairs(result.settings.rows)) {
@@ -218,11 +136,7 @@ json benchJson(const BenchResult& result, const MachineContext& context, const C
                       {"p_value", pValues},
                       {"rounds", rounds}});
   }
-  json out = {{"schema_version", kSchemaVersion},
-              {"context", contextJson(result, context)},
-              {"results", results},
-              {"runs", runs},
-              {"ratios", ratios}};
+  out["ratios"] = ratios;
   if (comparison != nullptr) {
     out["comparison"] = comparisonJson(*comparison);
   }

@@ -7,6 +7,28 @@
 
 namespace suite {
 
+// The fields of each, for a fields::Writer (Context: const MachineContext) or a fields::Reader.
+template <class Io, class Context>
+void machineFields(Io& io, Context& context) {
+  io.field("host_name", context.hostName);
+  io.field("cpu_model", context.cpuModel);
+  io.field("logical_cpus", context.logicalCpus);
+  io.field("cpu_mhz", context.cpuMhz);
+  io.field("scaling_governor", context.scalingGovernor);
+  io.field("load_average", context.loadAverage);
+  io.field("kernel", context.kernel);
+  io.field("operating_system", context.operatingSystem);
+}
+
+template <class Io, class Context>
+void buildFields(Io& io, Context& context) {
+  io.field("vantrel_version", context.vantrelVersion);
+  io.field("compiler", context.compiler);
+  io.field("build_type", context.buildType);
+  io.field("sanitized", context.sanitized);
+  io.field("ld_preload", context.ldPreload);
+}
+
 nlohmann::json machineJson(const MachineContext& context);
 nlohmann::json buildJson(const MachineContext& context);
 

@@ -1,174 +1,302 @@
 #include "suite/export/saved_bench.h"
 
-#include <array>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <fstream>
-#include <stdexcept>
+#include <istream>
+#include <iterator>
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include "suite/export/context_json.h"
+#include "suite/export/json_fields.h"
+#include "suite/run/metrics.h"
+#include "suite/util/json_text.h"
 
 namespace suite {
 
 namespace {
 
-// The export version that this reader renders: bench_json.cpp's.
-constexpr int kBenchSchemaVersion = 3;
-
 using nlohmann::json;
 
-BenchRow savedRow(const json& row) {
-  Edition edition{row.at("edition").get<std::string>(), row.at("family").get<std::string>(),
-                  row.at("design").get<std::string>(), ReportFormat::Plain};
-  edition.added = row.value("added", false);
-  edition.benchEntries = row.value("entries_per_run", edition.benchEntries);
-  const auto allocator = findAllocator(row.at("allocator").get<std::string>());
-  if (!allocator) {
-    throw std::invalid_argument("unknown allocator " + row.at("allocator").dump());
-  }
-  return benchRow(std::move(edition), *allocator);
-}
+// The export nests six levels deep (results, a row, its phases, a phase, its outliers); the rest is room
+// for what a later version adds.
+constexpr int kDeepestNesting = 16;
 
-RunRecord savedRun(const json& saved, const BenchSettings& settings) {
-  RunRecord run;
-  const auto command = saved.at("command").get<std::string>();
-  std::size_t row = 0;
-  while (row < settings.rows.size() && settings.label(row) != command) {
-    ++row;
-  }
-  if (row == settings.rows.size()) {
-    throw std::invalid_argument("a run of " + command + ", which is not among the results");
-  }
-  run.edition = row;
-  const auto number = saved.at("run").get<std::size_t>();
-  if (number < 1) {
-    throw std::invalid_argument("a run numbered 0");
-  }
-  run.round = number - 1;
-  run.warmup = saved.at("warmup").get<bool>();
-  if (!saved.at("error").is_null()) {
-    run.error = saved.at("error").get<std::string>();
-  }
-  if (!saved.at("exit_code").is_null()) {
-    run.exitCode = saved.at("exit_code").get<int>();
-  }
-  run.startSeconds = saved.at("start_s").get<double>();
-  if (run.ok()) {
-    const auto& report = saved.at("report_ms");
-    run.phases = {report.at("total").get<std::uint64_t>(), report.at("construction").get<std::uint64_t>(),
-                  report.at("destruction").get<std::uint64_t>(), report.at("find").get<std::uint64_t>()};
-    run.wallSeconds = saved.at("wall_s").get<double>();
-    run.cpuSeconds = saved.at("cpu_s").get<double>();
-    run.userSeconds = saved.at("user_s").get<double>();
-    run.systemSeconds = saved.at("system_s").get<double>();
-    run.peakResidentKiB = saved.at("peak_rss_kib").get<long>();
-  }
-  if (saved.contains("instructions")) {
-    const auto& counts = saved.at("instructions");
-    run.instructions = InstructionCounts{
-        .construction = counts.at("construction").get<std::uint64_t>(),
-        .find = counts.at("find").get<std::uint64_t>(),
-        .destruction = counts.at("destruction").get<std::uint64_t>(),
-        .missedSearch = counts.at("missed_search").get<std::uint64_t>(),
-        .missedSearchCalls = counts.at("missed_search_calls").get<std::uint64_t>(),
-        .trees = counts.at("trees").get<std::uint64_t>(),
-    };
-  }
-  return run;
-}
+// The most milliseconds a report's 64-bit count holds; a figure beyond it is no time this bench measured.
+constexpr double kLongestMillis = static_cast<double>(std::numeric_limits<std::int64_t>::max());
+constexpr const char* kNotMeasured = "no time or size measured";
+constexpr fields::Range kMillis{0, kLongestMillis, kNotMeasured};
+constexpr fields::Range kSeconds{0, kLongestMillis / 1000, kNotMeasured};
+constexpr fields::Range kKibibytes{0, static_cast<double>(std::numeric_limits<long>::max()), kNotMeasured};
+// Seconds whose milliseconds a 64-bit count holds, with room for the rounding.
+constexpr fields::Range kTimeout{0, 9e15, kNotMeasured};
 
-MachineContext savedContext(const json& context) {
-  MachineContext out;
-  out.date = context.at("date").get<std::string>();
-  const auto& machine = context.at("machine");
-  out.hostName = machine.at("host_name").get<std::string>();
-  out.cpuModel = machine.at("cpu_model").get<std::string>();
-  out.logicalCpus = machine.at("logical_cpus").get<unsigned>();
-  out.cpuMhz = machine.at("cpu_mhz").get<double>();
-  out.scalingGovernor = machine.at("scaling_governor").get<std::string>();
-  out.loadAverage = machine.at("load_average").get<std::array<double, 3>>();
-  out.kernel = machine.at("kernel").get<std::string>();
-  out.operatingSystem = machine.at("operating_system").get<std::string>();
-  const auto& build = context.at("build");
-  out.vantrelVersion = build.at("vantrel_version").get<std::string>();
-  out.compiler = build.at("compiler").get<std::string>();
-  out.buildType = build.at("build_type").get<std::string>();
-  out.sanitized = build.at("sanitized").get<bool>();
-  out.ldPreload = build.at("ld_preload").get<std::string>();
-  out.warnings = context.at("warnings").get<std::vector<std::string>>();
-  return out;
-}
-
-BenchSettings savedSettings(const json& saved) {
-  BenchSettings settings;
-  settings.runs = saved.at("runs").get<std::size_t>();
-  settings.warmup = saved.at("warmup").get<std::size_t>();
-  settings.minRuns = saved.at("min_runs").get<std::size_t>();
-  if (!saved.at("target_precision").is_null()) {
-    settings.targetPrecision = saved.at("target_precision").get<double>();
-  }
-  settings.timeout = std::chrono::milliseconds(std::llround(saved.at("timeout_s").get<double>() * 1000));
-  settings.seed = saved.at("seed").get<std::uint64_t>();
-  settings.cpus = saved.at("pinned_cpus").get<std::vector<unsigned>>();
-  settings.allocators.clear();
-  for (const auto& name : saved.at("allocators")) {
-    const auto allocator = findAllocator(name.get<std::string>());
-    if (!allocator) {
-      throw std::invalid_argument("unknown allocator " + name.dump());
+// An allocator by its name.
+struct AllocatorName {
+  json write(Allocator allocator) const { return allocatorInfo(allocator).name; }
+  void read(const json& value, const std::string& name, Allocator& out) const {
+    const auto found = value.is_string() ? findAllocator(value.get<std::string>()) : std::nullopt;
+    if (!found) {
+      fields::wrongValue(name, value, "no allocator this vantrel knows");
     }
-    settings.allocators.push_back(*allocator);
+    out = *found;
   }
-  if (!saved.at("count").is_null()) {
-    // Counted on the machine that ran the bench; no valgrind is started here.
-    settings.instructionCounter = "valgrind";
+};
+
+// A run's row by the row's name, as the results name it.
+struct RowName {
+  std::vector<std::string> labels;
+
+  explicit RowName(const BenchSettings& settings) {
+    for (std::size_t row = 0; row < settings.rows.size(); ++row) {
+      labels.push_back(settings.label(row));
+    }
   }
-  return settings;
+  json write(std::size_t row) const { return labels[row]; }
+  void read(const json& value, const std::string& name, std::size_t& out) const {
+    std::string label;
+    fields::Range{}.read(value, name, label);
+    const auto found = std::ranges::find(labels, label);
+    if (found == labels.end()) {
+      fields::wrongValue(name, value, "no row of the results");
+    }
+    out = static_cast<std::size_t>(found - labels.begin());
+  }
+};
+
+// The round, counted from 1 as people count runs.
+struct RunNumber {
+  json write(std::size_t round) const { return round + 1; }
+  void read(const json& value, const std::string& name, std::size_t& out) const {
+    std::size_t number = 0;
+    fields::Range{1, std::numeric_limits<double>::max(), "no run's number (they count from 1)"}.read(
+        value, name, number);
+    out = number - 1;
+  }
+};
+
+struct TimeoutSeconds {
+  json write(std::chrono::milliseconds timeout) const { return static_cast<double>(timeout.count()) / 1000; }
+  void read(const json& value, const std::string& name, std::chrono::milliseconds& out) const {
+    double seconds = 0;
+    kTimeout.read(value, name, seconds);
+    out = std::chrono::milliseconds(std::llround(seconds * 1000));
+  }
+};
+
+// What the runs counted besides their times: "instructions", under callgrind.
+struct CountedUnder {
+  json write(const std::filesystem::path&) const { return "instructions"; }
+  void read(const json& value, const std::string& name, std::filesystem::path& out) const {
+    if (value != json("instructions")) {
+      fields::wrongValue(name, value, "not \"instructions\" or null");
+    }
+    // Counted on the machine that ran the bench; no valgrind is started from a saved one.
+    out = "valgrind";
+  }
+};
+
+template <class Io, class Result>
+void settingsFields(Io& io, Result& result) {
+  auto& settings = result.settings;
+  io.field("runs", settings.runs);
+  io.field("rounds", result.rounds);
+  io.field("warmup", settings.warmup);
+  io.field("min_runs", settings.minRuns);
+  io.field("target_precision", settings.targetPrecision);
+  io.field("reached_precision", result.reachedPrecision);
+  io.field("timeout_s", settings.timeout, TimeoutSeconds{});
+  io.field("seed", settings.seed);
+  io.field("pinned_cpus", settings.cpus);
+  io.derived("editions", [&] { return RowName(settings).labels; });
+  io.derived("interval", [] { return json{{"method", "order statistics"}, {"confidence", kConfidence}}; });
+  auto added = io.since(3);
+  added.field("allocators", settings.allocators, AllocatorName{});
+  added.field("count", settings.instructionCounter, CountedUnder{});
+}
+
+template <class Io, class Result, class Context>
+void contextFields(Io& io, Result& result, Context& context) {
+  io.field("date", context.date);
+  io.object("machine", [&](auto& machine) { machineFields(machine, context); });
+  io.object("build", [&](auto& build) { buildFields(build, context); });
+  io.object("settings", [&](auto& settings) { settingsFields(settings, result); });
+  io.field("warnings", context.warnings);
+}
+
+// A row's edition and allocator; the results add its figures.
+template <class Io, class Row>
+void rowFields(Io& io, Row& row, const BenchSettings& settings) {
+  io.field("edition", row.edition.name);
+  io.field("family", row.edition.family);
+  io.field("design", row.edition.design);
+  auto added = io.since(3);
+  added.field("added", row.edition.added);
+  added.field("allocator", row.allocator, AllocatorName{});
+  if (settings.countsInstructions()) {
+    io.field("entries_per_run", row.edition.benchEntries);
+  }
+}
+
+template <class Io, class Run>
+void runFields(Io& io, Run& run, const BenchSettings& settings, const RowName& rowName) {
+  io.field("command", run.edition, rowName);
+  const auto row = [&]() -> const BenchRow& { return settings.rows[run.edition]; };
+  io.derived("edition", [&] { return row().edition.name; });
+  io.derived("allocator", [&] { return allocatorInfo(row().allocator).name; });
+  io.field("run", run.round, RunNumber{});
+  io.field("warmup", run.warmup);
+  io.field("error", run.error);
+  io.derived("ok", [&] { return run.ok(); });
+  io.field("exit_code", run.exitCode);
+  io.field("start_s", run.startSeconds, kSeconds);
+  if (run.ok()) {
+    io.object("report_ms", [&](auto& report) {
+      report.field("total", run.phases.total, kMillis);
+      report.field("construction", run.phases.construction, kMillis);
+      report.field("destruction", run.phases.destruction, kMillis);
+      report.field("find", run.phases.find, kMillis);
+    });
+    io.field("wall_s", run.wallSeconds, kSeconds);
+    io.field("cpu_s", run.cpuSeconds, kSeconds);
+    io.field("user_s", run.userSeconds, kSeconds);
+    io.field("system_s", run.systemSeconds, kSeconds);
+    io.field("peak_rss_kib", run.peakResidentKiB, kKibibytes);
+  }
+  io.optional("instructions", run.instructions, [](auto& counts, auto& counted) {
+    counts.field("construction", counted.construction);
+    counts.field("find", counted.find);
+    counts.field("destruction", counted.destruction);
+    counts.derived("total", [&] { return counted.total(); });
+    counts.field("missed_search", counted.missedSearch);
+    counts.field("missed_search_calls", counted.missedSearchCalls);
+    counts.field("trees", counted.trees);
+  });
+}
+
+// In the order they are read: the settings say what the rows hold, the rows name what the runs ran.
+template <class Io, class Result, class Context>
+void benchFields(Io& io, Result& result, Context& context) {
+  io.object("context", [&](auto& item) { contextFields(item, result, context); });
+  const auto& settings = result.settings;
+  io.array("results", result.settings.rows, [&](auto& item, auto& row) {
+    rowFields(item, row, settings);
+    if constexpr (std::same_as<Io, fields::Reader>) {
+      row = benchRow(std::move(row.edition), row.allocator);
+    }
+    item.derived("command",
+                 [&] { return settings.label(static_cast<std::size_t>(&row - settings.rows.data())); });
+  });
+  const RowName rowName(settings);
+  io.array("runs", result.runs, [&](auto& item, auto& run) { runFields(item, run, settings, rowName); });
+}
+
+std::string notAnExport(const std::string& name, const std::string& cause) {
+  return name + " is not a vantrel bench export: " + cause;
 }
 
 }  // namespace
 
-std::variant<SavedBench, std::string> readSavedBench(const json& exported, const std::string& name) {
-  const auto fault = [&](const std::string& what) {
-    return name + " is not a vantrel bench export: " + what;
-  };
-  if (!exported.is_object() || !exported.contains("schema_version") ||
-      !exported["schema_version"].is_number_integer()) {
-    return fault("it has no schema_version");
-  }
-  if (const auto version = exported["schema_version"].get<int>(); version != kBenchSchemaVersion) {
-    return name + " is of schema version " + std::to_string(version) +
-           ", from which this vantrel cannot render (it renders version " +
-           std::to_string(kBenchSchemaVersion) + ")";
-  }
-  try {
-    SavedBench saved;
-    const auto& context = exported.at("context");
-    saved.context = savedContext(context);
-    auto& result = saved.result;
-    result.settings = savedSettings(context.at("settings"));
-    result.rounds = context.at("settings").at("rounds").get<std::size_t>();
-    result.reachedPrecision = context.at("settings").at("reached_precision").get<bool>();
-    for (const auto& row : exported.at("results")) {
-      result.settings.rows.push_back(savedRow(row));
-    }
-    for (const auto& run : exported.at("runs")) {
-      result.runs.push_back(savedRun(run, result.settings));
-    }
-    return saved;
-  } catch (const json::exception& error) {
-    return fault(error.what());
-  } catch (const std::invalid_argument& error) {
-    return fault(error.what());
-  }
+json savedBenchJson(const BenchResult& result, const MachineContext& context) {
+  json out = {{"schema_version", kBenchSchemaVersion}};
+  fields::Writer writer(out);
+  benchFields(writer, result, context);
+  return out;
 }
 
-std::variant<SavedBench, std::string> readSavedBenchFile(const std::string& path) {
+std::variant<SavedBench, std::string> readSavedBench(const json& exported, std::string name) {
+  if (!exported.is_object() || !exported.contains("schema_version")) {
+    return notAnExport(name, "it has no schema_version");
+  }
+  // Read as the integer it is written as, so that no version wraps onto a known one.
+  const auto& version = exported["schema_version"];
+  if (!version.is_number_integer()) {
+    return notAnExport(name, "its \"schema_version\" is " + version.dump() + ", which is not a whole number");
+  }
+  const auto readable = [](auto number) {
+    return std::cmp_greater_equal(number, kOldestBenchSchemaVersion) &&
+           std::cmp_less_equal(number, kBenchSchemaVersion);
+  };
+  const bool known = version.is_number_unsigned() ? readable(version.get<std::uint64_t>())
+                                                  : readable(version.get<std::int64_t>());
+  if (!known) {
+    return name + " is of schema version " + version.dump() + ", which this vantrel does not know";
+  }
+  SavedBench saved{std::move(name), {}, {}};
+  try {
+    fields::Reader reader(exported, "", version.get<int>());
+    benchFields(reader, saved.result, saved.context);
+  } catch (const fields::WrongField& wrong) {
+    return notAnExport(saved.name, wrong.cause);
+  }
+  return saved;
+}
+
+std::variant<SavedBench, std::string> readSavedBenchText(std::string_view text, std::string name) {
+  // Nesting is bounded before anything is built, so that no input can exhaust the stack.
+  auto parsed = parseJson(text, kDeepestNesting);
+  if (const auto* cause = std::get_if<std::string>(&parsed)) {
+    return name + " " + *cause;
+  }
+  return readSavedBench(std::get<json>(parsed), std::move(name));
+}
+
+std::variant<SavedBench, std::string> readSavedBenchFile(const std::string& path,
+                                                         std::istream& standardInput) {
+  const auto readFrom = [](std::istream& in,
+                           const std::string& name) -> std::variant<SavedBench, std::string> {
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) {
+      return "cannot read " + name;
+    }
+    return readSavedBenchText(text, name);
+  };
+  if (path == "-") {
+    return readFrom(standardInput, "standard input");
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    return "cannot read " + path;
+    return "cannot read " + path + ": " + std::strerror(errno);
   }
-  const json exported = json::parse(in, nullptr, false);
-  if (exported.is_discarded()) {
-    return path + " is not JSON";
+  return readFrom(in, path);
+}
+
+ExportedBench comparedBench(const BenchResult& result, const MachineContext& context, std::string name) {
+  ExportedBench record;
+  record.name = std::move(name);
+  record.date = context.date;
+  record.context = json::object();
+  fields::Writer writer(record.context);
+  contextFields(writer, result, context);
+  record.countsInstructions = result.settings.countsInstructions();
+  for (std::size_t row = 0; row < result.settings.rows.size(); ++row) {
+    auto& compared = record.rows.emplace_back();
+    compared.command = result.settings.label(row);
+    for (const auto& metric : metricInfos()) {
+      compared.samples[std::string(metric.key)] = samples(result, row, metric.metric);
+    }
+    if (!record.countsInstructions) {
+      continue;
+    }
+    for (const auto& run : result.runs) {
+      if (run.edition != row || run.warmup || !run.ok() || !run.instructions) {
+        continue;
+      }
+      // In millions, as a comparison shows them.
+      compared.samples["construction_instructions"].push_back(
+          static_cast<double>(run.instructions->construction) / 1e6);
+      compared.samples["find_instructions"].push_back(static_cast<double>(run.instructions->find) / 1e6);
+      compared.samples["destruction_instructions"].push_back(
+          static_cast<double>(run.instructions->destruction) / 1e6);
+    }
   }
-  return readSavedBench(exported, path);
+  return record;
 }
 
 }  // namespace suite

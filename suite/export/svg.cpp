@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <iterator>
+#include <utility>
 
 #include "suite/util/number_text.h"
 
@@ -46,26 +47,88 @@ std::string escaped(std::string_view text) {
   return out;
 }
 
-std::string text(double x, double y, std::string_view content, std::string_view attributes) {
-  std::string out = "<text x=\"" + number(x) + "\" y=\"" + number(y) + "\"";
-  if (!attributes.empty()) {
-    out += ' ';
-    out += attributes;
+namespace {
+
+// An element with its tooltip, or closed without one.
+std::string titled(std::string opening, std::string_view element, std::string_view title) {
+  if (title.empty()) {
+    return opening + "/>\n";
   }
-  out += '>';
-  out += escaped(content);
-  out += "</text>\n";
+  return opening + "><title>" + escaped(title) + "</title></" + std::string(element) + ">\n";
+}
+
+std::string withAttributes(std::string opening, std::string_view attributes) {
+  if (!attributes.empty()) {
+    opening += ' ';
+    opening += attributes;
+  }
+  return opening;
+}
+
+std::string points(std::span<const Point> corners) {
+  std::string out;
+  for (const auto& [x, y] : corners) {
+    if (!out.empty()) {
+      out += ' ';
+    }
+    out += number(x) + "," + number(y);
+  }
   return out;
 }
 
-std::string line(double x1, double y1, double x2, double y2, std::string_view attributes) {
-  return "<line x1=\"" + number(x1) + "\" y1=\"" + number(y1) + "\" x2=\"" + number(x2) + "\" y2=\"" +
-         number(y2) + "\" " + std::string(attributes) + "/>\n";
+}  // namespace
+
+std::string text(double x, double y, std::string_view content, std::string_view attributes) {
+  return withAttributes("<text x=\"" + number(x) + "\" y=\"" + number(y) + "\"", attributes) + ">" +
+         escaped(content) + "</text>\n";
 }
 
 std::string rotatedText(double x, double y, std::string_view content, std::string_view attributes) {
-  return "<text transform=\"translate(" + number(x) + " " + number(y) + ") rotate(-90)\" " +
-         std::string(attributes) + ">" + escaped(content) + "</text>\n";
+  return withAttributes("<text transform=\"translate(" + number(x) + " " + number(y) + ") rotate(-90)\"",
+                        attributes) +
+         ">" + escaped(content) + "</text>\n";
+}
+
+std::string line(double x1, double y1, double x2, double y2, std::string_view attributes) {
+  return withAttributes("<line x1=\"" + number(x1) + "\" y1=\"" + number(y1) + "\" x2=\"" + number(x2) +
+                            "\" y2=\"" + number(y2) + "\"",
+                        attributes) +
+         "/>\n";
+}
+
+std::string rect(double x, double y, double width, double height, std::string_view attributes,
+                 std::string_view title) {
+  return titled(withAttributes("<rect x=\"" + number(x) + "\" y=\"" + number(y) + "\" width=\"" +
+                                   number(width) + "\" height=\"" + number(height) + "\"",
+                               attributes),
+                "rect", title);
+}
+
+std::string circle(double x, double y, double radius, std::string_view attributes, std::string_view title) {
+  return titled(
+      withAttributes("<circle cx=\"" + number(x) + "\" cy=\"" + number(y) + "\" r=\"" + number(radius) + "\"",
+                     attributes),
+      "circle", title);
+}
+
+std::string polyline(std::initializer_list<Point> corners, std::string_view attributes) {
+  return polyline(std::span(corners.begin(), corners.size()), attributes);
+}
+
+std::string polyline(std::span<const Point> corners, std::string_view attributes) {
+  return withAttributes("<polyline points=\"" + points(corners) + "\"", attributes) + "/>\n";
+}
+
+std::string polygon(std::initializer_list<Point> corners, std::string_view attributes,
+                    std::string_view title) {
+  return titled(
+      withAttributes("<polygon points=\"" + points(std::span(corners.begin(), corners.size())) + "\"",
+                     attributes),
+      "polygon", title);
+}
+
+std::string attribute(std::string_view name, std::string_view value) {
+  return std::string(name) + "=\"" + escaped(value) + "\"";
 }
 
 std::string colour(std::size_t index) {
@@ -145,17 +208,135 @@ std::string logTickLabel(double value, const std::vector<double>& ticks) {
   return tickLabel(value, even ? step : std::pow(10, std::floor(std::log10(value) + 1e-9)));
 }
 
+Axis::Axis(Scale scale, double low, double high, double from, double to, std::vector<Tick> ticks)
+    : scale_(scale), low_(low), high_(high), from_(from), to_(to), ticks_(std::move(ticks)) {}
+
+namespace {
+
+std::vector<Tick> labelled(const std::vector<double>& values) {
+  const double step = values.size() > 1 ? values[1] - values[0] : 1;
+  std::vector<Tick> ticks;
+  for (const double value : values) {
+    ticks.push_back({value, tickLabel(value, step)});
+  }
+  return ticks;
+}
+
+}  // namespace
+
+Axis Axis::linear(double low, double high, int steps, double from, double to) {
+  return Axis(Scale::Linear, low, high, from, to, labelled(niceTicks(low, high, steps)));
+}
+
+Axis Axis::upTo(double highest, int steps, double from, double to, double low) {
+  const double step = niceStep((highest > low ? highest : low + 1) - low, steps);
+  std::vector<double> values;
+  // Counted in whole steps, up to the first that reaches the highest value, and two at the least.
+  for (double k = std::ceil(low / step - 1e-9); values.size() < 2 || values.back() < highest; ++k) {
+    values.push_back(k * step);
+  }
+  const double top = values.back();
+  return Axis(Scale::Linear, low, top, from, to, labelled(values));
+}
+
+Axis Axis::logarithmic(double low, double high, double from, double to) {
+  const auto axis = logAxis(low, high);
+  std::vector<Tick> ticks;
+  for (const double value : axis.ticks) {
+    ticks.push_back({value, logTickLabel(value, axis.ticks)});
+  }
+  return Axis(Scale::Logarithmic, axis.low, axis.high, from, to, std::move(ticks));
+}
+
+double Axis::operator()(double value) const {
+  const double share = scale_ == Scale::Linear
+                           ? (value - low_) / (high_ - low_)
+                           : std::log(std::max(value, low_) / low_) / std::log(high_ / low_);
+  return from_ + share * (to_ - from_);
+}
+
+namespace {
+
+// The grid line and label of each tick, and the marked value's line where no tick has it.
+template <class Draw>
+std::string grid(const Axis& axis, const GridStyle& style, const Draw& draw) {
+  std::string out;
+  bool marked = false;
+  for (const auto& tick : axis.ticks()) {
+    const bool mark = style.mark && std::abs(tick.value - *style.mark) <= 1e-9 * std::abs(*style.mark);
+    marked = marked || mark;
+    const auto lineStyle = mark ? style.markLine : tick.label.empty() ? style.minor : style.grid;
+    out += draw(axis(tick.value), lineStyle, tick.label);
+  }
+  if (style.mark && !marked) {
+    out += draw(axis(*style.mark), style.markLine, std::string_view());
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string leftGrid(const Axis& axis, double left, double right, const GridStyle& style, double gap) {
+  return grid(axis, style, [&](double y, std::string_view lineStyle, std::string_view label) {
+    std::string out = lineStyle.empty() ? std::string() : line(left, y, right, y, lineStyle);
+    return label.empty() ? out : out + text(left - gap, y + 4, label, style.label);
+  });
+}
+
+std::string bottomGrid(const Axis& axis, double top, double bottom, const GridStyle& style, double gap) {
+  return grid(axis, style, [&](double x, std::string_view lineStyle, std::string_view label) {
+    std::string out = lineStyle.empty() ? std::string() : line(x, top, x, bottom, lineStyle);
+    return label.empty() ? out : out + text(x, bottom + gap, label, style.label);
+  });
+}
+
+std::string_view pictureStyle() {
+  return R"(svg { font-family: "DejaVu Sans", Verdana, sans-serif; font-size: 12px; }
+svg .title { font-weight: bold; }
+svg .tick { fill: #555; font-size: 11px; }
+svg .value { font-size: 10px; }
+svg .none { fill: #888; font-style: italic; }
+svg .axis { stroke: #333; }
+svg .grid { stroke: #ddd; }
+svg .one { stroke: #333; stroke-dasharray: 4 3; }
+svg .whisker { stroke: #222; stroke-width: 1.5; }
+svg .pair { font-weight: bold; }
+svg .figure { font-variant-numeric: tabular-nums; }
+)";
+}
+
+std::string inlineSvg(const Picture& picture) {
+  return "<svg width=\"" + number(picture.width) + "\" height=\"" + number(picture.height) +
+         "\" viewBox=\"0 0 " + number(picture.width) + " " + number(picture.height) + "\" role=\"img\">\n" +
+         picture.content + "</svg>";
+}
+
+std::string document(std::span<const Picture> pictures) {
+  double width = 0;
+  double height = 0;
+  for (const auto& picture : pictures) {
+    width = std::max(width, picture.width);
+    height += picture.height;
+  }
+  std::string out =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+      number(width) + "\" height=\"" + number(height) + "\" viewBox=\"0 0 " + number(width) + " " +
+      number(height) + "\">\n<style>\n" + std::string(pictureStyle()) +
+      "</style>\n<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
+  double top = 0;
+  for (const auto& picture : pictures) {
+    out += "<g transform=\"translate(0 " + number(top) + ")\">" + inlineSvg(picture) + "</g>\n";
+    top += picture.height;
+  }
+  return out + "</svg>\n";
+}
+
 std::string begin(double width, double height) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
          number(width) + "\" height=\"" + number(height) + "\" viewBox=\"0 0 " + number(width) + " " +
          number(height) +
          "\" font-family=\"DejaVu Sans, Verdana, sans-serif\" font-size=\"13\">\n"
          "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
-}
-
-std::string inlineBegin(double width, double height) {
-  return "<svg width=\"" + number(width) + "\" height=\"" + number(height) + "\" viewBox=\"0 0 " +
-         number(width) + " " + number(height) + "\" role=\"img\">";
 }
 
 }  // namespace suite::svg

@@ -4,7 +4,10 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "suite/export/svg.h"
 #include "suite/util/number_text.h"
@@ -15,7 +18,6 @@ namespace {
 
 using svg::colour;
 using svg::line;
-using svg::number;
 using svg::text;
 
 constexpr double kWidth = 1180;
@@ -61,42 +63,34 @@ std::string decadeLabel(int exponent) {
 
 // A marker per phase: circle, square, triangle.
 std::string marker(std::size_t phase, double x, double y, const std::string& fill, const std::string& title) {
-  const std::string titled = "><title>" + svg::escaped(title) + "</title></";
+  const auto filled = svg::attribute("fill", fill);
   switch (phase) {
     case 0:
-      return "<circle cx=\"" + number(x) + "\" cy=\"" + number(y) + "\" r=\"4\" fill=\"" + fill + "\"" +
-             titled + "circle>\n";
+      return svg::circle(x, y, 4, filled, title);
     case 1:
-      return "<rect x=\"" + number(x - 4) + "\" y=\"" + number(y - 4) +
-             "\" width=\"8\" height=\"8\" fill=\"" + fill + "\"" + titled + "rect>\n";
+      return svg::rect(x - 4, y - 4, 8, 8, filled, title);
     default:
-      return "<polygon points=\"" + number(x) + "," + number(y - 5) + " " + number(x + 5) + "," +
-             number(y + 4) + " " + number(x - 5) + "," + number(y + 4) + "\" fill=\"" + fill + "\"" + titled +
-             "polygon>\n";
+      return svg::polygon({{x, y - 5}, {x + 5, y + 4}, {x - 5, y + 4}}, filled, title);
   }
 }
 
-std::string polyline(const std::vector<std::pair<double, double>>& points, const std::string& stroke,
-                     std::string_view dash) {
-  std::string out = "<polyline fill=\"none\" stroke=\"" + stroke + "\" stroke-width=\"2\"";
+std::string polyline(std::span<const svg::Point> points, const std::string& stroke, std::string_view dash) {
+  std::string attributes = R"(fill="none" )" + svg::attribute("stroke", stroke) + R"( stroke-width="2")";
   if (!dash.empty()) {
-    out += " stroke-dasharray=\"" + std::string(dash) + "\"";
+    attributes += ' ';
+    attributes += svg::attribute("stroke-dasharray", dash);
   }
-  out += " points=\"";
-  for (const auto& [x, y] : points) {
-    out += number(x) + "," + number(y) + " ";
-  }
-  return out + "\"/>\n";
+  return svg::polyline(points, attributes);
 }
 
-double niceTop(double highest) {
-  const double power = std::pow(10, std::floor(std::log10(highest)));
-  for (const double factor : {1.0, 2.0, 2.5, 5.0, 10.0}) {
-    if (factor * power >= highest) {
-      return factor * power;
-    }
+// The budgets on a logarithmic axis from the first to the last, each labelled as a power of ten.
+svg::Axis budgetAxis(double left, double width) {
+  std::vector<svg::Tick> ticks;
+  for (const long budget : kScaleBudgets) {
+    ticks.push_back({static_cast<double>(budget), powerLabel(budget)});
   }
-  return 10 * power;
+  return svg::Axis(svg::Axis::Scale::Logarithmic, static_cast<double>(kScaleBudgets.front()),
+                   static_cast<double>(kScaleBudgets.back()), left, left + width, std::move(ticks));
 }
 
 }  // namespace
@@ -106,12 +100,6 @@ std::string scaleChartSvg(const ScaleResult& result) {
   const auto phases = scalePhases();
   const double plotHeight = kHeight - kTop - kBottom;
   const double baseline = kTop + plotHeight;
-  const double firstDecade = std::log10(static_cast<double>(kScaleBudgets.front()));
-  const double lastDecade = std::log10(static_cast<double>(kScaleBudgets.back()));
-  const auto budgetX = [&](double left, double width, long budget) {
-    return left +
-           (std::log10(static_cast<double>(budget)) - firstDecade) / (lastDecade - firstDecade) * width;
-  };
 
   double lowest = std::numeric_limits<double>::infinity();
   double highest = 0;
@@ -125,15 +113,24 @@ std::string scaleChartSvg(const ScaleResult& result) {
     lowest = 1;
     highest = 10;
   }
+  // A labelled line per decade and fainter ones at 2 and 5 times it.
   const int bottomDecade = static_cast<int>(std::floor(std::log10(lowest)));
   const int topDecade = std::max(static_cast<int>(std::ceil(std::log10(highest))), bottomDecade + 1);
-  const auto costY = [&](double ns) {
-    return baseline - (std::log10(ns) - bottomDecade) / (topDecade - bottomDecade) * plotHeight;
-  };
+  std::vector<svg::Tick> decades;
+  for (int decade = bottomDecade; decade <= topDecade; ++decade) {
+    decades.push_back({std::pow(10.0, decade), decadeLabel(decade)});
+    if (decade < topDecade) {
+      decades.push_back({2 * std::pow(10.0, decade), {}});
+      decades.push_back({5 * std::pow(10.0, decade), {}});
+    }
+  }
+  const svg::Axis cost(svg::Axis::Scale::Logarithmic, std::pow(10.0, bottomDecade), std::pow(10.0, topDecade),
+                       baseline, kTop, std::move(decades));
+  const auto costBudget = budgetAxis(kCostLeft, kCostWidth);
 
   std::string out = svg::begin(kWidth, kHeight);
   out += text(kCostLeft, 30, "vantrel scale: cost per entry against the tree's budget",
-              "font-size=\"17\" font-weight=\"bold\"");
+              R"(font-size="17" font-weight="bold")");
   const auto repetitions = result.settings.repetitions;
   out += text(
       kCostLeft, 52,
@@ -142,45 +139,32 @@ std::string scaleChartSvg(const ScaleResult& result) {
                        : std::string("Each point the ns per entry of one microbenchmark in a process of its "
                                      "own; ")) +
           "a rising line costs more per entry in a bigger tree",
-      "font-size=\"12\" fill=\"#444444\"");
+      R"(font-size="12" fill="#444444")");
 
-  // Cost panel: a grid line per decade and fainter ones at 2 and 5.
-  for (int decade = bottomDecade; decade <= topDecade; ++decade) {
-    const double y = costY(std::pow(10.0, decade));
-    out += line(kCostLeft, y, kCostLeft + kCostWidth, y, "stroke=\"#cccccc\"");
-    out += text(kCostLeft - 8, y + 4, decadeLabel(decade), "text-anchor=\"end\"");
-    if (decade < topDecade) {
-      for (const double factor : {2.0, 5.0}) {
-        const double minor = costY(factor * std::pow(10.0, decade));
-        out += line(kCostLeft, minor, kCostLeft + kCostWidth, minor, "stroke=\"#eeeeee\"");
-      }
-    }
-  }
-  for (const long budget : kScaleBudgets) {
-    const double x = budgetX(kCostLeft, kCostWidth, budget);
-    out += line(x, kTop, x, baseline, "stroke=\"#eeeeee\"");
-    out += text(x, baseline + 20, powerLabel(budget), "text-anchor=\"middle\"");
-  }
-  out += line(kCostLeft, kTop, kCostLeft, baseline, "stroke=\"#333333\"");
-  out += line(kCostLeft, baseline, kCostLeft + kCostWidth, baseline, "stroke=\"#333333\"");
+  out += svg::leftGrid(
+      cost, kCostLeft, kCostLeft + kCostWidth,
+      {.grid = R"(stroke="#cccccc")", .label = R"(text-anchor="end")", .minor = R"(stroke="#eeeeee")"});
+  out += svg::bottomGrid(costBudget, kTop, baseline,
+                         {.grid = R"(stroke="#eeeeee")", .label = R"(text-anchor="middle")"}, 20);
+  out += line(kCostLeft, kTop, kCostLeft, baseline, R"(stroke="#333333")");
+  out += line(kCostLeft, baseline, kCostLeft + kCostWidth, baseline, R"(stroke="#333333")");
   out += svg::rotatedText(30, kTop + plotHeight / 2, "Time per entry [ns] (log)",
-                          "text-anchor=\"middle\" font-size=\"14\"");
+                          R"(text-anchor="middle" font-size="14")");
   out += text(kCostLeft + kCostWidth / 2, kHeight - 30, "Budget [entries] (log)",
-              "text-anchor=\"middle\" font-size=\"14\"");
+              R"(text-anchor="middle" font-size="14")");
 
   for (std::size_t e = 0; e < editions.size(); ++e) {
     for (std::size_t p = 0; p < phases.size(); ++p) {
-      std::vector<std::pair<double, double>> points;
+      std::vector<svg::Point> points;
       std::string markers;
       for (const long budget : kScaleBudgets) {
         const auto* point = result.find(e, phases[p].phase, budget);
         if (point == nullptr || !point->ok() || point->nsPerEntry <= 0) {
           continue;
         }
-        const double x = budgetX(kCostLeft, kCostWidth, budget);
-        const double y = costY(point->nsPerEntry);
-        points.emplace_back(x, y);
-        markers += marker(p, x, y, colour(e),
+        const svg::Point at{costBudget(static_cast<double>(budget)), cost(point->nsPerEntry)};
+        points.push_back(at);
+        markers += marker(p, at.x, at.y, colour(e),
                           std::string(editions[e].name) + " " + std::string(phases[p].label) + " at " +
                               budgetLabel(budget) + ": " + fixed(point->nsPerEntry, 2) + " ns per entry");
       }
@@ -197,34 +181,31 @@ std::string scaleChartSvg(const ScaleResult& result) {
       }
     }
   }
-  const double memoryTop = niceTop(mostBytes > 0 ? mostBytes : 100);
-  const auto memoryY = [&](double bytes) { return baseline - std::max(bytes, 0.0) / memoryTop * plotHeight; };
-  for (int tick = 0; tick <= 5; ++tick) {
-    const double value = memoryTop * tick / 5;
-    out += line(kMemoryLeft, memoryY(value), kMemoryLeft + kMemoryWidth, memoryY(value),
-                tick == 0 ? "stroke=\"#333333\"" : "stroke=\"#dddddd\"");
-    out += text(kMemoryLeft - 8, memoryY(value) + 4, fixed(value, 0), "text-anchor=\"end\"");
-  }
-  for (const long budget : kScaleBudgets) {
-    const double x = budgetX(kMemoryLeft, kMemoryWidth, budget);
-    out += text(x, baseline + 20, powerLabel(budget), "text-anchor=\"middle\"");
-  }
-  out += line(kMemoryLeft, kTop, kMemoryLeft, baseline, "stroke=\"#333333\"");
+  const auto memory = svg::Axis::upTo(mostBytes > 0 ? mostBytes : 100, 5, baseline, kTop);
+  const auto memoryBudget = budgetAxis(kMemoryLeft, kMemoryWidth);
+  out += svg::leftGrid(memory, kMemoryLeft, kMemoryLeft + kMemoryWidth,
+                       {.grid = R"(stroke="#dddddd")",
+                        .label = R"(text-anchor="end")",
+                        .mark = 0.0,
+                        .markLine = R"(stroke="#333333")"});
+  out += svg::bottomGrid(memoryBudget, kTop, baseline, {.grid = {}, .label = R"(text-anchor="middle")"}, 20);
+  out += line(kMemoryLeft, kTop, kMemoryLeft, baseline, R"(stroke="#333333")");
   out += svg::rotatedText(kMemoryLeft - 55, kTop + plotHeight / 2, "Memory per entry [bytes]",
-                          "text-anchor=\"middle\" font-size=\"14\"");
+                          R"(text-anchor="middle" font-size="14")");
   out += text(kMemoryLeft + kMemoryWidth / 2, kHeight - 30, "Budget (log)",
-              "text-anchor=\"middle\" font-size=\"14\"");
+              R"(text-anchor="middle" font-size="14")");
   for (std::size_t e = 0; e < editions.size(); ++e) {
-    std::vector<std::pair<double, double>> points;
+    std::vector<svg::Point> points;
     std::string markers;
     for (const long budget : kScaleBudgets) {
       const auto bytes = bytesPerEntry(result, e, budget);
       if (!bytes) {
         continue;
       }
-      const double x = budgetX(kMemoryLeft, kMemoryWidth, budget);
-      points.emplace_back(x, memoryY(*bytes));
-      markers += marker(0, x, memoryY(*bytes), colour(e),
+      // A peak that fell is drawn at 0.
+      const svg::Point at{memoryBudget(static_cast<double>(budget)), memory(std::max(*bytes, 0.0))};
+      points.push_back(at);
+      markers += marker(0, at.x, at.y, colour(e),
                         std::string(editions[e].name) + " at " + budgetLabel(budget) + ": " +
                             fixed(*bytes, 1) + " bytes per entry");
     }
@@ -232,18 +213,18 @@ std::string scaleChartSvg(const ScaleResult& result) {
   }
 
   // Legend: editions by colour, phases by dash and marker.
-  out += text(kLegendLeft, kTop + 4, "Edition", "font-weight=\"bold\"");
+  out += text(kLegendLeft, kTop + 4, "Edition", R"(font-weight="bold")");
   double row = kTop + 18;
   for (std::size_t e = 0; e < editions.size(); ++e, row += 22) {
-    out += "<rect x=\"" + number(kLegendLeft) + "\" y=\"" + number(row) +
-           "\" width=\"14\" height=\"14\" fill=\"" + colour(e) + "\"/>\n";
+    out += svg::rect(kLegendLeft, row, 14, 14, svg::attribute("fill", colour(e)));
     out += text(kLegendLeft + 22, row + 12, editions[e].name);
   }
   row += 20;
-  out += text(kLegendLeft, row, "Phase", "font-weight=\"bold\"");
+  out += text(kLegendLeft, row, "Phase", R"(font-weight="bold")");
   row += 16;
   for (std::size_t p = 0; p < phases.size(); ++p, row += 22) {
-    out += polyline({{kLegendLeft, row + 7}, {kLegendLeft + 30, row + 7}}, "#333333", kDashes[p]);
+    const std::vector<svg::Point> sample{{kLegendLeft, row + 7}, {kLegendLeft + 30, row + 7}};
+    out += polyline(sample, "#333333", kDashes[p]);
     out += marker(p, kLegendLeft + 15, row + 7, "#333333", std::string(phases[p].label));
     out += text(kLegendLeft + 38, row + 12, phases[p].label);
   }

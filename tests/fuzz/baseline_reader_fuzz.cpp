@@ -7,11 +7,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <variant>
 
 #include "suite/analysis/comparison.h"
-#include "suite/export/bench_json_reader.h"
+#include "suite/export/saved_bench.h"
 #include "suite/output/comparison_text.h"
 
 namespace {
@@ -34,16 +35,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const Scratch scratch;
   std::ofstream(scratch.path, std::ios::binary)
       .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  const auto read = suite::readBenchFile(scratch.path.string());
+  std::istringstream noInput;
+  const auto read = suite::readSavedBenchFile(scratch.path.string(), noInput);
   if (const auto* cause = std::get_if<std::string>(&read)) {
     if (cause->empty()) {
       std::abort();
     }
     return 0;
   }
-  const auto& record = std::get<suite::ExportedBench>(read);
-  suite::CompareSettings settings;
-  settings.bootstrap.resamples = 50;
+  const auto& saved = std::get<suite::SavedBench>(read);
+  const auto record = suite::comparedBench(saved.result, saved.context, saved.name);
+  const suite::CompareSettings settings;
   const auto comparison = suite::compare(record, record, settings);
   static_cast<void>(suite::comparisonText(comparison, record, record, settings));
   return 0;

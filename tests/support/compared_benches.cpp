@@ -8,7 +8,7 @@
 #include <variant>
 
 #include "suite/export/bench_json.h"
-#include "suite/export/bench_json_reader.h"
+#include "suite/export/saved_bench.h"
 #include "tests/support/ostra_editions.h"
 
 namespace suite::testing {
@@ -44,9 +44,13 @@ MachineContext machine(std::string compiler) {
 }
 
 ExportedBench recordOf(const BenchResult& result, const MachineContext& context, const std::string& name) {
-  auto read = readExportedBench(benchJson(result, context), name);
-  EXPECT_TRUE(std::holds_alternative<ExportedBench>(read)) << std::get<std::string>(read);
-  return std::get<ExportedBench>(read);
+  auto read = readSavedBench(benchJson(result, context), name);
+  if (const auto* cause = std::get_if<std::string>(&read)) {
+    ADD_FAILURE() << *cause;
+    return {};
+  }
+  const auto& saved = std::get<SavedBench>(read);
+  return comparedBench(saved.result, saved.context, saved.name);
 }
 
 const Change& find(const Comparison& comparison, const std::string& command, Metric metric) {

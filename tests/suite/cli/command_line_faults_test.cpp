@@ -149,10 +149,10 @@ read -r close
   EXPECT_NE(std::ranges::find(errors, "showed an error: Speicher ersch\xC3\xB6pft."), errors.end());
 }
 
-// A bench export of one run of ostra-oop, as the bench writes it.
+// A bench export of one run of an Ostra edition named `command`, as the bench writes it.
 json exportOf(const std::string& command, const std::string& date) {
   BenchResult result;
-  result.settings.rows = {benchRow(Edition{"ostra-oop", "ostra", "oop", ReportFormat::MinutesSeconds})};
+  result.settings.rows = {benchRow(Edition{command, "ostra", "oop", ReportFormat::MinutesSeconds})};
   result.settings.runs = 1;
   result.rounds = 1;
   RunRecord one;
@@ -162,9 +162,7 @@ json exportOf(const std::string& command, const std::string& date) {
   result.runs.push_back(one);
   MachineContext context;
   context.date = date;
-  auto out = benchJson(result, context);
-  out["results"][0]["command"] = command;
-  return out;
+  return benchJson(result, context);
 }
 
 TEST(Compare, NamesAndDatesFromTheFilesArePrintedWithTheirControlCharactersEscaped) {
@@ -213,6 +211,61 @@ TEST(Baseline, OfTheWrongTypesOrTooDeepIsOneLineNamingTheFieldAndStatusTwo) {
       EXPECT_EQ(outcome.status, kExitUsage) << c.name << ": " << arguments.front();
       EXPECT_EQ(outcome.err, "vantrel: " + file.string() + " " + c.named + "\n") << c.name;
     }
+  }
+}
+
+// compare, --baseline and report read a bench with one reader: a file that one refuses, each refuses with
+// the same line and status 2, and nothing is written.
+TEST(SavedBench, CompareBaselineAndReportRefuseTheSameFilesAlike) {
+  FakeTwinDir dir;
+  dir.add("ostra-oop",
+          Behaviour::shows(testing::ostraReport("00:00:010", "00:00:005", "00:00:001", "00:00:002")));
+  const auto file = dir.path() / "bench.json";
+  const auto good = dir.path() / "good.json";
+  std::ofstream(good) << exportOf("ostra-oop", "2026-12-24").dump();
+  const auto changed = [](const char* pointer, json value) {
+    auto out = exportOf("ostra-oop", "2026-12-24");
+    out[json::json_pointer(pointer)] = std::move(value);
+    return out.dump();
+  };
+  const std::string notAnExport = "is not a vantrel bench export: ";
+  const struct {
+    const char* name;
+    std::string text;
+    std::string cause;
+  } cases[] = {
+      {"version 0", changed("/schema_version", 0),
+       "is of schema version 0, which this vantrel does not know"},
+      {"version 4", changed("/schema_version", 4),
+       "is of schema version 4, which this vantrel does not know"},
+      {"version past 32 bits", changed("/schema_version", 4294967299u),
+       "is of schema version 4294967299, which this vantrel does not know"},
+      {"version -1", changed("/schema_version", -1),
+       "is of schema version -1, which this vantrel does not know"},
+      {"version a text", changed("/schema_version", "3"),
+       notAnExport + "its \"schema_version\" is \"3\", which is not a whole number"},
+      {"a negative wall time", changed("/runs/0/wall_s", -1),
+       notAnExport + "its \"runs[0].wall_s\" is -1, which is no time or size measured"},
+      {"a negative phase", changed("/runs/0/report_ms/construction", -24),
+       notAnExport + "its \"runs[0].report_ms.construction\" is -24, which is no time or size measured"},
+      {"a peak beyond any memory", changed("/runs/0/peak_rss_kib", 1e30),
+       notAnExport + "its \"runs[0].peak_rss_kib\" is 1e+30, which is no time or size measured"},
+  };
+  const auto html = dir.path() / "report.html";
+  for (const auto& c : cases) {
+    std::ofstream(file) << c.text;
+    for (const auto& arguments :
+         {std::vector<std::string>{"compare", file.string(), good.string()},
+          std::vector<std::string>{"compare", good.string(), file.string()},
+          std::vector<std::string>{"--twin-dir", dir.path().string(), "bench", "ostra-oop", "--runs", "1",
+                                   "--baseline", file.string()},
+          std::vector<std::string>{"report", file.string(), "--export-html", html.string()}}) {
+      const auto outcome = run(arguments);
+      EXPECT_EQ(outcome.status, kExitUsage) << c.name << ": " << arguments.front();
+      EXPECT_EQ(outcome.out, "") << c.name << ": " << arguments.front();
+      EXPECT_EQ(outcome.err, "vantrel: " + file.string() + " " + c.cause + "\n") << c.name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(html)) << c.name;
   }
 }
 

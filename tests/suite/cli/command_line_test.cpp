@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -963,9 +964,8 @@ TEST(Report, ASavedBenchThatCannotBeReadIsOneLineAndStatusTwo) {
   };
   const Case cases[] = {
       {"{", file.string() + " is not JSON"},
-      {R"({"schema_version": 2, "results": []})",
-       file.string() +
-           " is of schema version 2, from which this vantrel cannot render (it renders version 3)"},
+      {R"({"schema_version": 4, "results": []})",
+       file.string() + " is of schema version 4, which this vantrel does not know"},
       {R"({"schema_version": 3, "results": []})", file.string() + " is not a vantrel bench export: "},
   };
   for (const auto& c : cases) {
@@ -978,6 +978,32 @@ TEST(Report, ASavedBenchThatCannotBeReadIsOneLineAndStatusTwo) {
     EXPECT_EQ(lineCount(outcome.err), 1u) << outcome.err;
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "x.html"));
   }
+}
+
+// "-" is standard input, as for compare.
+TEST(Report, ReadsASavedBenchFromStandardInput) {
+  FakeTwinDir dir;
+  dir.add("ostra-oop", Behaviour::shows(kReport));
+  const auto json = dir.path() / "bench.json";
+  ASSERT_EQ(run({"--twin-dir", dir.path().string(), "bench", "ostra-oop", "--runs", "2", "--quiet",
+                 "--export-json", json.string()})
+                .status,
+            0);
+  const auto fromFile = run({"report", json.string()});
+  ASSERT_EQ(fromFile.status, 0) << fromFile.err;
+  const auto fromInput = [&](const std::string& text) {
+    std::istringstream input(text);
+    auto* const saved = std::cin.rdbuf(input.rdbuf());
+    const auto outcome = run({"report", "-"});
+    std::cin.rdbuf(saved);
+    return outcome;
+  };
+  const auto read = fromInput(contentOf(json));
+  EXPECT_EQ(read.status, 0) << read.err;
+  EXPECT_EQ(read.out, fromFile.out);
+  const auto broken = fromInput("{");
+  EXPECT_EQ(broken.status, kExitUsage);
+  EXPECT_EQ(broken.err, "vantrel: standard input is not JSON\n");
 }
 
 TEST(CommandLine, BenchWithAllocatorsShowsEachEditionsRowsAndRatios) {

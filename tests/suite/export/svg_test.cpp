@@ -72,6 +72,60 @@ TEST(TickLabels, AsManyDecimalsAsTheStepNeeds) {
   EXPECT_EQ(logTickLabel(1.0, even), "1.00");
 }
 
+TEST(Axis, LaysValuesInProportionOrByTheirLogarithms) {
+  const Axis linear(Axis::Scale::Linear, 0, 200, 300, 100, {});
+  EXPECT_DOUBLE_EQ(linear(0), 300);
+  EXPECT_DOUBLE_EQ(linear(50), 250);
+  EXPECT_DOUBLE_EQ(linear(200), 100);
+  const Axis logarithmic(Axis::Scale::Logarithmic, 0.5, 2, 0, 100, {});
+  EXPECT_DOUBLE_EQ(logarithmic(1), 50);
+  EXPECT_DOUBLE_EQ(logarithmic(2), 100);
+  // No logarithm below the axis: it stays at its end.
+  EXPECT_DOUBLE_EQ(logarithmic(0), 0);
+}
+
+TEST(Axis, UpToTheFirstTickThatReachesTheHighest) {
+  const auto axis = Axis::upTo(433, 6, 300, 0);
+  ASSERT_EQ(axis.ticks().size(), 6u);
+  EXPECT_EQ(axis.ticks().front().label, "0");
+  EXPECT_EQ(axis.ticks().back().label, "500");
+  EXPECT_DOUBLE_EQ(axis.high(), 500);
+  // A tick exactly at the highest ends it there.
+  EXPECT_DOUBLE_EQ(Axis::upTo(500, 5, 300, 0).high(), 500);
+  // Nothing measured still spans an axis.
+  const auto empty = Axis::upTo(0, 6, 300, 0);
+  EXPECT_GT(empty.high(), empty.low());
+  EXPECT_EQ(Axis::logarithmic(0.4, 3.2, 0, 100).ticks().at(1).label, "1");
+}
+
+TEST(Grid, ALineAndALabelPerTickAndTheMarkedValueAsItsOwn) {
+  const Axis axis(Axis::Scale::Linear, 0, 10, 100, 0, {{0, "0"}, {5, ""}, {10, "10"}});
+  const auto left =
+      leftGrid(axis, 20, 200, {.grid = "g", .label = "l", .minor = "m", .mark = 0.0, .markLine = "k"});
+  EXPECT_EQ(left,
+            "<line x1=\"20.0\" y1=\"100.0\" x2=\"200.0\" y2=\"100.0\" k/>\n"
+            "<text x=\"12.0\" y=\"104.0\" l>0</text>\n"
+            "<line x1=\"20.0\" y1=\"50.0\" x2=\"200.0\" y2=\"50.0\" m/>\n"
+            "<line x1=\"20.0\" y1=\"0.0\" x2=\"200.0\" y2=\"0.0\" g/>\n"
+            "<text x=\"12.0\" y=\"4.0\" l>10</text>\n");
+  // A marked value that is no tick is drawn all the same; no grid style, no line.
+  const Axis ratios(Axis::Scale::Linear, 0.5, 1.5, 0, 100, {{0.75, "0.75"}});
+  EXPECT_EQ(bottomGrid(ratios, 10, 90, {.grid = {}, .label = "l", .mark = 1.0, .markLine = "one"}),
+            "<text x=\"25.0\" y=\"106.0\" l>0.75</text>\n"
+            "<line x1=\"50.0\" y1=\"10.0\" x2=\"50.0\" y2=\"90.0\" one/>\n");
+}
+
+TEST(Elements, EscapeTheirTextsAndCarryTheirTooltips) {
+  EXPECT_EQ(rect(1, 2, 3, 4, R"(fill="red")", "a<b & \"c\""),
+            "<rect x=\"1.0\" y=\"2.0\" width=\"3.0\" height=\"4.0\" fill=\"red\"><title>a&lt;b &amp; "
+            "&quot;c&quot;</title></rect>\n");
+  EXPECT_EQ(circle(1, 2, 3, attribute("fill", "#fff")),
+            "<circle cx=\"1.0\" cy=\"2.0\" r=\"3.0\" fill=\"#fff\"/>\n");
+  EXPECT_EQ(polyline({{1, 2}, {3, 4}}, "stroke=\"#000\""),
+            "<polyline points=\"1.0,2.0 3.0,4.0\" stroke=\"#000\"/>\n");
+  EXPECT_EQ(text(1, 2, "x > y"), "<text x=\"1.0\" y=\"2.0\">x &gt; y</text>\n");
+}
+
 TEST(Palettes, RatiosHaveColoursNoEditionHas) {
   for (std::size_t r = 0; r < 6; ++r) {
     for (std::size_t e = 0; e < 7; ++e) {
