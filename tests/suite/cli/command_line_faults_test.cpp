@@ -260,7 +260,7 @@ TEST(SavedBench, CompareBaselineAndReportRefuseTheSameFilesAlike) {
           std::vector<std::string>{"--twin-dir", dir.path().string(), "bench", "ostra-oop", "--runs", "1",
                                    "--baseline", file.string()},
           std::vector<std::string>{"report", file.string(), "--export-html", html.string()}}) {
-      const auto outcome = run(arguments);
+      const auto outcome = runVantrel(arguments);
       EXPECT_EQ(outcome.status, kExitUsage) << c.name << ": " << arguments.front();
       EXPECT_EQ(outcome.out, "") << c.name << ": " << arguments.front();
       EXPECT_EQ(outcome.err, "vantrel: " + file.string() + " " + c.cause + "\n") << c.name;

@@ -985,16 +985,16 @@ TEST(Report, ReadsASavedBenchFromStandardInput) {
   FakeTwinDir dir;
   dir.add("ostra-oop", Behaviour::shows(kReport));
   const auto json = dir.path() / "bench.json";
-  ASSERT_EQ(run({"--twin-dir", dir.path().string(), "bench", "ostra-oop", "--runs", "2", "--quiet",
-                 "--export-json", json.string()})
+  ASSERT_EQ(runVantrel({"--twin-dir", dir.path().string(), "bench", "ostra-oop", "--runs", "2", "--quiet",
+                        "--export-json", json.string()})
                 .status,
             0);
-  const auto fromFile = run({"report", json.string()});
+  const auto fromFile = runVantrel({"report", json.string()});
   ASSERT_EQ(fromFile.status, 0) << fromFile.err;
   const auto fromInput = [&](const std::string& text) {
     std::istringstream input(text);
     auto* const saved = std::cin.rdbuf(input.rdbuf());
-    const auto outcome = run({"report", "-"});
+    const auto outcome = runVantrel({"report", "-"});
     std::cin.rdbuf(saved);
     return outcome;
   };
