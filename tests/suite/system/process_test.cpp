@@ -237,6 +237,62 @@ TEST(Process, ThePeakMemoryIsTheChildsOwnNotTheRunners) {
   EXPECT_EQ(resident[kRunnerBytes / 2], 1);
 }
 
+// A process in a session of its own is out of reach of the child's group; it is the runner's child once
+// its parent has gone, and ends with the child, whether the child exits or is killed.
+TEST(Process, WhatTheChildLeavesInASessionOfItsOwnEndsWithIt) {
+  const struct {
+    const char* name;
+    const char* script;
+    bool killed;
+  } cases[] = {
+      {"left by a child that exits", "setsid sleep 600 </dev/null >/dev/null 2>&1 & echo $!; exit 0", false},
+      {"left by a child that is killed",
+       "setsid sleep 600 </dev/null >/dev/null 2>&1 & echo $!; exec sleep 30", true},
+      {"with a child of its own",
+       "setsid sh -c 'sleep 600 </dev/null >/dev/null 2>&1 & echo $!; wait' 2>/dev/null & echo $!; "
+       "exec sleep 30",
+       true},
+  };
+  for (const auto& c : cases) {
+    auto process = startShell(c.script);
+    std::vector<pid_t> left;
+    std::string line;
+    const auto lines = std::string_view(c.name) == "with a child of its own" ? 2 : 1;
+    for (int i = 0; i < lines; ++i) {
+      ASSERT_EQ(process.readLine(line, Clock::now() + 5s), Process::ReadStatus::Line) << c.name;
+      left.push_back(std::stoi(line));
+    }
+    if (c.killed) {
+      process.kill();
+    } else {
+      ASSERT_TRUE(process.wait(Clock::now() + 5s)) << c.name;
+    }
+    for (const pid_t pid : left) {
+      EXPECT_TRUE(isGone(pid)) << c.name << ": " << pid << " outlived the child";
+      // Reaped, not left a zombie of the runner's.
+      EXPECT_EQ(::kill(pid, 0), -1) << c.name << ": " << pid;
+    }
+  }
+}
+
+// A script that starts the program without exec is the program's parent: the peak is the tree's.
+TEST(Process, ThePeakMemoryIsThatOfTheChildsWholeTree) {
+  auto process = startShell(
+      "sh -c 'held=$(head -c 40000000 /dev/zero | tr \\\\000 a); echo ready; read -r line; echo ${#held}'; "
+      "exit 0");
+  std::string line;
+  ASSERT_EQ(process.readLine(line, Clock::now() + 30s), Process::ReadStatus::Line);
+  ASSERT_EQ(line, "ready");
+  process.notePeakResident();
+  ASSERT_TRUE(process.write("go\n", Clock::now() + 5s));
+  ASSERT_EQ(process.readLine(line, Clock::now() + 5s), Process::ReadStatus::Line);
+  EXPECT_EQ(line, "40000000");
+  process.closeInput();
+  const auto exit = process.wait(Clock::now() + 5s);
+  ASSERT_TRUE(exit);
+  EXPECT_GT(exit->peakResidentKiB, 38 * 1024);
+}
+
 TEST(Process, DroppingARunningChildReapsIt) {
   pid_t pid = 0;
   {
