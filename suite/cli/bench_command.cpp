@@ -306,21 +306,17 @@ int benchCommand(const BenchOptions& options, const std::filesystem::path& twinD
   // Held until the exports are written, so that an interrupt leaves either every file as it was or
   // every file whole.
   InterruptScope interrupts;
-  const auto interrupted = [&](const char* outcome) {
+  const auto interrupted = [&] {
     takePendingInterrupt();
-    if (interruptSignal() == 0) {
-      return false;
-    }
-    if (bar) {
+    if (interruptSignal() != 0 && bar) {
       bar->update({});
     }
-    err << "vantrel: interrupted by SIG" << sigabbrev_np(interruptSignal()) << outcome << "\n";
-    return true;
+    return interruptSignal() != 0;
   };
   const char* const kNoExport = "; no export was written";
   const auto result = runBench(settings, onProgress, onFailure, preciseWithin);
-  if (interrupted(kNoExport)) {
-    return 128 + interruptSignal();
+  if (interrupted()) {
+    return interruptedStatus(interruptSignal(), kNoExport, err);
   }
 
   const auto after = machineContext();
@@ -341,17 +337,18 @@ int benchCommand(const BenchOptions& options, const std::filesystem::path& twinD
     summary << "\n" << comparisonText(*comparison, *baseline, record, verdicts);
   }
 
-  if (interrupted(kNoExport)) {
-    return 128 + interruptSignal();
+  if (interrupted()) {
+    return interruptedStatus(interruptSignal(), kNoExport, err);
   }
   writeBenchExports({result, context, comparison}, exports, out, err);
   // A signal that came while they were written waited for them, and still ends the bench as interrupted.
-  if (interrupted(" while the exports were written; each was finished first")) {
-    return 128 + interruptSignal();
+  if (interrupted()) {
+    return interruptedStatus(interruptSignal(), " while the exports were written; each was finished first",
+                             err);
   }
   if (comparison) {
     if (const auto nothing = comparison->nothingToCompare(); !nothing.empty()) {
-      err << "vantrel: " << nothing << "\n";
+      tell(nothing, err);
       return kExitUsage;
     }
   }

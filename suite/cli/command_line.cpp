@@ -15,6 +15,7 @@
 #include "suite/cli/press_command.h"
 #include "suite/cli/report_command.h"
 #include "suite/cli/scale_command.h"
+#include "suite/cli/terminal_feedback.h"
 #include "suite/cli/twin_dir.h"
 #include "suite/cli/usage.h"
 #include "suite/editions/edition_file.h"
@@ -79,7 +80,7 @@ int runCommand(int argc, const char* const* argv, std::ostream& out, std::ostrea
     } catch (const CLI::Success& success) {
       return app.exit(success, out, err);
     } catch (const CLI::ParseError& error) {
-      err << "vantrel: " << oneLine(parseErrorText(app, error)) << " (see vantrel --help)\n";
+      tell(oneLine(parseErrorText(app, error)) + " (see vantrel --help)", err);
       return kExitUsage;
     }
     const std::filesystem::path twins = twinDir.empty() ? defaultTwinDir() : std::filesystem::path(twinDir);
@@ -107,10 +108,10 @@ int runCommand(int argc, const char* const* argv, std::ostream& out, std::ostrea
     throw UsageError{
         "a command is required: list, press, bench, compare, scale or report (see vantrel --help)"};
   } catch (const UsageError& error) {
-    err << "vantrel: " << error.message << "\n";
+    tell(error.message, err);
     return kExitUsage;
   } catch (const EditionFileError& error) {
-    err << "vantrel: " << error.what() << "\n";
+    tell(error.what(), err);
     return kExitUsage;
   }
 }

@@ -7,6 +7,7 @@
 
 #include "suite/cli/command_line.h"
 #include "suite/cli/export_targets.h"
+#include "suite/cli/terminal_feedback.h"
 #include "suite/cli/usage.h"
 #include "suite/export/comparison_json.h"
 #include "suite/output/comparison_text.h"
@@ -69,7 +70,7 @@ int compareCommand(const CompareOptions& options, std::ostream& out, std::ostrea
   exports.write(
       "--export-json", [&] { return comparisonExport(comparison).dump(2) + "\n"; }, out, err);
   if (const auto nothing = comparison.nothingToCompare(); !nothing.empty()) {
-    err << "vantrel: " << nothing << "\n";
+    tell(nothing, err);
     return kExitUsage;
   }
   if (!exports.allWritten()) {

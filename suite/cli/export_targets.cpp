@@ -4,8 +4,8 @@
 #include <new>
 #include <ostream>
 
+#include "suite/cli/terminal_feedback.h"
 #include "suite/cli/usage.h"
-#include "suite/util/line_text.h"
 
 namespace suite {
 
@@ -48,10 +48,10 @@ void ExportTargets::write(const std::string& option, const std::function<std::st
   } catch (const std::bad_alloc&) {
     cause = "cannot write " + option + ": out of memory";
   } catch (const std::exception& error) {
-    cause = "cannot write " + option + ": " + terminalText(error.what());
+    cause = "cannot write " + option + ": " + error.what();
   }
   if (!cause.empty()) {
-    err << "vantrel: " << cause << "\n";
+    tell(cause, err);
     allWritten_ = false;
   }
 }

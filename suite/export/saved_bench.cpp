@@ -17,6 +17,7 @@
 #include "suite/export/json_fields.h"
 #include "suite/run/metrics.h"
 #include "suite/util/json_text.h"
+#include "suite/util/line_text.h"
 
 namespace suite {
 
@@ -235,6 +236,18 @@ std::variant<SavedBench, std::string> readSavedBench(const json& exported, std::
   } catch (const fields::WrongField& wrong) {
     return notAnExport(saved.name, wrong.cause);
   }
+  // What the bench printed of these it had made fit to print; a file made otherwise cannot move the
+  // terminal of the one who reads it.
+  for (auto& row : saved.result.settings.rows) {
+    for (auto* text : {&row.edition.name, &row.edition.family, &row.edition.design, &row.name}) {
+      *text = terminalText(*text);
+    }
+  }
+  for (auto& run : saved.result.runs) {
+    if (run.error) {
+      run.error = terminalText(*run.error);
+    }
+  }
   return saved;
 }
 
@@ -260,11 +273,13 @@ std::variant<SavedBench, std::string> readSavedBenchFile(const std::string& path
   if (path == "-") {
     return readFrom(standardInput, "standard input");
   }
+  // The name as the messages and the comparisons show it.
+  const auto name = terminalText(path);
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    return "cannot read " + path + ": " + std::strerror(errno);
+    return "cannot read " + name + ": " + std::strerror(errno);
   }
-  return readFrom(in, path);
+  return readFrom(in, name);
 }
 
 ExportedBench comparedBench(const BenchResult& result, const MachineContext& context, std::string name) {

@@ -41,7 +41,7 @@ TEST(Guarded, AnExceptionIsOneLineAndStatusOneAndKeepsWhatWasPrinted) {
       {"out of memory", [] { throw std::bad_alloc(); }, "vantrel: out of memory\n"},
       {"a fault with Latin-1 and a line break",
        [] { throw std::runtime_error("invalid byte \xF6\nat index 3"); },
-       "vantrel: invalid byte \xC3\xB6\\x0Aat index 3\n"},
+       "vantrel: invalid byte \\xF6\\x0Aat index 3\n"},
       {"something that is no exception", [] { throw 42; },
        "vantrel: an unexpected fault ended the command\n"},
   };
@@ -138,7 +138,8 @@ read -r close
   EXPECT_NE(outcome.out.find("ostra-plain run 1: showed an error: Speicher ersch\xC3\xB6pft.\n"),
             std::string::npos)
       << outcome.out;
-  EXPECT_NE(outcome.out.find("its last error output: Fehler: ersch\xC3\xB6pft\n"), std::string::npos)
+  // A twin's own error output is bytes of no known encoding: what is not UTF-8 in it is shown escaped.
+  EXPECT_NE(outcome.out.find("its last error output: Fehler: ersch\\xF6pft\n"), std::string::npos)
       << outcome.out;
   const auto file = readJson(exported);
   EXPECT_EQ(file["context"]["build"]["ld_preload"], "/nonexistent/caf\xC3\xA9.so");

@@ -183,7 +183,8 @@ TEST(CommandLine, PressPrintsTheLinesThenTheMessages) {
   EXPECT_EQ(nlohmann::json::parse(json.out), (nlohmann::json{{"edition", "ostra-oop"},
                                                              {"button", "bCreateTree"},
                                                              {"lines", {"Search a: C:\\a"}},
-                                                             {"messages", {kReport}}}));
+                                                             {"messages", {kReport}},
+                                                             {"message_kinds", {"information"}}}));
 }
 
 TEST(CommandLine, PressOfAFailingTwinIsStatusOne) {
@@ -672,7 +673,8 @@ TEST(EditionFiles, PressPressesEachAfterTheNamedOne) {
   EXPECT_EQ(nlohmann::json::parse(json.out), (nlohmann::json{{"edition", "mine"},
                                                              {"button", "bBenchCreate"},
                                                              {"lines", {"Search a: C:\\a"}},
-                                                             {"messages", {kPlainReport}}}));
+                                                             {"messages", {kPlainReport}},
+                                                             {"message_kinds", {"information"}}}));
 
   const auto noCreate = runVantrel({"--twin-dir", twins, "press", "create", "--edition-file", mine});
   EXPECT_EQ(noCreate.status, kExitUsage);
