@@ -35,6 +35,8 @@ class FileDescriptor {
   int get() const { return fd_; }
   bool isOpen() const { return fd_ >= 0; }
   void close();
+  // Gives the descriptor up unclosed, to be closed by its taker.
+  int release() { return std::exchange(fd_, -1); }
 
  private:
   int fd_ = -1;
