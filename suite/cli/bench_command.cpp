@@ -272,7 +272,11 @@ int benchCommand(const BenchOptions& options, const std::filesystem::path& twinD
                  std::ostream& err) {
   const auto settings = benchSettings(options, twinDir);
   const auto verdicts = options.verdicts.settings();
-  ExportTargets exports(options.exports, {"--baseline", options.baseline});
+  std::vector<Edition> rowEditions;
+  std::ranges::transform(settings.rows, std::back_inserter(rowEditions), &BenchRow::edition);
+  auto inputs = editionFileInputs(rowEditions);
+  inputs.emplace_back("--baseline", options.baseline);
+  ExportTargets exports(options.exports, inputs);
   std::optional<ExportedBench> baseline;
   if (!options.baseline.empty()) {
     baseline = requireExportedBench(options.baseline, std::cin);

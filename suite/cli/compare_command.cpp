@@ -56,6 +56,8 @@ int compareCommand(const CompareOptions& options, std::ostream& out, std::ostrea
   if (options.before == "-" && options.after == "-") {
     throw UsageError{"compare: only one of OLD and NEW can be - (standard input)"};
   }
+  // Checked before either file is read, as a FIFO is read only once.
+  ExportTargets exports({{"--export-json", options.json}}, {{"OLD", options.before}, {"NEW", options.after}});
   const auto before = requireExportedBench(options.before, std::cin);
   const auto after = requireExportedBench(options.after, std::cin);
   if (const auto fault =
@@ -63,7 +65,6 @@ int compareCommand(const CompareOptions& options, std::ostream& out, std::ostrea
       !fault.empty()) {
     throw UsageError{fault};
   }
-  ExportTargets exports({{"--export-json", options.json}});
   std::ostream& text = exports.toStandardOutput() ? err : out;
   const auto comparison = compare(before, after, settings);
   text << comparisonText(comparison, before, after, settings);

@@ -104,7 +104,8 @@ int scaleCommand(const ScaleOptions& options, const std::filesystem::path& twinD
   settings.minTime = options.minTime;
   settings.repetitions = options.repetitions;
 
-  ExportTargets exports({{"--export-json", options.json}, {"--chart", options.chart}});
+  ExportTargets exports({{"--export-json", options.json}, {"--chart", options.chart}},
+                        editionFileInputs(settings.editions));
   // With an export on standard output, the summary must not mix with it.
   std::ostream& summary = exports.toStandardOutput() ? err : out;
 
