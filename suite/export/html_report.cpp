@@ -305,8 +305,8 @@ std::string changesSection(const Comparison& comparison) {
     out += "<tr>" + cell(change.rowName()) + cell(figureLabel(*change.figure)) +
            cell(optional(change.before, measureText), "class=\"n\"") +
            cell(optional(change.after, measureText), "class=\"n\"") +
-           cell(optional(change.change, signedPercentText), "class=\"n\"") +
-           cell(change.interval ? changeIntervalText(*change.interval, settings.noiseThreshold) : "–") +
+           cell(changeText(change), "class=\"n\"") +
+           cell(judgedIntervalText(change, settings.noiseThreshold)) +
            cell(change.pValue ? pValueBeside(*change.pValue, settings.significance) : "–", "class=\"n\"") +
            cell(verdict, "class=\"verdict " + verdictClass + "\"") + "</tr>";
   }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include <boost/math/distributions/binomial.hpp>
@@ -46,6 +47,55 @@ double kthRatio(std::span<const double> before, std::span<const double> after, s
     }
   }
   return std::bit_cast<double>(low);
+}
+
+// A double's bits as an unsigned number in the double's own order, negative ones included, and back.
+std::uint64_t orderedBits(double value) {
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  constexpr std::uint64_t kSign = std::uint64_t{1} << 63;
+  return (bits & kSign) != 0 ? ~bits : bits | kSign;
+}
+
+double fromOrderedBits(std::uint64_t ordered) {
+  constexpr std::uint64_t kSign = std::uint64_t{1} << 63;
+  return std::bit_cast<double>((ordered & kSign) != 0 ? ordered & ~kSign : ~ordered);
+}
+
+// The k-th smallest (counting from 1) of after[j] - before[i] over every pair, for `before` and `after`
+// sorted, found as kthRatio finds its ratio.
+double kthDifference(std::span<const double> before, std::span<const double> after, std::size_t k) {
+  // A larger `before` makes every difference smaller, so the differences at most t of each next `before`
+  // include those of the one before it.
+  const auto atMost = [&](std::uint64_t ordered) {
+    const double t = fromOrderedBits(ordered);
+    std::size_t count = 0;
+    std::size_t j = 0;
+    for (const double old : before) {
+      while (j < after.size() && after[j] - old <= t) {
+        ++j;
+      }
+      count += j;
+    }
+    return count;
+  };
+  auto low = orderedBits(after.front() - before.back());
+  auto high = orderedBits(after.back() - before.front());
+  while (low < high) {
+    const std::uint64_t middle = low + (high - low) / 2;
+    if (atMost(middle) >= k) {
+      high = middle;
+    } else {
+      low = middle + 1;
+    }
+  }
+  return fromOrderedBits(low);
+}
+
+// The order of the pairs' ratios or differences that bounds the interval from below, with the confidence
+// it holds: from U's distribution, or the extremes where even they hold less.
+std::pair<std::size_t, double> boundingOrder(std::size_t m, std::size_t n, double confidence) {
+  const std::size_t k = rankSumTailCount(m, n, (1 - confidence) / 2);
+  return k == 0 ? std::pair(std::size_t{1}, 1 - leastRankSumPValue(m, n)) : std::pair(k, confidence);
 }
 
 }  // namespace
@@ -97,15 +147,31 @@ std::optional<Interval> changeInterval(std::span<const double> before, std::span
   const std::size_t m = was.size();
   const std::size_t n = now.size();
   Interval interval;
-  std::size_t k = rankSumTailCount(m, n, (1 - confidence) / 2);
-  if (k == 0) {
-    k = 1;
-    interval.confidence = 1 - leastRankSumPValue(m, n);
-  } else {
-    interval.confidence = confidence;
-  }
+  const auto [k, held] = boundingOrder(m, n, confidence);
+  interval.confidence = held;
   interval.low = kthRatio(was, now, k) - 1;
   interval.high = kthRatio(was, now, m * n + 1 - k) - 1;
+  return interval;
+}
+
+std::optional<Interval> shiftInterval(std::span<const double> before, std::span<const double> after,
+                                      double confidence) {
+  const auto finite = [](double v) { return std::isfinite(v); };
+  if (before.size() < kFewestSamples || after.size() < kFewestSamples ||
+      !std::ranges::all_of(before, finite) || !std::ranges::all_of(after, finite)) {
+    return std::nullopt;
+  }
+  std::vector<double> was(before.begin(), before.end());
+  std::vector<double> now(after.begin(), after.end());
+  std::ranges::sort(was);
+  std::ranges::sort(now);
+  const std::size_t m = was.size();
+  const std::size_t n = now.size();
+  Interval interval;
+  const auto [k, held] = boundingOrder(m, n, confidence);
+  interval.confidence = held;
+  interval.low = kthDifference(was, now, k);
+  interval.high = kthDifference(was, now, m * n + 1 - k);
   return interval;
 }
 
