@@ -136,6 +136,27 @@ std::string Comparison::nothingToCompare() const {
   return {};
 }
 
+std::vector<std::string> Comparison::notCompared() const {
+  std::vector<std::string> rows;
+  for (const auto& row : onlyBefore) {
+    rows.push_back(row + " is in " + beforeName + " but not in " + afterName + ": it is not compared");
+  }
+  for (auto change = changes.begin(); change != changes.end();) {
+    const auto end = std::find_if(change, changes.end(),
+                                  [&](const Change& other) { return other.command != change->command; });
+    const bool gated = std::any_of(change, end, [](const Change& each) { return each.gated; });
+    const auto withData = [](const Change& each) { return !each.gated || (each.before && each.after); };
+    if (gated && !std::all_of(change, end, withData)) {
+      const bool newLacks =
+          std::any_of(change, end, [](const Change& each) { return each.gated && !each.after; });
+      rows.push_back(change->rowName() + " has no successful run in " + (newLacks ? afterName : beforeName) +
+                     ": it is not compared");
+    }
+    change = end;
+  }
+  return rows;
+}
+
 std::string comparisonFault(const ExportedBench& before, const std::string& afterName,
                             std::span<const std::string> afterRows, bool afterCountsInstructions,
                             const CompareSettings& settings) {

@@ -95,6 +95,10 @@ struct Comparison {
   // Why the comparison compared nothing ("no row of a.json matches one of b.json ..."); empty when some
   // change has data on both sides.
   std::string nothingToCompare() const;
+  // Each row of the old bench that the gate could not look at, and why: one line each ("ostra-plain is in
+  // a.json but not in b.json"; "ostra-plain has no successful run in b.json"). A regression there would
+  // pass the gate unseen.
+  std::vector<std::string> notCompared() const;
 };
 
 // Whether benches with these rows can be compared under `settings`, before any run: every --match names

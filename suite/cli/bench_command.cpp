@@ -44,7 +44,8 @@ const char* const kBenchFooter =
     "An export named - goes to standard output, and the summary then to standard error.\n"
     "Exit status: 0 when every run succeeded; 1 when one failed or an export could not be written; 2 for\n"
     "bad input, and with --baseline when nothing could be compared (no row matched, or every matched\n"
-    "row has no data); 3 with --fail-on-regression when every run succeeded and a gated figure\n"
+    "row has no data), or with --fail-on-missing when a row of it was not compared; 3 with\n"
+    "--fail-on-regression when every run succeeded and a gated figure\n"
     "regressed against --baseline; 128 + the signal when interrupted.";
 
 // "system, mimalloc, jemalloc".
@@ -285,8 +286,10 @@ int benchCommand(const BenchOptions& options, const std::filesystem::path& twinD
         !fault.empty()) {
       throw UsageError{fault};
     }
-  } else if (options.verdicts.failOnRegression) {
-    throw UsageError{"--fail-on-regression needs --baseline: without one there is nothing to fail on"};
+  } else if (options.verdicts.failOnRegression || options.verdicts.failOnMissing) {
+    throw UsageError{
+        std::string(options.verdicts.failOnRegression ? "--fail-on-regression" : "--fail-on-missing") +
+        " needs --baseline: without one there is nothing to fail on"};
   } else if (!options.verdicts.matches.empty() || !options.verdicts.gate.empty()) {
     throw UsageError{"--match and --gate apply only with --baseline"};
   }
@@ -350,17 +353,19 @@ int benchCommand(const BenchOptions& options, const std::filesystem::path& twinD
     return interruptedStatus(interruptSignal(), " while the exports were written; each was finished first",
                              err);
   }
+  int missing = 0;
   if (comparison) {
     if (const auto nothing = comparison->nothingToCompare(); !nothing.empty()) {
       tell(nothing, err);
       return kExitUsage;
     }
+    missing = tellNotCompared(*comparison, options.verdicts, err);
   }
   if (result.anyFailed() || !exports.allWritten()) {
     return kExitFailure;
   }
   const bool regressed = options.verdicts.failOnRegression && comparison && comparison->anyRegression();
-  return regressed ? kExitRegression : 0;
+  return regressed ? kExitRegression : missing;
 }
 
 }  // namespace suite

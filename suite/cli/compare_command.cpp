@@ -20,7 +20,8 @@ const char* const kCompareFooter =
     "OLD or NEW may be - for standard input; an export named - goes to standard output, and the\n"
     "comparison then to standard error.\n"
     "Exit status: 0; 2 for bad input or when nothing could be compared (no row matched, or every\n"
-    "matched row has no data); with --fail-on-regression, 3 when a gated figure regressed.";
+    "matched row has no data), and with --fail-on-missing when a row of OLD was not compared; with\n"
+    "--fail-on-regression, 3 when a gated figure regressed.";
 
 std::vector<std::string> rowNames(const ExportedBench& record) {
   std::vector<std::string> names;
@@ -74,10 +75,12 @@ int compareCommand(const CompareOptions& options, std::ostream& out, std::ostrea
     tell(nothing, err);
     return kExitUsage;
   }
+  const int missing = tellNotCompared(comparison, options.verdicts, err);
   if (!exports.allWritten()) {
     return kExitFailure;
   }
-  return options.verdicts.failOnRegression && comparison.anyRegression() ? kExitRegression : 0;
+  // A regression found is told before a row that could not be looked at.
+  return options.verdicts.failOnRegression && comparison.anyRegression() ? kExitRegression : missing;
 }
 
 }  // namespace suite
