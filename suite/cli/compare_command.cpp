@@ -70,7 +70,8 @@ int compareCommand(const CompareOptions& options, std::ostream& out, std::ostrea
   const auto comparison = compare(before, after, settings);
   text << comparisonText(comparison, before, after, settings);
   exports.write(
-      "--export-json", [&] { return comparisonExport(comparison).dump(2) + "\n"; }, out, err);
+      "--export-json", [&](std::ostream& file) { file << comparisonExport(comparison).dump(2) << "\n"; }, out,
+      err);
   if (const auto nothing = comparison.nothingToCompare(); !nothing.empty()) {
     tell(nothing, err);
     return kExitUsage;

@@ -52,15 +52,15 @@ ExportTargets::ExportTargets(const std::vector<std::pair<std::string, std::strin
   }
 }
 
-void ExportTargets::write(const std::string& option, const std::function<std::string()>& content,
-                          std::ostream& out, std::ostream& err) {
+void ExportTargets::write(const std::string& option, const AtomicFile::Content& content, std::ostream& out,
+                          std::ostream& err) {
   const auto it = files_.find(option);
   if (it == files_.end()) {
     return;
   }
   std::string cause;
   try {
-    cause = it->second.commit(content(), out);
+    cause = it->second.commit(content, out);
   } catch (const std::bad_alloc&) {
     cause = "cannot write " + option + ": out of memory";
   } catch (const std::exception& error) {

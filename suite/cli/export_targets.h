@@ -34,9 +34,10 @@ class ExportTargets {
   // An export goes to standard output: the summary must go elsewhere, so as not to mix with it.
   bool toStandardOutput() const { return toStandardOutput_; }
 
-  // Writes `option`'s file, when it was asked for, with what `content` makes; a failure (of the writing, or
-  // an exception from `content`, out of memory among them) is told on `err`, and the other exports go on.
-  void write(const std::string& option, const std::function<std::string()>& content, std::ostream& out,
+  // Writes `option`'s file, when it was asked for, with what `content` makes as it writes; a failure (of the
+  // writing, or an exception from `content`, out of memory among them) is told on `err`, and the other
+  // exports go on.
+  void write(const std::string& option, const AtomicFile::Content& content, std::ostream& out,
              std::ostream& err);
 
   // Every export written so far was written whole.

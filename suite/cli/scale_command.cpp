@@ -127,9 +127,10 @@ int scaleCommand(const ScaleOptions& options, const std::filesystem::path& twinD
 
   summary << scaleSummary(result);
   exports.write(
-      "--export-json", [&] { return dumpJson(scaleJson(result, context), 2) + "\n"; }, out, err);
+      "--export-json", [&](std::ostream& file) { file << dumpJson(scaleJson(result, context), 2) << "\n"; },
+      out, err);
   exports.write(
-      "--chart", [&] { return scaleChartSvg(result); }, out, err);
+      "--chart", [&](std::ostream& file) { file << scaleChartSvg(result); }, out, err);
   takePendingInterrupt();
   if (const int signal = interruptSignal(); signal != 0) {
     return interruptedStatus(signal, " while the exports were written; each was finished first", err);

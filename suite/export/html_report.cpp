@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "suite/export/ratio_plot.h"
 #include "suite/export/svg.h"
 #include "suite/run/metrics.h"
+#include "suite/stats/statistics.h"
 #include "suite/util/number_text.h"
 
 namespace suite {
@@ -200,6 +202,11 @@ std::string orderPlot(const BenchResult& result, Metric metric) {
     double share;
     std::size_t edition;
   };
+  // Each edition's median once, not once a run: the page stays linear in the runs.
+  std::vector<std::optional<double>> medians;
+  for (std::size_t e = 0; e < result.settings.rows.size(); ++e) {
+    medians.push_back(median(samples(result, e, metric)));
+  }
   std::vector<Point> points;
   double last = 0;
   for (const auto& run : result.runs) {
@@ -207,9 +214,9 @@ std::string orderPlot(const BenchResult& result, Metric metric) {
     if (run.warmup || !run.ok()) {
       continue;
     }
-    const auto found = estimate(result, run.edition, metric);
-    if (found && found->summary.median != 0) {
-      points.push_back({run.startSeconds, value(run, metric) / found->summary.median - 1, run.edition});
+    const auto& middle = medians[run.edition];
+    if (middle && *middle != 0) {
+      points.push_back({run.startSeconds, value(run, metric) / *middle - 1, run.edition});
     }
   }
   double reach = 0.05;

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <optional>
 #include <ostream>
+#include <streambuf>
 #include <utility>
 
 #include "suite/system/interrupt.h"
@@ -33,18 +34,78 @@ mode_t newFileMode() {
   return 0666 & ~mask;
 }
 
-bool writeAll(int fd, std::string_view content) {
-  while (!content.empty()) {
-    const auto written = ::write(fd, content.data(), content.size());
-    if (written < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return false;
+// Writes all of `bytes`; on a descriptor that does not wait (a FIFO's), waits for room as its reader makes
+// it, until a second interrupt. The cause of a failure, else empty.
+std::string writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const auto written = ::write(fd, bytes.data(), bytes.size());
+    if (written >= 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+      continue;
     }
-    content.remove_prefix(static_cast<std::size_t>(written));
+    if (errno == EINTR) {
+      continue;
+    }
+    if (errno != EAGAIN) {
+      return errnoText();
+    }
+    if (interruptCount() > 1) {
+      return "interrupted while its reader took no more";
+    }
+    // Woken by room, or by an interrupt to look at.
+    pollfd room{fd, POLLOUT, 0};
+    ppoll(&room, 1, nullptr, waitMask());
   }
-  return true;
+  return {};
+}
+
+// A descriptor's buffer, written out in blocks as the content is made, so that an export of any size
+// needs no more memory than a block; the first failure stops the writing and is kept.
+class DescriptorBuffer : public std::streambuf {
+ public:
+  explicit DescriptorBuffer(int fd) : fd_(fd), block_(kBlock) {
+    setp(block_.data(), block_.data() + block_.size());
+  }
+
+  // The cause of the first failure, else empty.
+  const std::string& cause() const { return cause_; }
+
+ private:
+  static constexpr std::size_t kBlock = std::size_t{1} << 16;
+
+  int_type overflow(int_type c) override {
+    if (!drain()) {
+      return traits_type::eof();
+    }
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      *pptr() = traits_type::to_char_type(c);
+      pbump(1);
+    }
+    return traits_type::not_eof(c);
+  }
+
+  int sync() override { return drain() ? 0 : -1; }
+
+  bool drain() {
+    if (cause_.empty()) {
+      cause_ = writeAll(fd_, std::string_view(pbase(), static_cast<std::size_t>(pptr() - pbase())));
+    }
+    setp(block_.data(), block_.data() + block_.size());
+    return cause_.empty();
+  }
+
+  int fd_;
+  std::vector<char> block_;
+  std::string cause_;
+};
+
+// Writes what `content` makes to `fd`; the cause of a failure, else empty.
+std::string writeContent(int fd, const AtomicFile::Content& content) {
+  DescriptorBuffer buffer(fd);
+  std::ostream stream(&buffer);
+  content(stream);
+  stream.flush();
+  return buffer.cause();
 }
 
 struct Resolved {
@@ -133,16 +194,18 @@ class TemporaryFile {
 
   bool made() const { return present_; }
 
-  // Writes `content` to the disk with the permissions a new file gets, or those of the file it replaces,
-  // and closes the file; the cause of a failure, else empty.
-  std::string write(std::string_view content, const struct stat* replaced) {
-    if (replaced != nullptr) {
+  // Writes what `content` makes to the disk with the permissions a new file gets, or those of the file it
+  // replaces, and closes the file; the cause of a failure, else empty.
+  std::string write(const AtomicFile::Content& content, const struct stat* replaced) {
+    auto cause = writeContent(fd_, content);
+    if (cause.empty() && replaced != nullptr) {
       // Before the mode: a change of owner clears the set-user-ID bits.
       keepOwner(fd_, *replaced);
     }
     const mode_t mode = replaced != nullptr ? replaced->st_mode & 07777 : newFileMode();
-    const bool written = writeAll(fd_, content) && ::fchmod(fd_, mode) == 0 && ::fsync(fd_) == 0;
-    std::string cause = written ? std::string() : errnoText();
+    if (cause.empty() && (::fchmod(fd_, mode) != 0 || ::fsync(fd_) != 0)) {
+      cause = errnoText();
+    }
     if (!closeFile() && cause.empty()) {
       cause = errnoText();
     }
@@ -228,7 +291,7 @@ std::variant<AtomicFile, std::string> AtomicFile::create(const std::string& path
   return AtomicFile(path, target, Way::Renamed, readerWait);
 }
 
-std::string AtomicFile::writeInPlace(std::string_view content) const {
+std::string AtomicFile::writeInPlace(const Content& content) const {
   // Opened without waiting: a FIFO that no reader has opened would hold the runner in open, deaf to every
   // interrupt. It is tried again until one does.
   constexpr timespec kRetry{0, 20'000'000};
@@ -251,32 +314,16 @@ std::string AtomicFile::writeInPlace(std::string_view content) const {
     }
     ppoll(nullptr, 0, &kRetry, waitMask());
   }
-  while (!content.empty()) {
-    const auto written = ::write(file.get(), content.data(), content.size());
-    if (written >= 0) {
-      content.remove_prefix(static_cast<std::size_t>(written));
-      continue;
-    }
-    if (errno == EINTR) {
-      continue;
-    }
-    if (errno != EAGAIN) {
-      return errnoText();
-    }
-    if (interruptCount() > 1) {
-      return "interrupted while its reader took no more";
-    }
-    // Woken by room, or by an interrupt to look at.
-    pollfd room{file.get(), POLLOUT, 0};
-    ppoll(&room, 1, nullptr, waitMask());
-  }
+  const auto cause = writeContent(file.get(), content);
   // Closed here, as a file on a network file system tells of a failed write only then.
-  return ::close(file.release()) == 0 ? std::string() : errnoText();
+  const bool closed = ::close(file.release()) == 0;
+  return !cause.empty() || closed ? cause : errnoText();
 }
 
-std::string AtomicFile::commit(std::string_view content, std::ostream& standardOutput) const {
+std::string AtomicFile::commit(const Content& content, std::ostream& standardOutput) const {
   if (way_ == Way::StandardOutput) {
-    standardOutput << content << std::flush;
+    content(standardOutput);
+    standardOutput.flush();
     return standardOutput ? std::string() : "cannot write to standard output: " + errnoText();
   }
   std::string cause;
@@ -294,6 +341,10 @@ std::string AtomicFile::commit(std::string_view content, std::ostream& standardO
     }
   }
   return cause.empty() ? cause : "cannot write " + path_ + ": " + cause;
+}
+
+std::string AtomicFile::commit(std::string_view content, std::ostream& standardOutput) const {
+  return commit([&](std::ostream& out) { out << content; }, standardOutput);
 }
 
 bool sameFile(const std::string& first, const std::string& second) {

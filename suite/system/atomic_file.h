@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -34,8 +35,14 @@ class AtomicFile {
   // "-", or a name for the runner's own standard output (/dev/stdout): the content goes to the stream.
   bool toStandardOutput() const { return way_ == Way::StandardOutput; }
 
-  // Writes `content` and gives the file its name (or writes it to `standardOutput`); on failure, the
-  // cause, and the named file is left as it was.
+  // What makes the content, writing it to the stream it is given as it goes, so that content of any size
+  // is never held whole.
+  using Content = std::function<void(std::ostream&)>;
+
+  // Writes what `content` makes and gives the file its name (or writes it to `standardOutput`); on
+  // failure, the cause, and the named file is left as it was (one written in place may be cut short). An
+  // exception from `content` leaves the file as it was too, and goes on.
+  std::string commit(const Content& content, std::ostream& standardOutput) const;
   std::string commit(std::string_view content, std::ostream& standardOutput) const;
 
  private:
@@ -45,7 +52,7 @@ class AtomicFile {
   AtomicFile(std::string path, std::filesystem::path target, Way way, std::chrono::milliseconds readerWait);
 
   // Writes in place: a device, a FIFO, an open file's descriptor; the cause of a failure, else empty.
-  std::string writeInPlace(std::string_view content) const;
+  std::string writeInPlace(const Content& content) const;
 
   std::string path_;
   std::filesystem::path target_;  // the file written: the end of the name's links

@@ -68,13 +68,20 @@ TEST(Exports, AnExportThatFailsToBeMadeLeavesTheOthersWhole) {
   ExportTargets exports({{"--export-json", first.string()}, {"--export-markdown", second.string()}});
   std::ostringstream out;
   std::ostringstream err;
+  // Half made when it fails: what it wrote goes with its temporary file.
   exports.write(
-      "--export-json", []() -> std::string { throw std::bad_alloc(); }, out, err);
+      "--export-json",
+      [](std::ostream& file) {
+        file << "{\"half\": ";
+        throw std::bad_alloc();
+      },
+      out, err);
   exports.write(
-      "--export-markdown", [] { return std::string("# whole\n"); }, out, err);
+      "--export-markdown", [](std::ostream& file) { file << "# whole\n"; }, out, err);
   EXPECT_EQ(err.str(), "vantrel: cannot write --export-json: out of memory\n");
   EXPECT_FALSE(exports.allWritten());
   EXPECT_FALSE(std::filesystem::exists(first));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
   std::ifstream in(second);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "# whole\n");
 }
