@@ -153,7 +153,7 @@ BenchCommandLine addBenchCommand(CLI::App& app, BenchOptions& options) {
       0, UINT64_MAX);
   command->add_option("--pin", options.pin, "Run every twin on these processors, e.g. 2 or 2-3,6")
       ->type_name("CPUS")
-      ->check(aNumber());
+      ->check(aNumberList());
   command
       ->add_option("--baseline", options.baseline,
                    "Compare with this earlier --export-json file, as vantrel compare does")

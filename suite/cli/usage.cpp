@@ -105,6 +105,18 @@ const CLI::Validator& aNumber() {
   return validator;
 }
 
+const CLI::Validator& aNumberList() {
+  static const CLI::Validator validator(
+      [](std::string& value) -> std::string {
+        if (value.empty()) {
+          return "the list is empty (an unset variable?)";
+        }
+        return aNumber()(value);
+      },
+      "", "a list of numbers");
+  return validator;
+}
+
 const CLI::Validator& aFileName() {
   static const CLI::Validator validator(
       [](std::string& value) -> std::string {

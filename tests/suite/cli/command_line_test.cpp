@@ -96,6 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"bench", "--target-precision", "5", "--runs", "10", "--min-runs", "20"},
                   "--min-runs 20 is more than --runs 10"},
         UsageCase{"PinNotAList", {"bench", "--pin", "x"}, "--pin"},
+        UsageCase{"PinEmpty", {"bench", "--pin", ""}, "--pin: the list is empty (an unset variable?)"},
         UsageCase{"PinUnknownProcessor", {"bench", "--pin", "1023"}, "processor 1023"},
         UsageCase{
             "SignificanceAboveOne", {"compare", "a.json", "b.json", "--significance", "2"}, "--significance"},
