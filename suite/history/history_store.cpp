@@ -8,6 +8,27 @@ std::vector<SqlRow> HistoryStore::rows(std::string_view sql, std::span<const Sql
   return out;
 }
 
+std::string patternWith(std::span<const PatternPiece> pattern, char anyText, char anyCharacter,
+                        void (*literal)(std::string& out, char c)) {
+  std::string out;
+  for (const auto& piece : pattern) {
+    switch (piece.kind) {
+      case PatternPiece::Kind::AnyText:
+        out += anyText;
+        break;
+      case PatternPiece::Kind::AnyCharacter:
+        out += anyCharacter;
+        break;
+      case PatternPiece::Kind::Literal:
+        for (const char c : piece.text) {
+          literal(out, c);
+        }
+        break;
+    }
+  }
+  return out;
+}
+
 Transaction::Transaction(HistoryStore& store, TransactionKind kind) : store_(store) {
   store_.begin(kind);
 }

@@ -32,6 +32,11 @@ struct PatternPiece {
   std::string text;  // for a literal
 };
 
+// `pattern` in a store's own syntax: its two wildcards, and each character of a literal as `literal`
+// writes it (escaped where the store's syntax needs it).
+std::string patternWith(std::span<const PatternPiece> pattern, char anyText, char anyCharacter,
+                        void (*literal)(std::string& out, char c));
+
 // A store's faults are thrown as HistoryError (history_error.h), naming the database.
 class HistoryStore {
  public:

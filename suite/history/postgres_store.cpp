@@ -158,26 +158,12 @@ std::string PostgresStore::patternCondition(std::string_view column, int paramet
 }
 
 std::string PostgresStore::patternText(std::span<const PatternPiece> pattern) const {
-  std::string out;
-  for (const auto& piece : pattern) {
-    switch (piece.kind) {
-      case PatternPiece::Kind::AnyText:
-        out += '%';
-        break;
-      case PatternPiece::Kind::AnyCharacter:
-        out += '_';
-        break;
-      case PatternPiece::Kind::Literal:
-        for (const char c : piece.text) {
-          if (c == '%' || c == '_' || c == '\\') {
-            out += '\\';
-          }
-          out += c;
-        }
-        break;
+  return patternWith(pattern, '%', '_', [](std::string& out, char c) {
+    if (c == '%' || c == '_' || c == '\\') {
+      out += '\\';
     }
-  }
-  return out;
+    out += c;
+  });
 }
 
 std::vector<std::string> PostgresStore::tables() {

@@ -100,30 +100,16 @@ std::string SqliteStore::patternCondition(std::string_view column, int parameter
 }
 
 std::string SqliteStore::patternText(std::span<const PatternPiece> pattern) const {
-  std::string out;
-  for (const auto& piece : pattern) {
-    switch (piece.kind) {
-      case PatternPiece::Kind::AnyText:
-        out += '*';
-        break;
-      case PatternPiece::Kind::AnyCharacter:
-        out += '?';
-        break;
-      case PatternPiece::Kind::Literal:
-        // GLOB has no escape character: a bracket of one character matches that character.
-        for (const char c : piece.text) {
-          if (c == '*' || c == '?' || c == '[') {
-            out += '[';
-            out += c;
-            out += ']';
-          } else {
-            out += c;
-          }
-        }
-        break;
+  return patternWith(pattern, '*', '?', [](std::string& out, char c) {
+    // GLOB has no escape character: a bracket of one character matches that character.
+    if (c == '*' || c == '?' || c == '[') {
+      out += '[';
+      out += c;
+      out += ']';
+    } else {
+      out += c;
     }
-  }
-  return out;
+  });
 }
 
 std::vector<std::string> SqliteStore::tables() {
