@@ -8,6 +8,12 @@ std::vector<SqlRow> HistoryStore::rows(std::string_view sql, std::span<const Sql
   return out;
 }
 
+std::vector<std::string> HistoryStore::tables() {
+  std::vector<std::string> names;
+  query(tableNames(), {}, [&](std::span<const SqlValue> row) { names.push_back(textValue(row[0])); });
+  return names;
+}
+
 std::string patternWith(std::span<const PatternPiece> pattern, char anyText, char anyCharacter,
                         void (*literal)(std::string& out, char c)) {
   std::string out;

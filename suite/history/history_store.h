@@ -51,8 +51,8 @@ class HistoryStore {
   virtual std::string patternCondition(std::string_view column, int parameter) const = 0;
   virtual std::string patternText(std::span<const PatternPiece> pattern) const = 0;
 
-  // The names of the database's tables (in the schema it works in).
-  virtual std::vector<std::string> tables() = 0;
+  // The SELECT of the names of the database's tables (in the schema it works in).
+  virtual std::string_view tableNames() const = 0;
 
   // Runs one statement without parameters, such as one that makes a table.
   virtual void execute(std::string_view sql) = 0;
@@ -66,6 +66,8 @@ class HistoryStore {
 
   // The rows of a statement's result, kept.
   std::vector<SqlRow> rows(std::string_view sql, std::span<const SqlValue> parameters = {});
+  // The names of the database's tables.
+  std::vector<std::string> tables();
 };
 
 // A transaction that is rolled back unless committed, as when an exception leaves its scope.

@@ -166,13 +166,6 @@ std::string PostgresStore::patternText(std::span<const PatternPiece> pattern) co
   });
 }
 
-std::vector<std::string> PostgresStore::tables() {
-  std::vector<std::string> names;
-  query("SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema()", {},
-        [&](std::span<const SqlValue> row) { names.push_back(textValue(row[0])); });
-  return names;
-}
-
 void PostgresStore::execute(std::string_view sql) {
   checked(PQexec(connection_.get(), std::string(sql).c_str()));
 }

@@ -24,7 +24,9 @@ class PostgresStore final : public HistoryStore {
   }
   std::string patternCondition(std::string_view column, int parameter) const override;
   std::string patternText(std::span<const PatternPiece> pattern) const override;
-  std::vector<std::string> tables() override;
+  std::string_view tableNames() const override {
+    return "SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema()";
+  }
   void execute(std::string_view sql) override;
   void query(std::string_view sql, std::span<const SqlValue> parameters, const RowReader& reader) override;
   void begin(TransactionKind kind) override;

@@ -112,13 +112,6 @@ std::string SqliteStore::patternText(std::span<const PatternPiece> pattern) cons
   });
 }
 
-std::vector<std::string> SqliteStore::tables() {
-  std::vector<std::string> names;
-  query("SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'", {},
-        [&](std::span<const SqlValue> row) { names.push_back(textValue(row[0])); });
-  return names;
-}
-
 void SqliteStore::execute(std::string_view sql) {
   guarded(name_, [&] { database_->exec(std::string(sql)); });
 }

@@ -26,7 +26,9 @@ class SqliteStore final : public HistoryStore {
   std::string_view keyColumn() const override { return "INTEGER PRIMARY KEY"; }
   std::string patternCondition(std::string_view column, int parameter) const override;
   std::string patternText(std::span<const PatternPiece> pattern) const override;
-  std::vector<std::string> tables() override;
+  std::string_view tableNames() const override {
+    return "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'";
+  }
   void execute(std::string_view sql) override;
   void query(std::string_view sql, std::span<const SqlValue> parameters, const RowReader& reader) override;
   void begin(TransactionKind kind) override;

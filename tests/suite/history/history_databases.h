@@ -45,7 +45,7 @@ class InterceptingStore final : public HistoryStore {
   std::string patternText(std::span<const PatternPiece> pattern) const override {
     return inner_->patternText(pattern);
   }
-  std::vector<std::string> tables() override { return inner_->tables(); }
+  std::string_view tableNames() const override { return inner_->tableNames(); }
   void execute(std::string_view sql) override { inner_->execute(sql); }
   void query(std::string_view sql, std::span<const SqlValue> parameters, const RowReader& reader) override;
   void begin(TransactionKind kind) override;
