@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "suite/export/bench_json.h"
+#include "suite/export/saved_bench.h"
 
 namespace suite::testing {
 
@@ -189,6 +190,8 @@ void expectRecorded(const RecordedBench& read, const BenchResult& result, const 
     SCOPED_TRACE("run " + std::to_string(run));
     expectSameRun(read.result.runs[run], result.runs[run]);
   }
+  // What a bench export keeps, and what it shows, alike.
+  EXPECT_EQ(savedBenchJson(read.result, read.context), savedBenchJson(result, context));
   EXPECT_EQ(benchJson(read.result, read.context), benchJson(result, context));
 }
 

@@ -20,7 +20,7 @@ BenchResult everyFigure(std::size_t rounds = 3);
 MachineContext everyField(std::string date = "2026-03-29T02:30:00+02:00", std::string host = "bench-host");
 
 // Compares every field of `read` with what was recorded, each difference a failure of its own; the
-// bench JSON export of both must be equal too.
+// saved fields of both as an export holds them, and the whole export, must be equal too.
 void expectRecorded(const RecordedBench& read, const BenchResult& result, const MachineContext& context,
                     const std::string& label);
 
