@@ -234,6 +234,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "order: expected an integer of 1 or more, got 0"},
         BadCase{"EntriesText", "report = \"plain\"", "report = \"plain\"\nentries = \"many\"",
                 "entries: expected an integer of 1 or more, got \"many\""},
+        // A whole number written with a fraction is not taken for an integer.
+        BadCase{"OrderWithFraction", "report = \"plain\"", "report = \"plain\"\norder = 3.0",
+                "order: expected an integer of 1 or more, got a number with a fraction"},
+        BadCase{"ListBoxWithFraction", "list_box = \"ListBox1\"", "list_box = 1003.0",
+                "list_box: expected a control name of ASCII letters, digits and _ or a control id, got a "
+                "number with a fraction"},
         BadCase{"ArgumentsNotTexts", "report = \"plain\"", "report = \"plain\"\narguments = [\"-n\", 3]",
                 "arguments: expected an array of texts, got an array of other values"},
         BadCase{"ArgumentsText", "report = \"plain\"", "report = \"plain\"\narguments = \"-n 3\"",
@@ -244,6 +250,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "environment.X: expected a text, got an integer"},
         BadCase{"PhasesIncomplete", "", "[phases]\nconstruction = \"a\"\nfind = \"b\"\n",
                 "phases.destruction: missing: expected all three of construction, find and destruction"},
+        BadCase{"UnknownPhase", "",
+                "[phases]\nconstruction = \"a\"\nfind = \"b\"\ndestruction = \"c\"\nfill = \"d\"\n",
+                "phases.fill: unknown key (expected one of construction, find, destruction)"},
+        BadCase{"PhaseEmpty", "", "[phases]\nconstruction = \"a\"\nfind = \"\"\ndestruction = \"c\"\n",
+                "phases.find: missing: expected all three of construction, find and destruction"},
         BadCase{"PhasesNotTable", "report = \"plain\"", "report = \"plain\"\nphases = \"a\"",
                 "phases: expected a table, got a text"}),
     [](const auto& test) { return std::string(test.param.name); });
