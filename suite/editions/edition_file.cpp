@@ -13,9 +13,14 @@
 
 #include <toml++/toml.h>
 
+#include "suite/editions/toml_nesting.h"
+
 namespace suite {
 
 namespace {
+
+// Two levels are all an edition file needs ([buttons] bench); the parser would go as deep as the text.
+constexpr std::size_t kDeepestNesting = 32;
 
 constexpr std::int64_t kLargestControlId = std::numeric_limits<std::int32_t>::max();
 
@@ -314,15 +319,15 @@ void readTable(const Field& table, std::span<const Key> keys, EditionFile& out) 
 
 }  // namespace
 
-EditionFile readEditionFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in && !in.eof()) {
-    throw EditionFileError(file.string() + ": cannot be read");
+EditionFile parseEditionFile(const std::filesystem::path& file, std::string_view text) {
+  if (const auto deep = deeperThan(text, kDeepestNesting)) {
+    throw EditionFileError(file.string() + ": nests deeper than " + std::to_string(kDeepestNesting) +
+                           " levels at line " + std::to_string(deep->line) + ", column " +
+                           std::to_string(deep->column));
   }
   toml::table table;
   try {
-    table = toml::parse(content, file.string());
+    table = toml::parse(text, file.string());
   } catch (const toml::parse_error& error) {
     const auto& at = error.source().begin;
     const std::string where =
@@ -342,6 +347,15 @@ EditionFile readEditionFile(const std::filesystem::path& file) {
     top.at("twin").fail("missing (or program): expected the program to start");
   }
   return out;
+}
+
+EditionFile readEditionFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in && !in.eof()) {
+    throw EditionFileError(file.string() + ": cannot be read");
+  }
+  return parseEditionFile(file, content);
 }
 
 }  // namespace suite

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "suite/editions/editions.h"
 
@@ -258,6 +262,94 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"PhasesNotTable", "report = \"plain\"", "report = \"plain\"\nphases = \"a\"",
                 "phases: expected a table, got a text"}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// Deep texts of each kind: a table header, a dotted key, arrays and inline tables, `levels` deep.
+std::vector<std::pair<std::string, std::string>> deepTexts(std::size_t levels) {
+  std::string header = "[a";
+  std::string key = "a";
+  std::string tables = "x = ";
+  for (std::size_t i = 1; i < levels; ++i) {
+    header += ".a";
+    key += ".a";
+    tables += "{a = ";
+  }
+  return {{"header", header + "]\n"},
+          {"dotted key", key + " = 1\n"},
+          {"arrays", "x = " + std::string(levels, '[') + std::string(levels, ']') + "\n"},
+          {"inline tables", tables + "1" + std::string(levels - 1, '}') + "\n"}};
+}
+
+// A text nested deeper than an edition file may be is refused before it is parsed, with where it goes too
+// deep; the parser descends once per level and would run off the stack.
+TEST(EditionFile, RefusesATextNestedTooDeepBeforeParsingIt) {
+  const EditionFolder folder;
+  const auto file = folder.write("deep.toml", "");
+  const std::string columns[] = {"65", "64", "37", "161"};
+  const auto texts = deepTexts(50000);
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    try {
+      parseEditionFile(file, texts[i].second);
+      ADD_FAILURE() << texts[i].first << " read without an error";
+    } catch (const EditionFileError& error) {
+      EXPECT_EQ(std::string(error.what()),
+                file.string() + ": nests deeper than 32 levels at line 1, column " + columns[i])
+          << texts[i].first;
+    }
+  }
+  // Mixed, each kind within the bound: a header of ten parts, a key of ten below it and fourteen arrays as
+  // its value, 33 levels.
+  const auto mixed = deepTexts(10)[0].second + "b.b.b.b.b.b.b.b.b.b = " + std::string(14, '[');
+  EXPECT_THROW(
+      {
+        try {
+          parseEditionFile(file, mixed);
+        } catch (const EditionFileError& error) {
+          EXPECT_EQ(std::string(error.what()),
+                    file.string() + ": nests deeper than 32 levels at line 2, column 36");
+          throw;
+        }
+      },
+      EditionFileError);
+}
+
+// Runs `work` on a thread with a stack of `bytes`, as a user's `ulimit -s` gives the runner.
+void onStackOf(std::size_t bytes, void (*work)()) {
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, bytes);
+  pthread_t thread;
+  pthread_create(
+      &thread, &attributes,
+      [](void* task) -> void* {
+        reinterpret_cast<void (*)()>(task)();
+        return nullptr;
+      },
+      reinterpret_cast<void*>(work));
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
+}
+
+// On a stack of 256 KiB: a text as deep as the bound is parsed (and refused for its keys), one of 10000
+// levels refused before the parser sees it. In a child process, so that a crash fails the test alone.
+TEST(EditionFile, ParsesTheDeepestTextAllowedOnASmallStack) {
+  EXPECT_EXIT(onStackOf(256 * 1024,
+                        [] {
+                          int faults = 0;
+                          for (const std::size_t levels : {32, 10000}) {
+                            for (const auto& [kind, text] : deepTexts(levels)) {
+                              try {
+                                parseEditionFile("deep.toml", text);
+                              } catch (const EditionFileError& error) {
+                                const bool refusedForDepth =
+                                    std::string_view(error.what()).find("nests deeper") != std::string::npos;
+                                faults += refusedForDepth == (levels > 32) ? 0 : 1;
+                              }
+                            }
+                          }
+                          std::_Exit(faults);
+                        }),
+              ::testing::ExitedWithCode(0), "");
+}
 
 TEST(EditionTable, ArrangesByOrderAndRefusesANameTwice) {
   const EditionFolder folder;
