@@ -2,22 +2,25 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <span>
 #include <string_view>
 #include <system_error>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include <toml++/toml.h>
 
 #include "suite/editions/toml_nesting.h"
+#include "suite/system/input_file.h"
 
 namespace suite {
 
 namespace {
+
+// Some hundred bytes are all an edition file needs; a name may stand for a device without end.
+constexpr std::size_t kLargestFile = 1024 * 1024;
 
 // Two levels are all an edition file needs ([buttons] bench); the parser would go as deep as the text.
 constexpr std::size_t kDeepestNesting = 32;
@@ -350,12 +353,11 @@ EditionFile parseEditionFile(const std::filesystem::path& file, std::string_view
 }
 
 EditionFile readEditionFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in && !in.eof()) {
-    throw EditionFileError(file.string() + ": cannot be read");
+  auto content = readInputFile(file, kLargestFile);
+  if (const auto* fault = std::get_if<InputFault>(&content)) {
+    throw EditionFileError(fault->message());
   }
-  return parseEditionFile(file, content);
+  return parseEditionFile(file, std::get<std::string>(content));
 }
 
 }  // namespace suite

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <pthread.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -381,6 +383,60 @@ TEST(EditionTable, ArrangesByOrderAndRefusesANameTwice) {
               again.string() + ": name: \"second\" is also " + (folder.path() / "b.toml").string() + "'s");
   }
   EXPECT_THROW(table.addFolder(folder.path() / "none", false), EditionFileError);
+}
+
+// What is no edition file, in a folder of them (as VANTREL_EDITIONS names) or named alone, is refused at
+// once in one line naming it: a FIFO without a writer does not hold the open, a device without end is not
+// read on.
+TEST(EditionTable, RefusesWhatIsNoEditionFileAtOnceNamingIt) {
+  const auto inFolder = [](const std::function<std::filesystem::path(const EditionFolder&)>& plant) {
+    const EditionFolder folder;
+    folder.write("good.toml", kGood);
+    const auto planted = plant(folder);
+    try {
+      EditionTable table;
+      table.addFolder(folder.path(), true);
+      return std::string("read without an error");
+    } catch (const EditionFileError& error) {
+      const std::string message = error.what();
+      const auto named = planted.string() + ": ";
+      return message.starts_with(named) ? message.substr(named.size()) : message;
+    }
+  };
+  EXPECT_EQ(inFolder([](const EditionFolder& folder) {
+              const auto fifo = folder.path() / "fifo.toml";
+              EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+              return fifo;
+            }),
+            "is not a regular file");
+  EXPECT_EQ(inFolder([](const EditionFolder& folder) {
+              std::filesystem::create_directory(folder.path() / "folder.toml");
+              return folder.path() / "folder.toml";
+            }),
+            "is a folder");
+  EXPECT_EQ(inFolder([](const EditionFolder& folder) {
+              std::filesystem::create_symlink("/dev/zero", folder.path() / "zero.toml");
+              return folder.path() / "zero.toml";
+            }),
+            "is not a regular file");
+  EXPECT_EQ(inFolder([](const EditionFolder& folder) {
+              return folder.write("large.toml",
+                                  std::string(kGood) + "#" + std::string(1024 * 1024, ' ') + "\n");
+            }),
+            "is larger than 1 MiB");
+
+  EditionTable table;
+  for (const auto& [file, reason] :
+       {std::pair<std::string, std::string>{"/dev/zero", "is not a regular file"},
+        {"/", "is a folder"},
+        {"/nonexistent/mine.toml", "cannot be read: No such file or directory"}}) {
+    try {
+      table.addFile(file, true);
+      ADD_FAILURE() << file << " read without an error";
+    } catch (const EditionFileError& error) {
+      EXPECT_EQ(std::string(error.what()), file + ": " + reason);
+    }
+  }
 }
 
 }  // namespace
