@@ -72,6 +72,13 @@ void chooseAllocators(const std::vector<std::string>& names, BenchSettings& sett
   if (allocators.empty()) {
     return;
   }
+  for (const auto& row : settings.rows) {
+    for (const auto allocator : allocators) {
+      if (const auto fault = allocatorFault(row.edition, allocator); !fault.empty()) {
+        throw UsageError{fault};
+      }
+    }
+  }
   auto libraries = locateAllocators(allocators, systemLoaderFolders());
   if (const auto* missing = std::get_if<std::string>(&libraries)) {
     throw UsageError{*missing};

@@ -14,6 +14,7 @@
 
 #include "suite/editions/toml_nesting.h"
 #include "suite/system/input_file.h"
+#include "suite/util/line_text.h"
 
 namespace suite {
 
@@ -60,6 +61,11 @@ bool isVariableName(std::string_view text) {
          std::ranges::all_of(text, asciiWordChar);
 }
 
+// A text a program can be given, as an argument or in its environment: the system's calls end it at NUL.
+bool hasNoNul(std::string_view text) {
+  return text.find('\0') == std::string_view::npos;
+}
+
 bool isFormat(std::string_view text) {
   return std::ranges::find(kFormats, text, &std::pair<std::string_view, ReportFormat>::first) !=
          kFormats.end();
@@ -72,8 +78,10 @@ bool isBelow(std::string_view text) {
          std::ranges::none_of(below, [](const std::filesystem::path& part) { return part == ".."; });
 }
 
+// A text as a message shows it: quoted, its control characters escaped, so that no value of a file moves
+// the terminal's cursor or sets its title.
 std::string inQuotes(std::string_view text) {
-  return '"' + std::string(text) + '"';
+  return '"' + terminalText(text) + '"';
 }
 
 const char* typeName(const toml::node& node) {
@@ -112,7 +120,7 @@ class Field {
   // The value of `key` in this table: absent when this is.
   Field at(std::string_view key) const {
     const auto* table = node_ == nullptr ? nullptr : node_->as_table();
-    return {file_, (key_.empty() ? "" : key_ + ".") + std::string(key),
+    return {file_, (key_.empty() ? "" : key_ + ".") + terminalText(key),
             table == nullptr ? nullptr : table->get(key)};
   }
 
@@ -152,15 +160,22 @@ class Field {
     fail("expected a control name of ASCII letters, digits and _ or a control id, got " + shown());
   }
 
-  std::vector<std::string> texts() const {
+  // An array of texts, each holding to `check` as text() has it; an empty array is none.
+  std::vector<std::string> texts(bool (*check)(std::string_view), std::string_view expected) const {
     const auto* array = node_->as_array();
-    if (array == nullptr || !array->is_homogeneous(toml::node_type::string)) {
-      fail(std::string("expected an array of texts, got ") +
-           (array == nullptr ? typeName(*node_) : "an array of other values"));
+    if (array == nullptr) {
+      fail(std::string("expected an array of texts, got ") + typeName(*node_));
     }
     std::vector<std::string> out;
     for (const auto& element : *array) {
-      out.push_back(*element.value_exact<std::string>());
+      auto value = element.value_exact<std::string>();
+      if (!value) {
+        fail("expected an array of texts, got an array of other values");
+      }
+      if (!check(*value)) {
+        fail("expected " + std::string(expected) + ", got " + inQuotes(*value));
+      }
+      out.push_back(std::move(*value));
     }
     return out;
   }
@@ -250,12 +265,15 @@ constexpr std::array kTopKeys{
               given.is_absolute() ? given : std::filesystem::absolute(field.file()).parent_path() / given;
           std::error_code error;
           if (!std::filesystem::is_regular_file(path, error)) {
-            field.fail("no file " + given.string() + (given.is_absolute() ? "" : " beside the edition file"));
+            field.fail("no file " + terminalText(given.string()) +
+                       (given.is_absolute() ? "" : " beside the edition file"));
           }
           out.edition.program = path.lexically_normal();
         }},
     Key{"arguments", Presence::Optional,
-        [](const Field& field, EditionFile& out) { out.edition.arguments = field.texts(); }},
+        [](const Field& field, EditionFile& out) {
+          out.edition.arguments = field.texts(hasNoNul, "texts without NUL characters");
+        }},
     Key{"report", Presence::Required,
         [](const Field& field, EditionFile& out) {
           const auto report = field.text(isFormat, "one of ostra, merrow, kestle, plain");
@@ -282,7 +300,8 @@ constexpr std::array kTopKeys{
             if (!isVariableName(name.str())) {
               entry.fail("expected a name of letters, digits and _, not beginning with a digit");
             }
-            out.edition.environment.push_back(std::string(name.str()) + "=" + entry.text());
+            out.edition.environment.push_back(std::string(name.str()) + "=" +
+                                              entry.text(hasNoNul, "a text without NUL characters"));
           }
         }},
     Key{"phases", Presence::Optional, nullptr, kPhaseKeys},

@@ -95,6 +95,11 @@ struct BenchRow {
 // `edition` as a row under `allocator`, named for both.
 BenchRow benchRow(Edition edition, Allocator allocator = Allocator::System);
 
+// Why `edition` cannot run under `allocator`, in one line naming its file and key; empty when it can. An
+// edition whose own environment preloads a library (LD_PRELOAD) runs under the system's allocator alone:
+// the runner preloads another allocator the same way, and one of the two would be lost.
+std::string allocatorFault(const Edition& edition, Allocator allocator);
+
 // The editions of a set of edition files, in their order, each name once.
 class EditionTable {
  public:

@@ -123,6 +123,16 @@ TEST(EditionFile, LeavesOutWhatIsNotGiven) {
   EXPECT_TRUE(read.edition.microbenchmark.empty());
 }
 
+// An empty list of arguments is none, as when the key is left out.
+TEST(EditionFile, TakesAnEmptyListOfArguments) {
+  const EditionFolder folder;
+  const auto read = readEditionFile(folder.write("mine.toml", std::string(kGood) + "[environment]\n"));
+  EXPECT_TRUE(read.edition.environment.empty());
+  auto content = std::string(kGood);
+  content.insert(content.find("[buttons]"), "arguments = []\n");
+  EXPECT_TRUE(readEditionFile(folder.write("mine.toml", content)).edition.arguments.empty());
+}
+
 // Every installed file reads, and they are the five editions and their references, then the floor, in their
 // order.
 TEST(EditionFile, TheInstalledFilesAreTheEditionsAndReferences) {
@@ -171,7 +181,10 @@ TEST_P(BadEditionFile, NamesTheFileTheKeyAndWhatWasExpected) {
   } catch (const EditionFileError& error) {
     const std::string message = error.what();
     EXPECT_EQ(message, file.string() + ": " + GetParam().message);
-    EXPECT_EQ(message.find('\n'), std::string::npos);
+    EXPECT_FALSE(std::ranges::any_of(message, [](char c) {
+      const auto byte = static_cast<unsigned char>(c);
+      return byte < 0x20 || byte == 0x7F;
+    })) << "a control character in the message";
   }
 }
 
@@ -250,6 +263,27 @@ INSTANTIATE_TEST_SUITE_P(
                 "arguments: expected an array of texts, got an array of other values"},
         BadCase{"ArgumentsText", "report = \"plain\"", "report = \"plain\"\narguments = \"-n 3\"",
                 "arguments: expected an array of texts, got a text"},
+        // The system's calls would end the text at NUL: the twin would be given less than the file says.
+        BadCase{"ArgumentWithNul", "report = \"plain\"",
+                "report = \"plain\"\narguments = [\"-n\", \"a\\u0000b\"]",
+                "arguments: expected texts without NUL characters, got \"a\\x00b\""},
+        BadCase{"EnvironmentWithNul", "", "[environment]\nX = \"a\\u0000b\"\n",
+                "environment.X: expected a text without NUL characters, got \"a\\x00b\""},
+        // What the file holds is shown with its control characters escaped: none reaches the terminal.
+        BadCase{
+            "NameWithControls", "name = \"mine\"", "name = \"x\\u001b]0;owned\\u0007\\u001b[2J\"",
+            "name: expected lowercase letters, digits, '.', '_' and '-', beginning with a letter or digit, "
+            "got \"x\\x1B]0;owned\\x07\\x1B[2J\""},
+        BadCase{"FamilyWithControls", "family = \"own\"", "family = \"o\\u009bwn\"",
+                "family: expected a word of lowercase letters, digits and '-', got \"o\\x9Bwn\""},
+        BadCase{
+            "KeyWithControls", "report = \"plain\"", "report = \"plain\"\n\"\\u001b[2J\" = 1",
+            "\\x1B[2J: unknown key (expected one of name, family, design, twin, program, arguments, report, "
+            "list_box, order, entries, microbenchmark, buttons, environment, phases)"},
+        BadCase{"EnvironmentNameWithControls", "", "[environment]\n\"\\r\" = \"a\"\n",
+                "environment.\\x0D: expected a name of letters, digits and _, not beginning with a digit"},
+        BadCase{"ProgramWithControls", "program = \"mine\"", "program = \"bin/\\u001b[2J\"",
+                "program: no file bin/\\x1B[2J beside the edition file"},
         BadCase{"EnvironmentName", "", "[environment]\n1X = \"a\"\n",
                 "environment.1X: expected a name of letters, digits and _, not beginning with a digit"},
         BadCase{"EnvironmentValue", "", "[environment]\nX = 1\n",
