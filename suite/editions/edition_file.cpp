@@ -78,6 +78,10 @@ bool isBelow(std::string_view text) {
          std::ranges::none_of(below, [](const std::filesystem::path& part) { return part == ".."; });
 }
 
+bool isPresent(std::string_view text) {
+  return !text.empty();
+}
+
 // A text as a message shows it: quoted, its control characters escaped, so that no value of a file moves
 // the terminal's cursor or sets its title.
 std::string inQuotes(std::string_view text) {
@@ -207,6 +211,14 @@ class Field {
 
 enum class Presence { Required, Optional };
 
+// A path given as absolute, or relative to the folder of the file, made absolute.
+std::filesystem::path besideTheFile(const Field& field, bool (*check)(std::string_view),
+                                    std::string_view expected) {
+  const std::filesystem::path given(field.text(check, expected));
+  return (given.is_absolute() ? given : std::filesystem::absolute(field.file()).parent_path() / given)
+      .lexically_normal();
+}
+
 // A key of an edition file: what it holds, read by `read`, or the keys of the table it holds.
 struct Key {
   std::string_view name;
@@ -260,15 +272,13 @@ constexpr std::array kTopKeys{
         }},
     Key{"program", Presence::Optional,
         [](const Field& field, EditionFile& out) {
-          const std::filesystem::path given(field.text());
-          const auto path =
-              given.is_absolute() ? given : std::filesystem::absolute(field.file()).parent_path() / given;
+          out.edition.program = besideTheFile(field, isPresent, "a path");
           std::error_code error;
-          if (!std::filesystem::is_regular_file(path, error)) {
-            field.fail("no file " + terminalText(given.string()) +
-                       (given.is_absolute() ? "" : " beside the edition file"));
+          if (!std::filesystem::is_regular_file(out.edition.program, error)) {
+            const auto given = field.text();
+            field.fail("no file " + terminalText(given) +
+                       (std::filesystem::path(given).is_absolute() ? "" : " beside the edition file"));
           }
-          out.edition.program = path.lexically_normal();
         }},
     Key{"arguments", Presence::Optional,
         [](const Field& field, EditionFile& out) {
@@ -288,9 +298,14 @@ constexpr std::array kTopKeys{
         [](const Field& field, EditionFile& out) {
           out.edition.benchEntries = static_cast<std::uint64_t>(field.positive());
         }},
+    // Found as the program is (read before it): installed with the runner for a twin, the user's own beside
+    // the file for a program.
     Key{"microbenchmark", Presence::Optional,
         [](const Field& field, EditionFile& out) {
-          out.edition.microbenchmark = field.text(isBelow, "a path below the twin folder");
+          out.edition.microbenchmark =
+              out.edition.program.is_absolute()
+                  ? besideTheFile(field, isPresent, "a path beside the edition file")
+                  : std::filesystem::path(field.text(isBelow, "a path below the twin folder"));
         }},
     Key{"buttons", Presence::Required, nullptr, kButtonKeys},
     Key{"environment", Presence::Optional,

@@ -53,8 +53,8 @@ struct Edition {
   std::filesystem::path program = {};
   std::vector<std::string> arguments = {};
   std::vector<std::string> environment = {};  // "NAME=value", over the runner's own
-  // Its microbenchmark program for `vantrel scale`: a path below the twin folder; empty: NAME-bench in the
-  // bench folder.
+  // Its microbenchmark program for `vantrel scale`: a path below the twin folder, or an absolute one (found
+  // beside the file of a program's edition); empty: NAME-bench in the bench folder.
   std::filesystem::path microbenchmark = {};
   // The edition file it was read from; empty for one made in code.
   std::filesystem::path source = {};

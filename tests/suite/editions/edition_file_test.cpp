@@ -95,7 +95,7 @@ destruction = "Mine::release"
   EXPECT_EQ(edition.arguments, (std::vector<std::string>{"--budget", "1000"}));
   EXPECT_EQ(read.order, 3);
   EXPECT_EQ(edition.benchEntries, 5000U);
-  EXPECT_EQ(edition.microbenchmark, "examples/mine-bench");
+  EXPECT_EQ(edition.microbenchmark, folder.path() / "examples/mine-bench");
   EXPECT_EQ(edition.format, ReportFormat::HoursMillis);
   EXPECT_EQ(edition.listBox, "1003");
   EXPECT_EQ(edition.createButton, "1005");
@@ -121,6 +121,24 @@ TEST(EditionFile, LeavesOutWhatIsNotGiven) {
   EXPECT_TRUE(read.edition.arguments.empty());
   EXPECT_TRUE(read.edition.environment.empty());
   EXPECT_TRUE(read.edition.microbenchmark.empty());
+}
+
+// A microbenchmark is found as the program is: below the twin folder for an edition's twin, beside the file
+// (or absolute) for a program of the user's.
+TEST(EditionFile, FindsTheMicrobenchmarkAsTheProgram) {
+  const EditionFolder folder;
+  const auto withMicrobenchmark = [&](std::string_view program, std::string_view microbenchmark) {
+    auto content = std::string(kGood);
+    content.replace(content.find("program = \"mine\""), 16, program);
+    content.insert(content.find("[buttons]"), "microbenchmark = \"" + std::string(microbenchmark) + "\"\n");
+    return readEditionFile(folder.write("mine.toml", content)).edition.microbenchmark;
+  };
+  EXPECT_EQ(withMicrobenchmark("twin = \"examples/mine\"", "examples/mine-bench"), "examples/mine-bench");
+  EXPECT_EQ(withMicrobenchmark("program = \"mine\"", "mine-bench"), folder.path() / "mine-bench");
+  EXPECT_EQ(withMicrobenchmark("program = \"mine\"", "../bench/./mine-bench"),
+            folder.path().parent_path() / "bench/mine-bench");
+  EXPECT_EQ(withMicrobenchmark("program = \"" + (folder.path() / "mine").string() + "\"", "/opt/mine-bench"),
+            "/opt/mine-bench");
 }
 
 // An empty list of arguments is none, as when the key is left out.
@@ -226,14 +244,19 @@ INSTANTIATE_TEST_SUITE_P(
                 "program: no file bin/mine beside the edition file"},
         BadCase{"TwinAbove", "program = \"mine\"", "twin = \"../mine\"",
                 "twin: expected a path below the twin folder, got \"../mine\""},
-        BadCase{"MicrobenchmarkAbove", "report = \"plain\"",
-                "report = \"plain\"\nmicrobenchmark = \"a/../../b\"",
+        // An edition's own twin: its microbenchmark is installed with the runner too.
+        BadCase{"MicrobenchmarkAbove", "program = \"mine\"",
+                "twin = \"mine\"\nmicrobenchmark = \"a/../../b\"",
                 "microbenchmark: expected a path below the twin folder, got \"a/../../b\""},
-        BadCase{"MicrobenchmarkAbsolute", "report = \"plain\"",
-                "report = \"plain\"\nmicrobenchmark = \"/usr/bin/mine-bench\"",
+        BadCase{"MicrobenchmarkAbsolute", "program = \"mine\"",
+                "twin = \"mine\"\nmicrobenchmark = \"/usr/bin/mine-bench\"",
                 "microbenchmark: expected a path below the twin folder, got \"/usr/bin/mine-bench\""},
-        BadCase{"MicrobenchmarkEmpty", "report = \"plain\"", "report = \"plain\"\nmicrobenchmark = \"\"",
+        BadCase{"MicrobenchmarkEmpty", "program = \"mine\"", "twin = \"mine\"\nmicrobenchmark = \"\"",
                 "microbenchmark: expected a path below the twin folder, got \"\""},
+        BadCase{"MicrobenchmarkBesideEmpty", "report = \"plain\"",
+                "report = \"plain\"\nmicrobenchmark = \"\"",
+                "microbenchmark: expected a path beside the edition file, got \"\""},
+        BadCase{"ProgramEmpty", "program = \"mine\"", "program = \"\"", "program: expected a path, got \"\""},
         BadCase{"MicrobenchmarkNotText", "report = \"plain\"", "report = \"plain\"\nmicrobenchmark = 1",
                 "microbenchmark: expected a text, got an integer"},
         BadCase{"ReportUnknown", "report = \"plain\"", "report = \"csv\"",
