@@ -369,7 +369,8 @@ EditionFile parseEditionFile(const std::filesystem::path& file, std::string_view
     const auto& at = error.source().begin;
     const std::string where =
         at.line > 0 ? " at line " + std::to_string(at.line) + ", column " + std::to_string(at.column) : "";
-    throw EditionFileError(file.string() + ": not TOML" + where + ": " + std::string(error.description()));
+    // The parser quotes what it saw, a control character as it stands in some of its messages.
+    throw EditionFileError(file.string() + ": not TOML" + where + ": " + terminalText(error.description()));
   }
 
   EditionFile out{};

@@ -211,6 +211,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadCase{"NotToml", "report = \"plain\"", "report = plain",
                 "not TOML at line 5, column 10: Error while parsing value: could not determine value type"},
+        // The parser's own words quote the bytes it saw as they stand.
+        BadCase{"NotTomlWithAControl", "report = \"plain\"", "report = n\x13",
+                "not TOML at line 5, column 11: Error while parsing floating-point: expected 'nan', saw "
+                "'n\\x13'"},
         BadCase{"MissingName", "name = \"mine\"\n", "", "name: missing"},
         BadCase{"MissingReport", "report = \"plain\"\n", "", "report: missing"},
         BadCase{"MissingListBox", "list_box = \"ListBox1\"\n", "", "list_box: missing"},
