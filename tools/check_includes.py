@@ -7,6 +7,7 @@ ROOT is the repository (default: the one this script is in). The rooms, each abo
 include:
 
     cli -> {scale, history} -> {output, export} -> analysis -> run -> {editions, system, stats} -> util
+    editions -> system
 
 A room includes its own headers and those of the rooms below it; output and export never include each
 other, nor do scale and history; suite/main.cpp includes cli only. Every include of a runner header names it from the repository
@@ -22,7 +23,7 @@ BELOW = {
     "util": set(),
     "stats": {"util"},
     "system": {"util"},
-    "editions": {"util"},
+    "editions": {"system", "util"},
     "run": {"editions", "system", "stats", "util"},
 }
 BELOW["analysis"] = {"run"} | BELOW["run"]

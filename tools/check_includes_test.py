@@ -21,7 +21,7 @@ PLANTED = [
     ("suite/history/history.cpp", '#include "suite/scale/scale.h"', "history includes scale"),
     ("suite/scale/scale.cpp", '#include "suite/history/history.h"', "scale includes history"),
     ("suite/run/bench.cpp", '#include "suite/analysis/estimates.h"', "run includes analysis"),
-    ("suite/editions/editions.cpp", '#include "suite/system/process.h"', "editions includes system"),
+    ("suite/system/process.cpp", '#include "suite/editions/editions.h"', "system includes editions"),
     ("suite/main.cpp", '#include "suite/run/bench.h"', "main.cpp includes run"),
     ("suite/stats/random.cpp", '#include "random.h"', "name it from the root"),
 ]
