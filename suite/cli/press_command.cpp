@@ -105,10 +105,11 @@ int pressCommand(const PressOptions& options, const std::filesystem::path& twinD
   }
   const auto timeout = timeoutOf(options.timeout);
   std::vector<Edition> pressed;
+  auto added = addedEditions(options.editionFiles);
   if (!name.empty()) {
-    pressed.push_back(requireEdition(name));
+    pressed.push_back(requireEdition(name, added));
   }
-  for (auto& edition : addedEditions(options.editionFiles)) {
+  for (auto& edition : added) {
     pressed.push_back(std::move(edition));
   }
   if (pressed.empty()) {

@@ -726,6 +726,27 @@ TEST(EditionFiles, ListShowsEachAfterTheKnownOnes) {
       << outcome.out;
 }
 
+// An edition of --edition-file named as EDITION, as a user first tries, is refused with why and what to do,
+// before any run, by each command that takes both.
+TEST(EditionFiles, NamingAnAddedEditionSaysItRunsWithoutItsName) {
+  FakeTwinDir dir;
+  dir.add("mine", Behaviour::shows(kPlainReport));
+  const auto mine = addedEdition(dir, "mine", "arena").string();
+  const auto twins = dir.path().string();
+  for (const auto& arguments :
+       {std::vector<std::string>{"--twin-dir", twins, "bench", "mine", "--edition-file", mine},
+        {"--twin-dir", twins, "press", "mine", "bench", "--edition-file", mine},
+        {"--twin-dir", twins, "scale", "mine", "--edition-file", mine}}) {
+    const auto outcome = runVantrel(arguments);
+    EXPECT_EQ(outcome.status, kExitUsage) << arguments[2];
+    EXPECT_EQ(outcome.err,
+              "vantrel: unknown edition \"mine\": it is " + mine +
+                  "'s, and an edition of --edition-file runs without being named (leave \"mine\" "
+                  "out; to name it, put its file into the folder VANTREL_EDITIONS names)\n")
+        << arguments[2];
+  }
+}
+
 TEST(Baseline, ARegressionIsToldAndFailsTheRunWhenAsked) {
   FakeTwinDir dir;
   dir.add("ostra-oop",
