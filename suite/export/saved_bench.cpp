@@ -1,21 +1,19 @@
 #include "suite/export/saved_bench.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
-#include <fstream>
 #include <istream>
-#include <iterator>
 #include <limits>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "suite/export/context_json.h"
 #include "suite/export/json_fields.h"
 #include "suite/run/metrics.h"
+#include "suite/system/input_file.h"
 #include "suite/util/json_text.h"
 #include "suite/util/line_text.h"
 
@@ -35,6 +33,7 @@ constexpr const char* kNotMeasured = "no time or size measured";
 constexpr fields::Range kMillis{0, kLongestMillis, kNotMeasured};
 constexpr fields::Range kSeconds{0, kLongestMillis / 1000, kNotMeasured};
 constexpr fields::Range kKibibytes{0, static_cast<double>(std::numeric_limits<long>::max()), kNotMeasured};
+
 // Seconds whose milliseconds a 64-bit count holds, with room for the rounding.
 constexpr fields::Range kTimeout{0, 9e15, kNotMeasured};
 
@@ -260,26 +259,37 @@ std::variant<SavedBench, std::string> readSavedBenchText(std::string_view text, 
   return readSavedBench(std::get<json>(parsed), std::move(name));
 }
 
-std::variant<SavedBench, std::string> readSavedBenchFile(const std::string& path,
-                                                         std::istream& standardInput) {
-  const auto readFrom = [](std::istream& in,
-                           const std::string& name) -> std::variant<SavedBench, std::string> {
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) {
-      return "cannot read " + name;
-    }
-    return readSavedBenchText(text, name);
-  };
+std::variant<SavedBench, std::string> readSavedBenchFile(const std::string& path, std::istream& standardInput,
+                                                         std::size_t largest) {
   if (path == "-") {
-    return readFrom(standardInput, "standard input");
+    // To its end, but no further than a file is read: standard input may be /dev/zero.
+    std::string text;
+    std::vector<char> block(std::size_t{1} << 16);
+    while (text.size() <= largest &&
+           standardInput.read(block.data(), static_cast<std::streamsize>(block.size()))) {
+      text.append(block.data(), block.size());
+    }
+    if (standardInput.bad()) {
+      return std::string("cannot read standard input");
+    }
+    text.append(block.data(), static_cast<std::size_t>(standardInput.gcount()));
+    if (text.size() > largest) {
+      return "cannot read standard input: it is larger than " + std::to_string(largest) + " bytes";
+    }
+    return readSavedBenchText(text, "standard input");
   }
   // The name as the messages and the comparisons show it.
   const auto name = terminalText(path);
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    return "cannot read " + name + ": " + std::strerror(errno);
+  // A regular file of a bounded size: not a folder, a FIFO that may never end its open, nor a device
+  // without end.
+  auto content = readInputFile(path, largest);
+  if (const auto* fault = std::get_if<InputFault>(&content)) {
+    constexpr std::string_view kSystemReason = "cannot be read: ";
+    const auto& reason = fault->reason;
+    return "cannot read " + name + ": " +
+           (reason.starts_with(kSystemReason) ? reason.substr(kSystemReason.size()) : "it " + reason);
   }
-  return readFrom(in, name);
+  return readSavedBenchText(std::get<std::string>(content), name);
 }
 
 ExportedBench comparedBench(const BenchResult& result, const MachineContext& context, std::string name) {
