@@ -557,6 +557,11 @@ TEST_P(EditionFileFaults, StopTheCommandBeforeAnyRunWithOneLineNamingTheFile) {
        taken.string() + ": name: \"ostra-oop\" is also " +
            (installedEditionFolder() / "ostra-oop.toml").string() + "'s"},
       {{theirs, again}, again.string() + ": name: \"theirs\" is also " + theirs.string() + "'s"},
+      // One file colliding with itself is named once, for what it is.
+      {{theirs, theirs}, theirs.string() + ": is given twice (its edition \"theirs\" is read already)"},
+      {{installedEditionFolder() / "ostra-plain.toml"},
+       (installedEditionFolder() / "ostra-plain.toml").string() +
+           ": is the edition file of ostra-plain, which is known already: name it as EDITION instead"},
       {{lost}, GetParam().missingProgram(lost, dir.path())},
   };
   for (const auto& c : cases) {
