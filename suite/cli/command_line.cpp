@@ -19,6 +19,7 @@
 #include "suite/cli/twin_dir.h"
 #include "suite/cli/usage.h"
 #include "suite/editions/edition_file.h"
+#include "suite/system/process.h"
 #include "suite/util/build_info.h"
 #include "suite/util/line_text.h"
 
@@ -135,6 +136,8 @@ int guarded(const std::function<int()>& command, std::ostream& out, std::ostream
 }
 
 int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+  // No process of a run outlives it, whatever session it made its own.
+  Process::endWhatChildrenLeave();
   return guarded([&] { return runCommand(argc, argv, out, err); }, out, err);
 }
 

@@ -125,12 +125,16 @@ std::vector<pid_t> processTree(pid_t pid) {
 // them (it is their subreaper), and end when a run ends.
 std::mutex liveMutex;
 std::vector<pid_t> liveChildren;
+bool endingStrays = false;
 
 // Each stray is ended and reaped; its own children are the runner's then, and strays in the next round.
 // The runner signals only children of its own it has not reaped, so no process id can have been reused.
 void endStrays() noexcept {
   constexpr int kMostRounds = 256;
   const std::lock_guard lock(liveMutex);
+  if (!endingStrays) {
+    return;
+  }
   try {
     for (int round = 0; round < kMostRounds; ++round) {
       std::vector<pid_t> strays;
@@ -197,11 +201,8 @@ std::variant<Process, std::string> Process::start(const std::string& program,
                                                   std::span<const unsigned> cpus,
                                                   std::span<const std::string> environment) {
   // Writing to a child that has gone must fail with EPIPE, not end the runner.
-  // What a child leaves behind, even in a session of its own, becomes the runner's child when its parent
-  // ends, rather than the system's: so the runner can end it with the run.
   static const bool ignoringPipeSignal = [] {
     std::signal(SIGPIPE, SIG_IGN);
-    prctl(PR_SET_CHILD_SUBREAPER, 1);
     return true;
   }();
   static_cast<void>(ignoringPipeSignal);
@@ -298,6 +299,15 @@ std::variant<Process, std::string> Process::start(const std::string& program,
     }
   }
   return process;
+}
+
+void Process::endWhatChildrenLeave() {
+  const std::lock_guard lock(liveMutex);
+  // What a child leaves behind, even in a session of its own, becomes this process's child when its
+  // parent ends, rather than the system's: so it can be ended with the run.
+  if (!endingStrays && prctl(PR_SET_CHILD_SUBREAPER, 1) == 0) {
+    endingStrays = true;
+  }
 }
 
 Process::Process(pid_t pid, FileDescriptor input, FileDescriptor output, FileDescriptor errors)

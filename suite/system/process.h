@@ -1,8 +1,7 @@
 // A child process on pipes: its standard input, output and error are the runner's, nothing else is
 // inherited. It starts with every signal at its default and none blocked, in a process group of its own,
-// which is ended with it. The runner is the subreaper of what it starts: a process the child leaves behind,
-// in a group or session of its own too, becomes the runner's child and is ended and reaped when the child
-// is. The runner talks to it line by line under a deadline and collects its exit and resource use.
+// which is ended with it (and, once endWhatChildrenLeave is asked for, all it leaves behind). The runner
+// talks to it line by line under a deadline and collects its exit and resource use.
 #pragma once
 
 #include <sys/resource.h>
@@ -67,6 +66,12 @@ class Process {
                                                   std::span<const std::string> arguments = {},
                                                   std::span<const unsigned> cpus = {},
                                                   std::span<const std::string> environment = {});
+
+  // From now on this process is the subreaper of what its children start: a process a child leaves
+  // behind, in a group or session of its own too, becomes its child when its parent ends, and is ended and
+  // reaped when the child is. The runner asks for it, since no process of a run may outlive it; a program
+  // whose child is meant to leave a server running does not.
+  static void endWhatChildrenLeave();
 
   Process(Process&& other) noexcept;
   Process& operator=(Process&&) = delete;

@@ -1,4 +1,5 @@
 #include "suite/run/protocol_client.h"
+#include "suite/system/process.h"
 #include "suite/util/latin1.h"
 
 #include <gtest/gtest.h>
@@ -132,6 +133,7 @@ TEST(Press, ThePeakMemoryOfATwinBehindAWrapperIsTheTwinsToo) {
 
 // A twin that leaves a process in a session of its own, out of its group's reach: it ends with the press.
 TEST(Press, NothingTheTwinStartsOutlivesThePress) {
+  Process::endWhatChildrenLeave();
   FakeTwinDir dir;
   const auto pidFile = dir.path() / "left.pid";
   dir.add("twin", Behaviour::shows(

@@ -240,6 +240,7 @@ TEST(Process, ThePeakMemoryIsTheChildsOwnNotTheRunners) {
 // A process in a session of its own is out of reach of the child's group; it is the runner's child once
 // its parent has gone, and ends with the child, whether the child exits or is killed.
 TEST(Process, WhatTheChildLeavesInASessionOfItsOwnEndsWithIt) {
+  Process::endWhatChildrenLeave();
   const struct {
     const char* name;
     const char* script;
