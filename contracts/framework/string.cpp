@@ -9,14 +9,43 @@ template class foundation::CountedText<framework::String, framework::detail::Tex
 
 namespace framework {
 
+namespace {
+
+// The first and the last sizeof(Word) characters of `length` (from sizeof(Word) to twice that), which
+// together are all of them.
+template <class Word>
+void CopyEnds(char* to, const char* from, std::size_t length) noexcept {
+  Word head;
+  Word tail;
+  std::memcpy(&head, from, sizeof head);
+  std::memcpy(&tail, from + length - sizeof tail, sizeof tail);
+  std::memcpy(to, &head, sizeof head);
+  std::memcpy(to + length - sizeof tail, &tail, sizeof tail);
+}
+
+// The characters of a name being built, a few at most, copied without a call.
+void CopyShort(char* to, const char* from, std::size_t length) noexcept {
+  if (length > 8) {
+    std::memcpy(to, from, length);
+  } else if (length >= 4) {
+    CopyEnds<std::uint32_t>(to, from, length);
+  } else if (length >= 2) {
+    CopyEnds<std::uint16_t>(to, from, length);
+  } else if (length == 1) {
+    *to = *from;
+  }
+}
+
+}  // namespace
+
 namespace detail {
 
 void* TextStorage::Allocate(std::size_t size) {
   return framework::Allocate(size);
 }
 
-void TextStorage::Release(void* storage, std::size_t) noexcept {
-  framework::Release(storage);
+void TextStorage::Release(void* storage, std::size_t size) noexcept {
+  framework::Release(storage, size);
 }
 
 void TextStorage::RaiseOutOfMemory() {
@@ -45,7 +74,7 @@ void String::AppendChar(char c) {
   Rep* const rep = Make(length + 1);
   char* const chars = rep->Chars();
   if (length != 0) {
-    std::memcpy(chars, old->Chars(), length);
+    CopyShort(chars, old->Chars(), length);
   }
   chars[length] = c;
   rep_ = rep;
