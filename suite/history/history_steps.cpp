@@ -1,0 +1,132 @@
+#include "suite/history/history_steps.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <optional>
+
+#include "suite/analysis/run_warnings.h"
+#include "suite/stats/change_point.h"
+#include "suite/stats/rank_tests.h"
+#include "suite/stats/statistics.h"
+
+namespace suite {
+
+namespace {
+
+// A step must also be more than one unit of the figure: the editions report whole milliseconds.
+constexpr double kResolution = 1;
+
+// The runs of benches [first, last), in the order recorded.
+std::vector<double> runsOf(std::span<const std::vector<double>> benches, std::size_t first,
+                           std::size_t last) {
+  std::vector<double> out;
+  for (std::size_t b = first; b < last; ++b) {
+    out.insert(out.end(), benches[b].begin(), benches[b].end());
+  }
+  return out;
+}
+
+struct Split {
+  std::size_t at = 0;  // a bench
+  double pValue = 1;
+  std::size_t tried = 0;
+};
+
+// The likeliest split of benches [first, last) between two benches, each side holding kFewestASide runs
+// or more: the one whose Mann-Whitney statistic lies furthest from its mean (the earliest of equals),
+// the rank sums of all splits counted in one pass over the ranks; its p-value exact where the test is.
+std::optional<Split> likeliestSplit(std::span<const std::vector<double>> benches, std::size_t first,
+                                    std::size_t last) {
+  const auto values = runsOf(benches, first, last);
+  const double n = static_cast<double>(values.size());
+  if (values.size() < 2 * kFewestASide) {
+    return std::nullopt;
+  }
+  // Mid-ranks of the pooled runs, and the sum of t^3 - t over the groups of ties.
+  std::vector<std::size_t> order(values.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::ranges::sort(order, [&](std::size_t a, std::size_t b) { return values[a] < values[b]; });
+  std::vector<double> ranks(values.size());
+  double ties = 0;
+  for (std::size_t begin = 0; begin < order.size();) {
+    std::size_t end = begin + 1;
+    while (end < order.size() && values[order[end]] == values[order[begin]]) {
+      ++end;
+    }
+    for (std::size_t i = begin; i < end; ++i) {
+      ranks[order[i]] = static_cast<double>(begin + end + 1) / 2;
+    }
+    const auto t = static_cast<double>(end - begin);
+    ties += t * t * t - t;
+    begin = end;
+  }
+  std::optional<Split> best;
+  double farthest = -1;
+  std::size_t tried = 0;
+  double rankSum = 0;
+  std::size_t before = 0;
+  for (std::size_t b = first; b + 1 < last; ++b) {
+    for (std::size_t i = 0; i < benches[b].size(); ++i) {
+      rankSum += ranks[before + i];
+    }
+    before += benches[b].size();
+    const std::size_t after = values.size() - before;
+    if (before < kFewestASide || after < kFewestASide) {
+      continue;
+    }
+    ++tried;
+    const double m = static_cast<double>(before);
+    const double u = rankSum - m * (m + 1) / 2;
+    const double variance = m * (n - m) / 12 * ((n + 1) - ties / (n * (n - 1)));
+    const double distance = variance > 0 ? std::abs(u - m * (n - m) / 2) / std::sqrt(variance) : 0;
+    if (distance > farthest) {
+      farthest = distance;
+      best = Split{b + 1, 1, 0};
+    }
+  }
+  if (!best) {
+    return std::nullopt;
+  }
+  const std::size_t split = runsOf(benches, first, best->at).size();
+  const std::span<const double> all(values);
+  best->pValue = rankSumPValue(all.first(split), all.subspan(split)).value_or(1);
+  best->tried = tried;
+  return best;
+}
+
+// The steps of benches [first, last), found by splitting them again and again, in order.
+void findSteps(std::span<const std::vector<double>> benches, std::size_t first, std::size_t last,
+               std::vector<std::pair<std::size_t, double>>& found) {
+  const auto split = likeliestSplit(benches, first, last);
+  if (!split) {
+    return;
+  }
+  const double p = std::min(1.0, split->pValue * static_cast<double>(split->tried));
+  const auto before = median(runsOf(benches, first, split->at));
+  const auto after = median(runsOf(benches, split->at, last));
+  const double step = std::abs(*after - *before);
+  if (p >= kStepSignificance || step <= kResolution || step <= kLeastStep * std::abs(*before)) {
+    return;
+  }
+  findSteps(benches, first, split->at, found);
+  found.emplace_back(split->at, p);
+  findSteps(benches, split->at, last, found);
+}
+
+}  // namespace
+
+std::vector<HistoryStep> historySteps(std::span<const std::vector<double>> benches) {
+  std::vector<std::pair<std::size_t, double>> found;
+  findSteps(benches, 0, benches.size(), found);
+  std::vector<HistoryStep> steps;
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    const std::size_t from = i == 0 ? 0 : found[i - 1].first;
+    const std::size_t to = i + 1 < found.size() ? found[i + 1].first : benches.size();
+    steps.push_back({found[i].first, *median(runsOf(benches, from, found[i].first)),
+                     *median(runsOf(benches, found[i].first, to)), found[i].second});
+  }
+  return steps;
+}
+
+}  // namespace suite
