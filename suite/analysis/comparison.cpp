@@ -191,7 +191,7 @@ std::string_view testName(ChangeTest test) {
 
 std::string_view testDescription(ChangeTest test) {
   return test == ChangeTest::RankSum ? "Mann-Whitney U of the two sets of runs"
-                                     : "Student's t of the new median against the recorded benches' medians";
+                                     : "Student's t of the recorded benches' medians";
 }
 
 std::string verdictText(Verdict verdict) {

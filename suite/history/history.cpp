@@ -272,6 +272,21 @@ std::vector<RecordedBench> History::read(const HistoryQuery& query) {
   return benches;
 }
 
+std::map<std::string, std::size_t> History::machines() {
+  std::map<std::string, std::size_t> out;
+  try {
+    Transaction transaction(*store_, TransactionKind::Read);
+    store_->query("SELECT host_name, COUNT(*) FROM benches GROUP BY host_name", {},
+                  [&](std::span<const SqlValue> row) {
+                    out[textValue(row[0])] = static_cast<std::size_t>(integerValue(row[1]));
+                  });
+    transaction.commit();
+  } catch (const WrongValue& wrong) {
+    throw HistoryError(HistoryFault::Corrupt, name() + " holds what no vantrel recorded: " + wrong.what);
+  }
+  return out;
+}
+
 History openHistory(const HistoryLocation& location, HistoryAccess access) {
   if (location.kind == HistoryLocation::Kind::PostgresServer) {
     return History(std::make_unique<PostgresStore>(location.connection, location.name()));

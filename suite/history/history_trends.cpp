@@ -33,13 +33,13 @@ Trends trends(const std::vector<RecordedBench>& benches, const TrendsAsked& aske
   out.history = std::move(history);
   out.machine = asked.machine;
   const auto metrics = asked.metrics.empty() ? defaultTrendMetrics() : asked.metrics;
-  std::map<std::string, std::size_t> others;  // benches of other machines, by host
   std::size_t counted = 0;
   std::vector<const RecordedBench*> shown;
   for (const auto& bench : benches) {
     if (bench.context.hostName != asked.machine) {
-      ++others[bench.context.hostName];
-    } else if (bench.result.settings.countsInstructions()) {
+      continue;
+    }
+    if (bench.result.settings.countsInstructions()) {
       ++counted;
     } else {
       shown.push_back(&bench);
@@ -112,10 +112,14 @@ Trends trends(const std::vector<RecordedBench>& benches, const TrendsAsked& aske
         benchesText(counted) + " of " + asked.machine +
         " counted instructions under callgrind and are left out: their times are callgrind's");
   }
-  if (!others.empty()) {
+  if (out.benches == 0) {
+    out.notes.insert(out.notes.begin(),
+                     "no bench of " + asked.machine + " that the query asks for is recorded");
+  }
+  if (!asked.otherMachines.empty()) {
     std::vector<std::string> hosts;
     std::size_t total = 0;
-    for (const auto& [host, count] : others) {
+    for (const auto& [host, count] : asked.otherMachines) {
       hosts.push_back(host + " (" + std::to_string(count) + ")");
       total += count;
     }

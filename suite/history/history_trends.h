@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,6 +38,7 @@ struct TrendsAsked {
   std::string machine;            // the host whose benches are shown
   std::vector<std::string> rows;  // empty: every row recorded
   std::vector<Metric> metrics;    // empty: the total and each phase
+  std::map<std::string, std::size_t> otherMachines = {};  // the benches of others, by host, to tell of
 };
 
 struct Trends {
