@@ -103,8 +103,11 @@ void findSteps(std::span<const std::vector<double>> benches, std::size_t first, 
     return;
   }
   const double p = std::min(1.0, split->pValue * static_cast<double>(split->tried));
-  const auto before = median(runsOf(benches, first, split->at));
-  const auto after = median(runsOf(benches, split->at, last));
+  // The levels just beside the split, as many benches a side as the shorter side has: a stretch that
+  // comes back to its old level further on must not hide the step.
+  const std::size_t reach = std::min(split->at - first, last - split->at);
+  const auto before = median(runsOf(benches, split->at - reach, split->at));
+  const auto after = median(runsOf(benches, split->at, split->at + reach));
   const double step = std::abs(*after - *before);
   if (p >= kStepSignificance || step <= kResolution || step <= kLeastStep * std::abs(*before)) {
     return;
@@ -119,6 +122,23 @@ void findSteps(std::span<const std::vector<double>> benches, std::size_t first, 
 std::vector<HistoryStep> historySteps(std::span<const std::vector<double>> benches) {
   std::vector<std::pair<std::size_t, double>> found;
   findSteps(benches, 0, benches.size(), found);
+  // A split that a later one made needless (its stretches on both sides at one level) goes, until every
+  // step left is a step between the stretches beside it.
+  for (bool dropped = true; dropped;) {
+    dropped = false;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      const std::size_t from = i == 0 ? 0 : found[i - 1].first;
+      const std::size_t to = i + 1 < found.size() ? found[i + 1].first : benches.size();
+      const auto before = median(runsOf(benches, from, found[i].first));
+      const auto after = median(runsOf(benches, found[i].first, to));
+      const double step = before && after ? std::abs(*after - *before) : 0;
+      if (step <= kResolution || step <= kLeastStep * std::abs(before.value_or(0))) {
+        found.erase(found.begin() + static_cast<std::ptrdiff_t>(i));
+        dropped = true;
+        break;
+      }
+    }
+  }
   std::vector<HistoryStep> steps;
   for (std::size_t i = 0; i < found.size(); ++i) {
     const std::size_t from = i == 0 ? 0 : found[i - 1].first;
