@@ -13,7 +13,7 @@ namespace suite {
 
 namespace {
 
-constexpr double kWidth = 560;
+constexpr double kWidth = 540;
 constexpr double kLeft = 64;  // the value axis, its ticks and its label
 constexpr double kRight = 16;
 constexpr double kTop = 44;     // the title and the steps' sizes
@@ -44,7 +44,7 @@ h2 { font-size: 17px; margin-top: 28px; border-bottom: 1px solid #ccc; padding-b
 .notes li { margin: 2px 0; }
 .plots { display: flex; flex-wrap: wrap; gap: 8px 24px; }
 figure { margin: 0; }
-figcaption { font-size: 12px; color: #444; max-width: 560px; }
+figcaption { font-size: 12px; color: #444; max-width: 540px; }
 figcaption .step { color: #b00020; }
 )";
 
