@@ -35,9 +35,9 @@ struct Trend {
 };
 
 struct TrendsAsked {
-  std::string machine;            // the host whose benches are shown
-  std::vector<std::string> rows;  // empty: every row recorded
-  std::vector<Metric> metrics;    // empty: the total and each phase
+  std::string machine;                                    // the host whose benches are shown
+  std::vector<std::string> rows;                          // empty: every row recorded
+  std::vector<Metric> metrics;                            // empty: the total and each phase
   std::map<std::string, std::size_t> otherMachines = {};  // the benches of others, by host, to tell of
 };
 
