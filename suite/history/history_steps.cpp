@@ -33,9 +33,19 @@ struct Split {
   std::size_t tried = 0;
 };
 
+// Whether two levels are a step apart: by more than kLeastStep of the earlier and one unit.
+bool isStep(double before, double after) {
+  const double step = std::abs(after - before);
+  return step > kResolution && step > kLeastStep * std::abs(before);
+}
+
 // The likeliest split of benches [first, last) between two benches, each side holding kFewestASide runs
-// or more: the one whose Mann-Whitney statistic lies furthest from its mean (the earliest of equals),
-// the rank sums of all splits counted in one pass over the ranks; its p-value exact where the test is.
+// or more, among those whose levels beside them (the mean of the benches' medians, as many benches a side
+// as the shorter side has) are a step apart: the one whose Mann-Whitney statistic lies furthest from its
+// mean (the earliest of equals), the rank sums of all splits counted in one pass over the ranks; its
+// p-value exact where the test is, times every split tried. A move of the benches' level smaller than a
+// step is not tried, so that it cannot hide a step elsewhere: with many runs a bench, any move is
+// significant.
 std::optional<Split> likeliestSplit(std::span<const std::vector<double>> benches, std::size_t first,
                                     std::size_t last) {
   const auto values = runsOf(benches, first, last);
@@ -61,6 +71,21 @@ std::optional<Split> likeliestSplit(std::span<const std::vector<double>> benches
     ties += t * t * t - t;
     begin = end;
   }
+  // The sums of the benches' medians and their number up to each bench, for the levels beside a split.
+  std::vector<double> medianSums{0};
+  std::vector<std::size_t> medianCounts{0};
+  for (std::size_t b = first; b < last; ++b) {
+    const auto m = median(benches[b]);
+    medianSums.push_back(medianSums.back() + m.value_or(0));
+    medianCounts.push_back(medianCounts.back() + (m ? 1 : 0));
+  }
+  const auto level = [&](std::size_t from, std::size_t to) -> std::optional<double> {
+    const auto count = medianCounts[to - first] - medianCounts[from - first];
+    if (count == 0) {
+      return std::nullopt;
+    }
+    return (medianSums[to - first] - medianSums[from - first]) / static_cast<double>(count);
+  };
   std::optional<Split> best;
   double farthest = -1;
   std::size_t tried = 0;
@@ -76,13 +101,20 @@ std::optional<Split> likeliestSplit(std::span<const std::vector<double>> benches
       continue;
     }
     ++tried;
+    const std::size_t at = b + 1;
+    const std::size_t reach = std::min(at - first, last - at);
+    const auto earlier = level(at - reach, at);
+    const auto later = level(at, at + reach);
+    if (!earlier || !later || !isStep(*earlier, *later)) {
+      continue;
+    }
     const double m = static_cast<double>(before);
     const double u = rankSum - m * (m + 1) / 2;
     const double variance = m * (n - m) / 12 * ((n + 1) - ties / (n * (n - 1)));
     const double distance = variance > 0 ? std::abs(u - m * (n - m) / 2) / std::sqrt(variance) : 0;
     if (distance > farthest) {
       farthest = distance;
-      best = Split{b + 1, 1, 0};
+      best = Split{at, 1, 0};
     }
   }
   if (!best) {
@@ -103,13 +135,7 @@ void findSteps(std::span<const std::vector<double>> benches, std::size_t first, 
     return;
   }
   const double p = std::min(1.0, split->pValue * static_cast<double>(split->tried));
-  // The levels just beside the split, as many benches a side as the shorter side has: a stretch that
-  // comes back to its old level further on must not hide the step.
-  const std::size_t reach = std::min(split->at - first, last - split->at);
-  const auto before = median(runsOf(benches, split->at - reach, split->at));
-  const auto after = median(runsOf(benches, split->at, split->at + reach));
-  const double step = std::abs(*after - *before);
-  if (p >= kStepSignificance || step <= kResolution || step <= kLeastStep * std::abs(*before)) {
+  if (p >= kStepSignificance) {
     return;
   }
   findSteps(benches, first, split->at, found);
@@ -131,8 +157,7 @@ std::vector<HistoryStep> historySteps(std::span<const std::vector<double>> bench
       const std::size_t to = i + 1 < found.size() ? found[i + 1].first : benches.size();
       const auto before = median(runsOf(benches, from, found[i].first));
       const auto after = median(runsOf(benches, found[i].first, to));
-      const double step = before && after ? std::abs(*after - *before) : 0;
-      if (step <= kResolution || step <= kLeastStep * std::abs(before.value_or(0))) {
+      if (!before || !after || !isStep(*before, *after)) {
         found.erase(found.begin() + static_cast<std::ptrdiff_t>(i));
         dropped = true;
         break;

@@ -152,6 +152,7 @@ TEST(HistorySteps, NamesEachStepAtItsBenchAndNoneInASteadySeries) {
       {"steady", std::vector<double>(12, 500), {}},
       {"one bench slower from the fifth on", {500, 500, 500, 500, 1000, 1000, 1000, 1000}, {4}},
       {"two steps up", {500, 500, 500, 500, 700, 700, 700, 700, 1000, 1000, 1000, 1000}, {4, 8}},
+      {"up and down again", {500, 500, 500, 500, 800, 800, 800, 800, 500, 500, 500, 500}, {4, 8}},
       {"a change below the least step", {500, 500, 500, 500, 520, 520, 520, 520}, {}},
       {"too short to split", {500}, {}},
   };
