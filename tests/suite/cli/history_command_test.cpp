@@ -266,6 +266,32 @@ TEST_F(HistoryCommand, AnInterruptedBenchIsNotRecordedAndSaysSo) {
   EXPECT_EQ(labels(), std::vector<std::string>{"before"});
 }
 
+// Another program takes a table of the history away while the bench runs: the record fails, says so in
+// one line and exits with its status, the exports written and the history as it was.
+TEST_F(HistoryCommand, ARecordThatFailsIsOneLineAndItsStatusTheExportsWritten) {
+  ASSERT_EQ(bench("before").status, 0);
+  dir_.add("ostra-oop",
+           Behaviour::shows(kReport, "python3 -c \"import sqlite3; c = sqlite3.connect('" + history_ +
+                                         "'); c.execute('DROP TABLE IF EXISTS run_phases'); c.commit()\""));
+  const auto outcome =
+      runVantrel({"--twin-dir", dir_.path().string(), "bench", "ostra-oop", "--runs", "2", "--warmup", "0",
+                  "--quiet", "--record", "--label", "lost", "--history", history_, "--export-json",
+                  file("lost.json"), "--export-csv", file("lost.csv")});
+  EXPECT_EQ(outcome.status, kExitHistoryFailed) << outcome.err;
+  EXPECT_NE(outcome.err.find("vantrel: the bench was not recorded, and the history is as it was: " +
+                             history_ + ": no such table: run_phases"),
+            std::string::npos)
+      << outcome.err;
+  EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << outcome.err;
+  EXPECT_EQ(readJson(file("lost.json"))["runs"].size(), 2u);
+  EXPECT_TRUE(std::filesystem::exists(file("lost.csv")));
+  HistoryLocation location;
+  location.file = history_;
+  auto history = openHistory(location, HistoryAccess::Read);
+  EXPECT_EQ(history.store().rows("SELECT label FROM benches"),
+            (std::vector<SqlRow>{{SqlValue(std::string("before"))}}));
+}
+
 TEST_F(HistoryCommand, AHistoryThatCannotBeUsedStopsTheBenchBeforeItsFirstRun) {
   const auto exported = bench("", false, {"--export-json", file("run.json")});
   ASSERT_EQ(exported.status, 0) << exported.err;
