@@ -153,8 +153,30 @@ void Range::read(const nlohmann::json& value, const std::string& name, T& out) c
                                    : static_cast<T>(value.get<std::int64_t>());
 }
 
+namespace detail {
+
+// What the Writer and the Reader do alike.
+template <class Self>
+struct JsonFlow {
+  // One figure of each phase, as an object with a member per phase; the history keeps it as a column of
+  // its table of phases, one row a phase.
+  template <class Fields>
+  void phases(const char* key, const Fields& fields) {
+    static_cast<Self&>(*this).object(key, fields);
+  }
+  // Fields that the JSON holds only when `shown`; a full record keeps them always.
+  template <class Fields>
+  void when(bool shown, const Fields& fields) {
+    if (shown) {
+      fields(static_cast<Self&>(*this));
+    }
+  }
+};
+
+}  // namespace detail
+
 // Writes a record's fields into a JSON object.
-class Writer {
+class Writer : public detail::JsonFlow<Writer> {
  public:
   explicit Writer(nlohmann::json& out) : out_(out) {}
 
@@ -176,19 +198,6 @@ class Writer {
     auto& inner = out_[key] = nlohmann::json::object();
     Writer writer(inner);
     fields(writer);
-  }
-  // One figure of each phase, as an object with a member per phase; the history keeps it as a column of
-  // its table of phases, one row a phase.
-  template <class Fields>
-  void phases(const char* key, const Fields& fields) {
-    object(key, fields);
-  }
-  // Fields that the JSON holds only when `shown`; a full record keeps them always.
-  template <class Fields>
-  void when(bool shown, const Fields& fields) {
-    if (shown) {
-      fields(*this);
-    }
   }
   // An object that is there only when `item` holds one.
   template <class T, class Fields>
@@ -214,7 +223,7 @@ class Writer {
 
 // Reads a record's fields from a JSON object of a file of schema version `version`, each checked for its
 // type and range; one that is missing or wrong throws WrongField.
-class Reader {
+class Reader : public detail::JsonFlow<Reader> {
  public:
   Reader(const nlohmann::json& in, std::string path, int version)
       : in_(in), path_(std::move(path)), version_(version) {}
@@ -234,16 +243,6 @@ class Reader {
     if (const auto* found = find(key)) {
       Reader reader = inside(*found, path_ + key);
       fields(reader);
-    }
-  }
-  template <class Fields>
-  void phases(const char* key, const Fields& fields) {
-    object(key, fields);
-  }
-  template <class Fields>
-  void when(bool shown, const Fields& fields) {
-    if (shown) {
-      fields(*this);
     }
   }
   template <class T, class Fields>
