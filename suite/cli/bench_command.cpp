@@ -45,7 +45,10 @@ const char* const kBenchFooter =
     "Exit status: 0 when every run succeeded; 1 when one failed or an export could not be written; 2 for\n"
     "bad input, and with --baseline when nothing could be compared (no row matched, or every matched\n"
     "row has no data); 3 with --fail-on-regression when every run succeeded and a gated figure\n"
-    "regressed against --baseline; 128 + the signal when interrupted.";
+    "regressed against --baseline or --baseline-history; 128 + the signal when interrupted (the bench is\n"
+    "then not recorded); with --record or --baseline-history, 4 for a history of a newer schema, 5 for a\n"
+    "damaged file or one that holds no history, 6 when it cannot be opened or reached, 7 when the record\n"
+    "failed (the history is then as it was, the exports written).";
 
 // "system, mimalloc, jemalloc".
 std::string knownAllocators() {
@@ -193,6 +196,7 @@ BenchCommandLine addBenchCommand(CLI::App& app, BenchOptions& options) {
                    "instructions: run each twin under valgrind's callgrind and count the instructions of "
                    "each phase (a press takes some 25 times as long; --warmup then defaults to 0)")
       ->check(CLI::IsMember({"instructions"}));
+  addBenchHistoryOptions(*command, options.history);
   return {command, runs, warmup, minRuns};
 }
 
@@ -289,11 +293,17 @@ int benchCommand(const BenchOptions& options, const std::filesystem::path& twinD
         !fault.empty()) {
       throw UsageError{fault};
     }
+  } else if (options.history.baselineHistory) {
+    // Checked against the history's rows once it is open, below.
   } else if (options.verdicts.failOnRegression) {
-    throw UsageError{"--fail-on-regression needs --baseline: without one there is nothing to fail on"};
+    throw UsageError{
+        "--fail-on-regression needs --baseline or --baseline-history: without one there is nothing to fail "
+        "on"};
   } else if (!options.verdicts.matches.empty() || !options.verdicts.gate.empty()) {
-    throw UsageError{"--match and --gate apply only with --baseline"};
+    throw UsageError{"--match and --gate apply only with --baseline or --baseline-history"};
   }
+  // Opened now, so that a history that cannot be used stops the bench before its first run.
+  auto history = BenchHistory::open(options.history, settings, verdicts, !options.baseline.empty());
   // With an export on standard output, the summary must not mix with it.
   std::ostream& summary = exports.toStandardOutput() ? err : out;
 
@@ -325,7 +335,9 @@ int benchCommand(const BenchOptions& options, const std::filesystem::path& twinD
     err << "vantrel: interrupted by SIG" << sigabbrev_np(interruptSignal()) << outcome << "\n";
     return true;
   };
-  const char* const kNoExport = "; no export was written";
+  const char* const kNoExport = history && history->records()
+                                    ? "; no export was written, and the bench was not recorded"
+                                    : "; no export was written";
   const auto result = runBench(settings, onProgress, onFailure, preciseWithin);
   if (interrupted(kNoExport)) {
     return 128 + interruptSignal();
@@ -347,6 +359,8 @@ int benchCommand(const BenchOptions& options, const std::filesystem::path& twinD
     const auto record = comparedBench(result, context, "this bench");
     comparison = compare(*baseline, record, verdicts);
     summary << "\n" << comparisonText(*comparison, *baseline, record, verdicts);
+  } else if (history) {
+    comparison = history->compare(result, context, verdicts, summary);
   }
 
   if (interrupted(kNoExport)) {
@@ -354,8 +368,16 @@ int benchCommand(const BenchOptions& options, const std::filesystem::path& twinD
   }
   writeBenchExports({result, context, comparison}, exports, out, err);
   // A signal that came while they were written waited for them, and still ends the bench as interrupted.
-  if (interrupted(" while the exports were written; each was finished first")) {
+  if (interrupted(
+          history && history->records()
+              ? " while the exports were written; each was finished first, and the bench was not recorded"
+              : " while the exports were written; each was finished first")) {
     return 128 + interruptSignal();
+  }
+  if (history) {
+    if (const int status = history->record(result, context, summary, err); status != 0) {
+      return status;
+    }
   }
   if (comparison) {
     if (const auto nothing = comparison->nothingToCompare(); !nothing.empty()) {
