@@ -2,6 +2,7 @@
 """Writes docs/performance.md from one measuring session on this machine.
 
     tools/performance_page.py [--build build/release] [--runs 7] [--out docs/performance.md] [--allow-load]
+                              [--only EDITION...]
 
 It refuses to measure while the load average (of the last minute) exceeds a quarter of the processors,
 since the times would then tell more about the neighbours than about the programs; --allow-load measures
@@ -10,13 +11,16 @@ instructions` (every edition and its reference under callgrind: the instructions
 no neighbour changes); `vantrel bench --references` (the same programs run by run interleaved, each run
 a fresh process); each edition's tree microbenchmark (EDITION-bench); the start-up benchmark under
 xvfb-run; the fill-allocation tests; and an idle start of every twin for the resident memory that is not
-the tree's. Every figure on the page is the output of that session, except the memory manager's section,
-which is carried over from the page it replaces.
+the tree's. Every figure on the page is the output of that session, except the sections on the libraries'
+heaps, which are carried over from the page it replaces. --only remakes the rows of the editions named
+(with their references and the floor) and carries every other row over from the page it replaces, for a
+change that touches those editions alone.
 """
 import argparse
 import glob
 import json
 import os
+import re
 import shutil
 import statistics
 import subprocess
@@ -32,7 +36,7 @@ PASSES = 10
 # unless asked to all the same.
 MOST_LOAD_PER_PROCESSOR = 0.25
 # Written by hand and carried over from the page being replaced.
-KEPT_SECTION = "## The component library's memory manager"
+KEPT_SECTIONS = ("## The component library's memory manager", "## The framework's heap")
 STARTUP_LIMITS_MS = {"DesktopWindowShown": 150.0, "TwinFirstAnswer": 10.0}
 
 
@@ -171,17 +175,96 @@ def load_check(allow_load):
     return load, processors
 
 
-def kept_section(path):
-    """The hand-written section of the page being replaced, up to the next section, or none."""
+def kept_sections(path):
+    """The hand-written sections of the page being replaced, each up to the next section, or none."""
     try:
         text = open(path).read()
     except FileNotFoundError:
         return []
-    start = text.find("\n" + KEPT_SECTION + "\n")
-    if start < 0:
-        return []
-    end = text.find("\n## ", start + 1)
-    return text[start + 1:end if end >= 0 else len(text)].rstrip().split("\n")
+    lines = []
+    for heading in KEPT_SECTIONS:
+        start = text.find("\n" + heading + "\n")
+        if start < 0:
+            continue
+        end = text.find("\n## ", start + 1)
+        lines += ([""] if lines else []) + text[start + 1:end if end >= 0 else len(text)].rstrip().split("\n")
+    return lines
+
+
+# The columns that name a row of a table, rather than give its figures.
+KEY_COLUMNS = {"program", "edition", "benchmark", "against", "ratio", "kind", "test program", "budget", "measure",
+               "edition / reference", "phase", "blocks from"}
+
+
+def table_rows(lines):
+    """Each table of the page: (its header line, which of the tables with that header it is) -> its row
+    lines, and the columns that name a row."""
+    tables = {}
+    seen = {}
+    i = 0
+    while i < len(lines):
+        if lines[i].startswith("| ") and i + 1 < len(lines) and lines[i + 1].startswith("|---"):
+            header = lines[i]
+            occurrence = seen.get(header, 0)
+            seen[header] = occurrence + 1
+            cells = [c.strip() for c in header.strip("|").split("|")]
+            keys = [n for n, c in enumerate(cells) if c in KEY_COLUMNS] or [0]
+            j = i + 2
+            while j < len(lines) and lines[j].startswith("|"):
+                j += 1
+            tables[(header, occurrence)] = (i + 2, j, keys)
+            i = j
+        else:
+            i += 1
+    return tables
+
+
+def row_key(line, keys):
+    cells = [c.strip() for c in line.strip("|").split("|")]
+    return tuple(cells[k] for k in keys if k < len(cells))
+
+
+def names_in(key):
+    words = set()
+    for cell in key:
+        for word in cell.replace(" / ", " ").replace("`", "").split():
+            words.add(word.removesuffix("_test").replace("_", "-"))
+    return words
+
+
+def merge_rows(old_lines, new_lines, measured):
+    """The new page with every table holding, in the old page's order, the old rows of the programs not
+    measured now and the new rows of those that were; an old row that sets a measured program against
+    one that was not is left out, since its ratio would mix two sessions."""
+    old_tables = table_rows(old_lines)
+    merged = list(new_lines)
+    # Tables from the end backwards, so that the indices of those before stay true.
+    for (header, occurrence), (start, end, keys) in sorted(table_rows(new_lines).items(),
+                                                            key=lambda item: -item[1][0]):
+        new_rows = {row_key(line, keys): line for line in new_lines[start:end]}
+        if (header, occurrence) not in old_tables:
+            continue
+        old_start, old_end, old_keys = old_tables[(header, occurrence)]
+        rows = []
+        for line in old_lines[old_start:old_end]:
+            key = row_key(line, old_keys)
+            if key in new_rows:
+                rows.append(new_rows.pop(key))
+            elif not names_in(key) & measured:
+                rows.append(line)
+        rows += new_rows.values()
+        merged[start:end] = rows
+    return merged
+
+
+def carried_generator_figures(text):
+    """The generators' figures of the page being replaced, which explain its Merrow rows: a session that
+    does not remake those rows keeps them."""
+    took = re.search(r"`rand` took (\S+) ns per draw in this session against (\S+) ns", text)
+    extra = re.search(r"entry: some (\S+) ms over the ten passes", text)
+    if not took or not extra:
+        return {}
+    return {"rand_ns": took.group(1), "random_ns": took.group(2), "extra_ms": extra.group(1)}
 
 
 def comparison_pairs(bench):
@@ -281,9 +364,11 @@ def memory(bench, twin_dir):
     return lines
 
 
-def allocations(build):
+def allocations(build, only):
     lines = ["| test program | budget | allocations per entry |", "|---|---|---|"]
     for program in sorted(glob.glob(os.path.join(build, "tests", "*_test"))):
+        if only and os.path.basename(program).removesuffix("_test").replace("_", "-") not in only:
+            continue
         listed = subprocess.run([program, "--gtest_list_tests", "--gtest_filter=*FillAllocations*"],
                                 capture_output=True, text=True).stdout
         if "FillAllocations" not in listed:
@@ -301,10 +386,12 @@ def allocations(build):
     return lines
 
 
-def startup(build, out_dir):
+def startup(build, out_dir, only):
     program = os.path.join(build, "bench", "startup_bench")
     out = os.path.join(out_dir, "startup_bench.json")
     command = [program, "--benchmark_out=" + out, "--benchmark_out_format=json"]
+    if only:
+        command.append("--benchmark_filter=/(" + "|".join(only) + ")(/|$)")
     if shutil.which("xvfb-run") and not os.environ.get("DISPLAY"):
         command = ["xvfb-run", "-a"] + command
     run(command, stdout=subprocess.DEVNULL)
@@ -323,8 +410,10 @@ def startup(build, out_dir):
 BUCKETS = (
     ("generator", ("rand", "random", "random_r", "srand", "srandom_r")),
     ("allocation", ("malloc", "_int_malloc", "operator new", "alloc_perturb", "malloc_consolidate",
-                    "unlink_chunk", "calloc", "tcache_init", "components::memory::Allocate")),
-    ("release", ("free", "_int_free", "operator delete", "cfree", "components::memory::Release")),
+                    "unlink_chunk", "calloc", "tcache_init", "components::memory::Allocate",
+                    "framework::heap::Allocate")),
+    ("release", ("free", "_int_free", "operator delete", "cfree", "components::memory::Release",
+                 "framework::heap::Release")),
 )
 
 
@@ -410,9 +499,10 @@ the references; the instruction table below is from this session.
 - **Kestle construction against the others.** Besides the same generator as Merrow's, the Kestle design
   builds each name by appending one letter at a time with each append forming a new text: a name of n
   letters costs n allocations and n − 1 releases where the component library's text makes one (5.67
-  allocations per entry against 2.22, the allocation table below), and its objects and names come from
-  the C library's heap, not from a manager for small blocks; the "allocation" and "release" columns of
-  the instruction table show it. Its reference does the same.
+  allocations per entry against 2.22, the allocation table below). They come from the framework's own
+  heap, a small-block heap of the same engine as the component library's manager, so the "allocation"
+  and "release" columns of the instruction table count calls more than cost. Its reference does the
+  same work on the C library's heap (see the method), which its ratios to the reference include.
 - **Ostra and Merrow against their own references.** The references take their blocks from a pool
   inlined into them that keeps no books; the component library's memory manager is a call (into the
   shared library for Merrow), checks the thread and whether a test watches the allocations, and counts
@@ -479,7 +569,9 @@ METHOD = f"""\
   allocator instead, an edition's ratio would mostly show the manager's gain and hide whatever the
   library adds to the work, which is what the reference is there to show. The manager's housekeeping
   that the pool leaves out (giving emptied chunks back to the system after a press, the thread check)
-  counts against the editions. `reference-kestle-oop` keeps the C library's heap, as its framework does.
+  counts against the editions. `reference-kestle-oop` keeps the C library's heap, which its framework
+  no longer does: kestle-oop's ratios to it hold the framework heap's gain as well as what the framework
+  adds, and the framework's section below sets the heap's part apart.
 """
 
 
@@ -492,38 +584,45 @@ def main():
                         help="measure even when the load average exceeds a quarter of the processors")
     parser.add_argument("--counts-only", action="store_true",
                         help="only the instruction counts; the times are left to a run on a quiet machine")
+    parser.add_argument("--only", nargs="+", metavar="EDITION", default=[],
+                        help="remake only these editions' rows, with their references and the floor; the other "
+                             "rows are carried over from the page being replaced")
     args = parser.parse_args()
     load, processors = load_check(args.allow_load)
     build = os.path.abspath(args.build)
     twin_dir = os.path.join(build, "libexec", "vantrel")
     vantrel = os.path.join(build, "bin", "vantrel")
-    kept = kept_section(args.out)
+    kept = kept_sections(args.out)
+    old_page = open(args.out).read().split("\n") if args.only and os.path.exists(args.out) else None
+    bench_programs = sorted(glob.glob(os.path.join(twin_dir, "bench", "*-bench")))
+    if args.only:
+        bench_programs = [p for p in bench_programs if os.path.basename(p)[: -len("-bench")] in args.only]
 
     with tempfile.TemporaryDirectory() as work:
         counts_path = os.path.join(work, "counts.json")
-        run([vantrel, "bench", "--references", "--count", "instructions", "--runs", "1", "--quiet",
+        run([vantrel, "bench", *args.only, "--references", "--count", "instructions", "--runs", "1", "--quiet",
              "--export-json", counts_path], stdout=subprocess.DEVNULL)
         counts_export = json.load(open(counts_path))
         counts = Counts(counts_export)
         bench = None
         if not args.counts_only:
             export_path = os.path.join(work, "bench.json")
-            run([vantrel, "bench", "--references", "--runs", str(args.runs), "--warmup", "1", "--quiet",
+            run([vantrel, "bench", *args.only, "--references", "--runs", str(args.runs), "--warmup", "1", "--quiet",
                  "--export-json", export_path], stdout=subprocess.DEVNULL)
             bench = Bench(json.load(open(export_path)))
-            micro = microbench(build, sorted(glob.glob(os.path.join(twin_dir, "bench", "*-bench"))), work)
-            start = startup(build, work)
-            allocs = allocations(build)
+            micro = microbench(build, bench_programs, work)
+            start = startup(build, work, args.only)
+            allocs = allocations(build, args.only)
             mem = memory(bench, twin_dir)
-        profiled = profile(sorted(glob.glob(os.path.join(twin_dir, "bench", "*-bench"))), work)
+        profiled = profile(bench_programs, work)
         random_ns, rand_ns = generator_lines(build, work)
 
     context = bench.context if bench else counts_export["context"]
     busy = load > MOST_LOAD_PER_PROCESSOR * processors
     page = ["# Performance", "",
             "Generated by `make performance-page` (`tools/performance_page.py`) from one measuring session; "
-            "every figure below is its output, except the memory manager's section, which is written by hand "
-            "and carried over. Do not edit the rest by hand.", ""]
+            "every figure below is its output, except the sections on the libraries' heaps, which are written by "
+            "hand and carried over. Do not edit the rest by hand.", ""]
     if busy:
         page += [f"**Measured on a busy machine** (`--allow-load`): the load average was {load:.1f} on "
                  f"{processors} processors when the session began, above a quarter of them "
@@ -533,6 +632,11 @@ def main():
         page += ["**Instruction counts only** (`--counts-only`): the times, microbenchmarks, memory and "
                  "start-up figures are to be remade on a quiet machine (`make performance-page`).", ""]
     page += ["## Machine", ""] + machine_lines(context)
+    if args.only:
+        page += [f"- Remade for {', '.join(args.only)} alone (`--only`): the rows of "
+                 f"{', '.join(bench.names if bench else counts.names)} are from this session, every other row is "
+                 "carried over from the page this one replaced, and the rows that set the two sessions' programs "
+                 "against each other are left out until the next full session."]
     page += ["", "## Instructions per entry, each edition against its own reference", "",
              "callgrind (`vantrel bench --references --count instructions`): the instructions of each timed "
              "phase of one bench press (ten passes of 100000 entries), per entry made; no neighbour changes "
@@ -551,13 +655,17 @@ def main():
                  "component library or the framework adds to the design's work; the differences between the "
                  "designs are the designs' own and show in the references alike.", ""]
         page += against_references(bench)
-    page += ["", CAUSES.format(random_ns=fmt(random_ns, 1), rand_ns=fmt(rand_ns, 1),
-                               extra_ms=fmt((rand_ns - random_ns) * DRAWS_PER_ENTRY * BENCH_BUDGET * PASSES / 1e6
-                                            if random_ns and rand_ns else None))]
+    generator = {"random_ns": fmt(random_ns, 1), "rand_ns": fmt(rand_ns, 1),
+                 "extra_ms": fmt((rand_ns - random_ns) * DRAWS_PER_ENTRY * BENCH_BUDGET * PASSES / 1e6
+                                 if random_ns and rand_ns else None)}
+    if old_page and not any(edition.startswith("merrow") for edition in args.only):
+        generator.update(carried_generator_figures("\n".join(old_page)))
+    page += ["", CAUSES.format(**generator)]
     page += ["### Instructions per entry of a fill, by who executes them", "",
              "callgrind, one `FillTree/100000` of each edition's microbenchmark from seed 1 and the release of "
              "its tree, per entry made; \"allocation\" and \"release\" are the component library's memory "
-             "manager, glibc's allocator and `operator new`/`delete`, \"generator\" the C library's `rand`.", ""] + profiled + [""]
+             "manager, the framework's heap, glibc's allocator and `operator new`/`delete`, \"generator\" the C "
+             "library's `rand`.", ""] + profiled + [""]
     if bench:
         page += ["## Object to plain, family to family", ""] + comparison_pairs(bench)
         page += ["", "## Per entry (microbenchmarks, ns per entry)", ""] + per_entry(micro)
@@ -571,6 +679,8 @@ def main():
     if kept:
         page += [""] + kept
     page += ["", "## Method", "", METHOD]
+    if old_page:
+        page = merge_rows(old_page, "\n".join(page).split("\n"), set(bench.names if bench else counts.names))
     with open(args.out, "w") as out:
         out.write("\n".join(page).rstrip() + "\n")
     print(f"wrote {args.out}", file=sys.stderr)

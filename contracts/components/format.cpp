@@ -1,7 +1,6 @@
 #include "components/format.h"
 
 #include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string_view>
@@ -95,19 +94,13 @@ String Format(const String& format, std::initializer_list<String> args) {
 String Sprintf(const char* format, ...) {
   std::va_list args;
   va_start(args, format);
-  std::va_list measure;
-  va_copy(measure, args);
-  const int length = std::vsnprintf(nullptr, 0, format, measure);
-  va_end(measure);
   String text;
-  if (length > 0) {
-    try {
-      text = String::OfLength(static_cast<std::size_t>(length));
-    } catch (...) {
-      va_end(args);
-      throw;
-    }
-    std::vsnprintf(text.Chars(), static_cast<std::size_t>(length) + 1, format, args);
+  int length = 0;
+  try {
+    length = String::Print(text, format, args);
+  } catch (...) {
+    va_end(args);
+    throw;
   }
   va_end(args);
   if (length < 0) {

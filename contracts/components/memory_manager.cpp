@@ -1,385 +1,44 @@
 #include "components/memory_manager.h"
 
-#include <sanitizer/asan_interface.h>
-#include <sys/mman.h>
-
-#include <array>
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <new>
-
 #include "components/exceptions.h"
-
-#if __has_include(<valgrind/memcheck.h>)
-#include <valgrind/memcheck.h>
-#else
-#define RUNNING_ON_VALGRIND 0
-#define VALGRIND_MAKE_MEM_NOACCESS(address, size) 0
-#define VALGRIND_MAKE_MEM_UNDEFINED(address, size) 0
-#define VALGRIND_MAKE_MEM_DEFINED(address, size) 0
-#define VALGRIND_MALLOCLIKE_BLOCK(address, size, redZone, zeroed)
-#define VALGRIND_FREELIKE_BLOCK(address, redZone)
-#endif
+#include "foundation/small_block_heap.h"
 
 namespace components::memory {
+
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
-// Size class c holds blocks of c * kGrain bytes.
-constexpr std::size_t kGrain = 8;
-constexpr std::size_t kClasses = kLargestSmallBlock / kGrain;
-// Poisoned bytes behind every block while a checker watches, so that an overrun meets them before
-// the next block.
-constexpr std::uint32_t kRedZone = 16;
-
-struct FreeBlock {
-  FreeBlock* next;
+struct Policy {
+  static constexpr bool kManaged = memory::kManaged;
+  static constexpr std::size_t kChunkSize = memory::kChunkSize;
+  static constexpr std::size_t kLargestSmallBlock = memory::kLargestSmallBlock;
+  static constexpr std::size_t kGrain = 8;
+  static constexpr const char* kOwner = "vantrel components";
+  static constexpr const char* kName = "the memory manager";
+  [[noreturn]] static void RaiseOutOfMemory() { throw EOutOfMemory(); }
 };
 
-// The head of a chunk, at its start; the blocks follow. A chunk is the class's current one (where
-// blocks are taken from), on the class's open list (it has free blocks), or full (on no list).
-struct Chunk {
-  FreeBlock* free;
-  char* bump;  // the first block never handed out
-  char* end;   // past the last block that fits
-  Chunk* previous;
-  Chunk* next;
-  std::uint32_t used;
-  std::uint32_t size;    // of the class's blocks
-  std::uint32_t stride;  // from one block to the next: the size and any red zone
-  std::uint32_t sizeClass;
-  bool full;
-};
-constexpr std::size_t kHeaderSize = 64;
-static_assert(sizeof(Chunk) <= kHeaderSize);
-
-// Every class starts on this one: no free block and no room, so the first request takes a chunk.
-constinit Chunk noChunk{nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0, UINT32_MAX, 0, false};
-
-constexpr std::array<Chunk*, kClasses + 1> NoChunks() {
-  std::array<Chunk*, kClasses + 1> chunks{};
-  for (Chunk*& chunk : chunks) {
-    chunk = &noChunk;
-  }
-  return chunks;
-}
-
-struct Heap {
-  std::array<Chunk*, kClasses + 1> current;
-  std::array<Chunk*, kClasses + 1> open;
-  // The owner's thread while the plain road may be taken; 0 sends every request the checked road (no
-  // owner yet, a watcher, or memcheck).
-  std::uintptr_t plainThread;
-  std::uintptr_t owner;
-  const Watcher* watcher;
-  bool memcheck;
-  std::size_t chunks;
-  std::size_t blocks;
-  // Emptied chunks kept for the next requests until ReturnSpareChunks, linked through `next`.
-  Chunk* spare;
-  std::size_t spares;
-};
-constinit Heap heap{NoChunks(), {}, 0, 0, nullptr, false, 0, 0, nullptr, 0};
-
-std::uintptr_t ThisThread() noexcept {
-  return reinterpret_cast<std::uintptr_t>(__builtin_thread_pointer());
-}
-
-// Memcheck answers its requests to mark memory with -1; other tools, and a run without valgrind, 0.
-bool UnderMemcheck() noexcept {
-  if (RUNNING_ON_VALGRIND == 0) {
-    return false;
-  }
-  char probe = 0;
-  return VALGRIND_MAKE_MEM_DEFINED(&probe, 1) != 0;
-}
-
-void ChooseRoad() noexcept {
-  heap.plainThread = heap.watcher == nullptr && !heap.memcheck ? heap.owner : 0;
-}
-
-[[noreturn]] void ReportAndStop(const char* what) noexcept {
-  std::fprintf(stderr, "vantrel components: %s\n", what);
-  std::abort();
-}
-
-void CheckThread() noexcept {
-  const std::uintptr_t thread = ThisThread();
-  if (heap.owner == 0) {
-    heap.owner = thread;
-    heap.memcheck = UnderMemcheck();
-    ChooseRoad();
-  } else if (thread != heap.owner) {
-    ReportAndStop("the memory manager was called from a second thread; it serves the program's one thread");
-  }
-}
-
-std::size_t ClassOf(std::size_t size) noexcept {
-  return size == 0 ? 1 : (size + kGrain - 1) / kGrain;
-}
-
-Chunk* ChunkOf(void* block) noexcept {
-  return reinterpret_cast<Chunk*>(reinterpret_cast<std::uintptr_t>(block) & ~(kChunkSize - 1));
-}
-
-// kChunkSize bytes at a multiple of kChunkSize, or null.
-void* MapChunk() noexcept {
-  constexpr int kProtection = PROT_READ | PROT_WRITE;
-  constexpr int kFlags = MAP_PRIVATE | MAP_ANONYMOUS;
-  void* const first = mmap(nullptr, kChunkSize, kProtection, kFlags, -1, 0);
-  if (first == MAP_FAILED) {
-    return nullptr;
-  }
-  if ((reinterpret_cast<std::uintptr_t>(first) & (kChunkSize - 1)) == 0) {
-    return first;
-  }
-  // The kernel places mappings next to each other, so this is rare: take twice the size and keep the
-  // aligned middle.
-  munmap(first, kChunkSize);
-  void* const wide = mmap(nullptr, 2 * kChunkSize, kProtection, kFlags, -1, 0);
-  if (wide == MAP_FAILED) {
-    return nullptr;
-  }
-  const auto start = reinterpret_cast<std::uintptr_t>(wide);
-  const std::uintptr_t aligned = (start + kChunkSize - 1) & ~(kChunkSize - 1);
-  if (aligned > start) {
-    munmap(wide, aligned - start);
-  }
-  const std::uintptr_t tail = start + 2 * kChunkSize - (aligned + kChunkSize);
-  if (tail > 0) {
-    munmap(reinterpret_cast<void*>(aligned + kChunkSize), tail);
-  }
-  return reinterpret_cast<void*>(aligned);
-}
-
-Chunk* NewChunk(std::size_t sizeClass) {
-  void* storage = heap.spare;
-  if (storage != nullptr) {
-    heap.spare = heap.spare->next;
-    --heap.spares;
-  } else {
-    storage = MapChunk();
-  }
-  if (storage == nullptr) {
-    throw EOutOfMemory();
-  }
-  const auto size = static_cast<std::uint32_t>(sizeClass * kGrain);
-  const std::uint32_t stride = size + (kAddressSanitizer || heap.memcheck ? kRedZone : 0);
-  char* const first = static_cast<char*>(storage) + kHeaderSize;
-  const std::size_t blocks = (kChunkSize - kHeaderSize) / stride;
-  char* const end = first + blocks * stride;
-  auto* const chunk = new (storage) Chunk{
-      nullptr, first, end, nullptr, nullptr, 0, size, stride, static_cast<std::uint32_t>(sizeClass), false};
-  ASAN_POISON_MEMORY_REGION(first, static_cast<std::size_t>(end - first));
-  (void)VALGRIND_MAKE_MEM_NOACCESS(first, end - first);
-  ++heap.chunks;
-  return chunk;
-}
-
-// Kept until the handler under way is done: a tree released and built again within one press takes
-// the same memory, without a round trip through the system and its page faults.
-void Spare(Chunk* chunk) noexcept {
-  chunk->next = heap.spare;
-  heap.spare = chunk;
-  ++heap.spares;
-  --heap.chunks;
-}
-
-void Unmap(Chunk* chunk) noexcept {
-  // The poisoning ends with the chunk: the addresses may serve anyone next.
-  ASAN_UNPOISON_MEMORY_REGION(chunk, kChunkSize);
-  munmap(chunk, kChunkSize);
-}
-
-void Link(Chunk* chunk) noexcept {
-  Chunk*& head = heap.open[chunk->sizeClass];
-  chunk->previous = nullptr;
-  chunk->next = head;
-  if (head != nullptr) {
-    head->previous = chunk;
-  }
-  head = chunk;
-}
-
-void Unlink(Chunk* chunk) noexcept {
-  if (chunk->previous != nullptr) {
-    chunk->previous->next = chunk->next;
-  } else {
-    heap.open[chunk->sizeClass] = chunk->next;
-  }
-  if (chunk->next != nullptr) {
-    chunk->next->previous = chunk->previous;
-  }
-  chunk->previous = nullptr;
-  chunk->next = nullptr;
-}
-
-// The current chunk of the class has no block left: the next one with free blocks, else a new one.
-[[gnu::noinline]] Chunk* NextChunk(std::size_t sizeClass) {
-  Chunk* next = heap.open[sizeClass];
-  if (next != nullptr) {
-    Unlink(next);
-  } else {
-    next = NewChunk(sizeClass);
-  }
-  Chunk* const exhausted = heap.current[sizeClass];
-  if (exhausted != &noChunk) {
-    exhausted->full = true;
-  }
-  heap.current[sizeClass] = next;
-  return next;
-}
-
-// A release made a full chunk open again or left a chunk with no block in use; an empty chunk goes
-// back to the system unless blocks of its class are taken from it.
-[[gnu::noinline]] void Settle(Chunk* chunk) noexcept {
-  if (chunk->full) {
-    chunk->full = false;
-    Link(chunk);
-  }
-  if (chunk->used == 0 && chunk != heap.current[chunk->sizeClass]) {
-    Unlink(chunk);
-    Spare(chunk);
-  }
-}
-
-// kDescribe: memcheck watches, and is told what is a block and what is not.
-template <bool kDescribe>
-void* Take(std::size_t sizeClass, std::size_t size) {
-  Chunk* chunk = heap.current[sizeClass];
-  FreeBlock* block = chunk->free;
-  if (block != nullptr) {
-    ASAN_UNPOISON_MEMORY_REGION(block, sizeof(FreeBlock));
-    if constexpr (kDescribe) {
-      (void)VALGRIND_MAKE_MEM_DEFINED(block, sizeof(FreeBlock));
-    }
-    chunk->free = block->next;
-    if constexpr (kDescribe) {
-      (void)VALGRIND_MAKE_MEM_NOACCESS(block, sizeof(FreeBlock));
-    }
-    ASAN_POISON_MEMORY_REGION(block, sizeof(FreeBlock));
-  } else {
-    if (static_cast<std::size_t>(chunk->end - chunk->bump) < chunk->stride) [[unlikely]] {
-      chunk = NextChunk(sizeClass);
-      return Take<kDescribe>(sizeClass, size);
-    }
-    block = reinterpret_cast<FreeBlock*>(chunk->bump);
-    chunk->bump += chunk->stride;
-  }
-  ++chunk->used;
-  ++heap.blocks;
-  // Only the bytes asked for: the rest of the class's size and the red zone stay poisoned.
-  ASAN_UNPOISON_MEMORY_REGION(block, size);
-  if constexpr (kDescribe) {
-    VALGRIND_MALLOCLIKE_BLOCK(block, size, 0, 0);
-  }
-  return block;
-}
-
-template <bool kDescribe>
-void Give(void* storage) noexcept {
-  Chunk* const chunk = ChunkOf(storage);
-  auto* const block = static_cast<FreeBlock*>(storage);
-  if constexpr (kAddressSanitizer) {
-    if (__asan_address_is_poisoned(block) != 0) {
-      __asan_describe_address(block);
-      ReportAndStop("a block of the memory manager was released twice, or was never handed out");
-    }
-    ASAN_UNPOISON_MEMORY_REGION(block, sizeof(FreeBlock));
-  }
-  if constexpr (kDescribe) {
-    VALGRIND_FREELIKE_BLOCK(block, 0);
-    (void)VALGRIND_MAKE_MEM_UNDEFINED(block, sizeof(FreeBlock));
-  }
-  block->next = chunk->free;
-  chunk->free = block;
-  if constexpr (kDescribe) {
-    (void)VALGRIND_MAKE_MEM_NOACCESS(block, sizeof(FreeBlock));
-  }
-  ASAN_POISON_MEMORY_REGION(block, chunk->size);
-  --heap.blocks;
-  if (--chunk->used == 0 || chunk->full) [[unlikely]] {
-    Settle(chunk);
-  }
-}
-
-[[gnu::noinline]] void* TakeChecked(std::size_t size) {
-  CheckThread();
-  if (heap.watcher != nullptr && !heap.watcher->allow(size)) {
-    throw EOutOfMemory();
-  }
-  return heap.memcheck ? Take<true>(ClassOf(size), size) : Take<false>(ClassOf(size), size);
-}
-
-[[gnu::noinline]] void GiveChecked(void* block) noexcept {
-  CheckThread();
-  if (heap.memcheck) {
-    Give<true>(block);
-  } else {
-    Give<false>(block);
-  }
-  if (heap.watcher != nullptr) {
-    heap.watcher->released();
-  }
-}
-
-[[gnu::noinline]] void* AllocateLarge(std::size_t size) {
-  void* const block = ::operator new(size, std::nothrow);
-  if (block == nullptr) {
-    throw EOutOfMemory();
-  }
-  return block;
-}
+using Heap = foundation::SmallBlockHeap<Policy>;
 
 }  // namespace
 
 void* Allocate(std::size_t size) {
-  if (!kManaged || size > kLargestSmallBlock) {
-    return AllocateLarge(size);
-  }
-  if (ThisThread() != heap.plainThread) [[unlikely]] {
-    return TakeChecked(size);
-  }
-  return Take<false>(ClassOf(size), size);
+  return Heap::Allocate(size);
 }
 
 void Release(void* block, std::size_t size) noexcept {
-  if (block == nullptr) {
-    return;
-  }
-  if (!kManaged || size > kLargestSmallBlock) {
-    ::operator delete(block);
-    return;
-  }
-  if (ThisThread() != heap.plainThread) [[unlikely]] {
-    GiveChecked(block);
-    return;
-  }
-  Give<false>(block);
+  Heap::Release(block, size);
 }
 
 void ReturnSpareChunks() noexcept {
-  while (heap.spare != nullptr) {
-    Chunk* const chunk = heap.spare;
-    heap.spare = chunk->next;
-    Unmap(chunk);
-  }
-  heap.spares = 0;
+  Heap::ReturnSpareChunks();
 }
 
 Usage InUse() noexcept {
-  return {heap.chunks, heap.spares, heap.blocks};
+  return Heap::InUse();
 }
 
 void Watch(const Watcher* watcher) noexcept {
-  heap.watcher = watcher;
-  ChooseRoad();
+  Heap::Watch(watcher);
 }
 
 }  // namespace components::memory

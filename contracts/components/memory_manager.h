@@ -1,8 +1,9 @@
 // The component library's memory manager: every object, text and list storage of the library comes
-// from here. Small blocks are carved from 64 KiB chunks taken from the system, one size class per chunk
-// in steps of 8 bytes, and freed blocks go back to their chunk's free list. A chunk left with no block
-// in use is kept aside for the next requests until the event handler under way is done, then goes back
-// to the system. Blocks above kLargestSmallBlock are passed to the system allocator.
+// from here. A small-block heap (foundation/small_block_heap.h) of the library's own: small blocks are
+// carved from 64 KiB chunks taken from the system, one size class per chunk in steps of 8 bytes, and
+// freed blocks go back to their chunk's free list. A chunk left with no block in use is kept aside for
+// the next requests until the event handler under way is done, then goes back to the system. Blocks
+// above kLargestSmallBlock are passed to the system allocator.
 //
 // The manager serves one thread, the program's user-interface thread: the first thread that asks owns
 // it, and a request from any other thread ends the program with a message (the manager has no locks,
@@ -14,6 +15,8 @@
 #pragma once
 
 #include <cstddef>
+
+#include "foundation/heap_watch.h"
 
 namespace components::memory {
 
@@ -37,23 +40,12 @@ void Release(void* block, std::size_t size) noexcept;
 // so that the memory of a tree released in the handler goes back then.
 void ReturnSpareChunks() noexcept;
 
-// What the manager holds from the system for its small blocks: chunks with blocks in use or to be
-// taken from, emptied chunks kept aside, and the blocks in use.
-struct Usage {
-  std::size_t chunks = 0;
-  std::size_t spareChunks = 0;
-  std::size_t blocks = 0;
-};
+// What the manager holds from the system for its small blocks.
+using Usage = foundation::HeapUsage;
 Usage InUse() noexcept;
 
-// For tests that count allocations or make them fail: told of every small block the manager serves
-// and releases (large ones go through the system allocator, where such tests see them already).
-struct Watcher {
-  // Before each small block is served: false refuses it, as when no memory is left.
-  bool (*allow)(std::size_t size) noexcept;
-  void (*released)() noexcept;
-};
 // Null stops watching.
+using Watcher = foundation::HeapWatcher;
 void Watch(const Watcher* watcher) noexcept;
 
 }  // namespace components::memory

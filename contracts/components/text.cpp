@@ -1,12 +1,13 @@
 #include "components/text.h"
 
 #include <cassert>
-#include <limits>
-#include <new>
 #include <utility>
 
 #include "components/exceptions.h"
-#include "components/object.h"
+
+template class foundation::CountedText<String, components::detail::TextStorage>;
+
+namespace components::detail {
 
 namespace {
 
@@ -15,21 +16,35 @@ namespace {
 // built one character at a time; the steps keep how often a growing text moves.
 constexpr std::size_t kStep = 16;
 constexpr std::size_t kStepOffset = 8;
-constexpr std::size_t kSmallest = components::detail::kSmallestTextStorage;
-static_assert(kSmallest % kStep == kStepOffset);
-// The header's 32-bit fields bound a text's length.
-constexpr std::size_t kLongest = std::numeric_limits<std::uint32_t>::max() - 2 * kStep;
-
-std::string_view ViewOf(const char* chars) noexcept {
-  return chars == nullptr ? std::string_view() : chars;
-}
-
-std::size_t RoundUp(std::size_t size) {
-  const std::size_t rounded = (size + kStepOffset + kStep - 1) / kStep * kStep - kStepOffset;
-  return rounded < kSmallest ? kSmallest : rounded;
-}
+static_assert(kSmallestTextStorage % kStep == kStepOffset);
+static_assert(TextStorage::kLongest == std::numeric_limits<std::uint32_t>::max() - 2 * kStep);
 
 }  // namespace
+
+std::size_t TextStorage::Capacity(std::size_t length) noexcept {
+  constexpr std::size_t header = foundation::kTextHeaderSize;
+  const std::size_t size = header + length + 1;
+  const std::size_t rounded = (size + kStepOffset + kStep - 1) / kStep * kStep - kStepOffset;
+  return (rounded < kSmallestTextStorage ? kSmallestTextStorage : rounded) - header - 1;
+}
+
+// Growing storage of its own doubles it.
+std::size_t TextStorage::Reserve(std::uint32_t capacity, std::size_t length) noexcept {
+  constexpr std::size_t header = foundation::kTextHeaderSize;
+  const std::size_t doubled = 2 * (static_cast<std::size_t>(capacity) + header + 1) - header - 1;
+  return doubled > kLongest ? kLongest : (doubled > length ? doubled : length);
+}
+
+void TextStorage::RaiseOutOfMemory() {
+  throw EOutOfMemory();
+}
+
+bool TextStorage::SameLongChars(const void* x, const void* y, std::uint32_t length) noexcept {
+  constexpr std::size_t header = foundation::kTextHeaderSize;
+  return std::memcmp(static_cast<const char*>(x) + header, static_cast<const char*>(y) + header, length) == 0;
+}
+
+}  // namespace components::detail
 
 String::String(const char* chars) : String(ViewOf(chars)) {}
 
@@ -47,72 +62,6 @@ String String::FromCode(int code) {
   return String(&c, 1);
 }
 
-void String::Destroy(Rep* rep) noexcept {
-  components::memory::Release(rep, sizeof(Rep) + rep->capacity + 1);
-}
-
-String String::OfLength(std::size_t length) {
-  String text;
-  if (length == 0) {
-    return text;
-  }
-  if (length > kLongest) {
-    throw EOutOfMemory();
-  }
-  const std::size_t size = RoundUp(sizeof(Rep) + length + 1);
-  const auto capacity = static_cast<std::uint32_t>(size - sizeof(Rep) - 1);
-  text.rep_ = new (components::memory::Allocate(size)) Rep{1, static_cast<std::uint32_t>(length), capacity};
-  text.rep_->Chars()[length] = '\0';
-  return text;
-}
-
-bool String::SameLongChars(const Rep* x, const Rep* y, std::uint32_t length) noexcept {
-  return std::memcmp(x->Chars(), y->Chars(), length) == 0;
-}
-
-void String::Append(const char* chars, std::size_t length) {
-  if (length == 0) {
-    return;
-  }
-  const std::size_t old_length = Length();
-  if (length > kLongest - old_length) {
-    throw EOutOfMemory();
-  }
-  const std::size_t new_length = old_length + length;
-  if (rep_ != nullptr && rep_->count == 1 && new_length <= rep_->capacity) {
-    std::memcpy(rep_->Chars() + old_length, chars, length);
-    rep_->length = static_cast<std::uint32_t>(new_length);
-    rep_->Chars()[new_length] = '\0';
-    return;
-  }
-  // Growing storage of its own doubles it, so that building a text by appending stays linear. `chars`
-  // may lie in the old storage, which lives until the copy is done.
-  std::size_t reserve = new_length;
-  if (rep_ != nullptr && rep_->count == 1) {
-    const std::size_t doubled =
-        2 * (static_cast<std::size_t>(rep_->capacity) + sizeof(Rep) + 1) - sizeof(Rep) - 1;
-    reserve = doubled > kLongest ? kLongest : (doubled > new_length ? doubled : new_length);
-  }
-  String grown = OfLength(reserve);
-  std::memcpy(grown.rep_->Chars(), c_str(), old_length);
-  std::memcpy(grown.rep_->Chars() + old_length, chars, length);
-  grown.rep_->length = static_cast<std::uint32_t>(new_length);
-  grown.rep_->Chars()[new_length] = '\0';
-  *this = std::move(grown);
-}
-
-String String::Concat(std::string_view head, std::string_view tail) {
-  if (tail.size() > kLongest - head.size()) {
-    throw EOutOfMemory();
-  }
-  String text = OfLength(head.size() + tail.size());
-  if (text.rep_ != nullptr) {
-    std::memcpy(text.rep_->Chars(), head.data(), head.size());
-    std::memcpy(text.rep_->Chars() + head.size(), tail.data(), tail.size());
-  }
-  return text;
-}
-
 String String::AppendTo(String&& head, std::string_view tail) {
   if (head.rep_ != nullptr && head.rep_->count == 1) {
     String text = std::move(head);
@@ -120,25 +69,6 @@ String String::AppendTo(String&& head, std::string_view tail) {
     return text;
   }
   return Concat(head.View(), tail);
-}
-
-String operator+(const String& head, const String& tail) {
-  // An empty side leaves the other one unchanged, and sharing it is the cheapest copy.
-  if (tail.IsEmpty()) {
-    return head;
-  }
-  if (head.IsEmpty()) {
-    return tail;
-  }
-  return String::Concat(head.View(), tail.View());
-}
-
-String operator+(const String& head, const char* tail) {
-  return String::Concat(head.View(), ViewOf(tail));
-}
-
-String operator+(const char* head, const String& tail) {
-  return String::Concat(ViewOf(head), tail.View());
 }
 
 String operator+(String&& head, const String& tail) {
@@ -149,5 +79,5 @@ String operator+(String&& head, const String& tail) {
 }
 
 String operator+(String&& head, const char* tail) {
-  return String::AppendTo(std::move(head), ViewOf(tail));
+  return String::AppendTo(std::move(head), String::ViewOf(tail));
 }

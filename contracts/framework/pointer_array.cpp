@@ -10,12 +10,11 @@ void PointerArray::Grow() {
     throw OutOfMemory();
   }
   const int capacity = capacity_ == 0 ? 4 : 2 * capacity_;
-  auto* const elements =
-      static_cast<RootObject**>(Allocate(static_cast<std::size_t>(capacity) * sizeof(RootObject*)));
+  auto* const elements = static_cast<RootObject**>(Allocate(StorageSize(capacity)));
   if (size_ != 0) {
     std::memcpy(elements, elements_, static_cast<std::size_t>(size_) * sizeof(RootObject*));
   }
-  Release(elements_);
+  Release(elements_, StorageSize(capacity_));
   elements_ = elements;
   capacity_ = capacity;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cassert>
+#include <cstddef>
 
 #include "framework/root_object.h"
 
@@ -12,7 +13,7 @@ namespace framework {
 class PointerArray {
  public:
   PointerArray() noexcept = default;
-  ~PointerArray() { Release(elements_); }
+  ~PointerArray() { Release(elements_, StorageSize(capacity_)); }
   PointerArray(const PointerArray&) = delete;
   PointerArray& operator=(const PointerArray&) = delete;
 
@@ -44,6 +45,9 @@ class PointerArray {
  private:
   // Doubles the storage (at least four elements), so that filling by appending stays linear.
   void Grow();
+  static std::size_t StorageSize(int capacity) noexcept {
+    return static_cast<std::size_t>(capacity) * sizeof(RootObject*);
+  }
 
   RootObject** elements_ = nullptr;
   int size_ = 0;

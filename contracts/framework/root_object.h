@@ -50,7 +50,8 @@ class RootObject {
 
   // Objects come from the framework's allocation: OutOfMemory when none is left.
   static void* operator new(std::size_t size) { return Allocate(size); }
-  static void operator delete(void* storage) noexcept { Release(storage); }
+  // Sized: the virtual destructor passes the size of the object's own class, which the heap needs.
+  static void operator delete(void* storage, std::size_t size) noexcept { Release(storage, size); }
 
   static const RuntimeClass runtimeClass;
 };

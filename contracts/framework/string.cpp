@@ -1,74 +1,65 @@
 #include "framework/string.h"
 
 #include <cstdarg>
-#include <cstdio>
-#include <limits>
 #include <utility>
 
 #include "framework/allocation.h"
+
+template class foundation::CountedText<framework::String, framework::detail::TextStorage>;
 
 namespace framework {
 
 namespace {
 
-// The header's 32-bit fields bound a text's length.
-constexpr std::size_t kLongest = std::numeric_limits<std::uint32_t>::max() - 1;
+// The first and the last sizeof(Word) characters of `length` (from sizeof(Word) to twice that), which
+// together are all of them.
+template <class Word>
+void CopyEnds(char* to, const char* from, std::size_t length) noexcept {
+  Word head;
+  Word tail;
+  std::memcpy(&head, from, sizeof head);
+  std::memcpy(&tail, from + length - sizeof tail, sizeof tail);
+  std::memcpy(to, &head, sizeof head);
+  std::memcpy(to + length - sizeof tail, &tail, sizeof tail);
+}
+
+// The characters of a name being built, a few at most, copied without a call.
+void CopyShort(char* to, const char* from, std::size_t length) noexcept {
+  if (length > 8) {
+    std::memcpy(to, from, length);
+  } else if (length >= 4) {
+    CopyEnds<std::uint32_t>(to, from, length);
+  } else if (length >= 2) {
+    CopyEnds<std::uint16_t>(to, from, length);
+  } else if (length == 1) {
+    *to = *from;
+  }
+}
 
 }  // namespace
 
-String::String(const char* chars) : String(chars == nullptr ? std::string_view() : std::string_view(chars)) {}
+namespace detail {
 
-String::String(std::string_view chars) : rep_(Make(chars.size())) {
+void* TextStorage::Allocate(std::size_t size) {
+  return framework::Allocate(size);
+}
+
+void TextStorage::Release(void* storage, std::size_t size) noexcept {
+  framework::Release(storage, size);
+}
+
+void TextStorage::RaiseOutOfMemory() {
+  throw OutOfMemory();
+}
+
+}  // namespace detail
+
+String::String(const char* chars) : String(ViewOf(chars)) {}
+
+String::String(std::string_view chars) : CountedText(Make(chars.size())) {
   if (rep_ != nullptr) {
     std::memcpy(rep_->Chars(), chars.data(), chars.size());
   }
-}
-
-void String::Destroy(Rep* rep) noexcept {
-  Release(rep);
-}
-
-String::Rep* String::Make(std::size_t length) {
-  if (length == 0) {
-    return nullptr;
-  }
-  if (length > kLongest) {
-    throw OutOfMemory();
-  }
-  auto* const rep = static_cast<Rep*>(Allocate(sizeof(Rep) + length + 1));
-  rep->count = 1;
-  rep->length = static_cast<std::uint32_t>(length);
-  rep->capacity = static_cast<std::uint32_t>(length);
-  rep->Chars()[length] = '\0';
-  return rep;
-}
-
-String String::Concat(std::string_view head, std::string_view tail) {
-  if (tail.size() > kLongest - head.size()) {
-    throw OutOfMemory();
-  }
-  String text;
-  text.rep_ = Make(head.size() + tail.size());
-  if (text.rep_ != nullptr) {
-    std::memcpy(text.rep_->Chars(), head.data(), head.size());
-    std::memcpy(text.rep_->Chars() + head.size(), tail.data(), tail.size());
-  }
-  return text;
-}
-
-void String::Append(std::string_view tail) {
-  if (tail.empty()) {
-    return;
-  }
-  const std::size_t length = GetLength();
-  if (rep_ != nullptr && rep_->count == 1 && tail.size() <= rep_->capacity - length) {
-    std::memcpy(rep_->Chars() + length, tail.data(), tail.size());
-    rep_->length = static_cast<std::uint32_t>(length + tail.size());
-    rep_->Chars()[rep_->length] = '\0';
-    return;
-  }
-  // `tail` may lie in this text's storage, which lives until the copy is made.
-  *this = Concat(View(), tail);
 }
 
 void String::AppendChar(char c) {
@@ -83,7 +74,7 @@ void String::AppendChar(char c) {
   Rep* const rep = Make(length + 1);
   char* const chars = rep->Chars();
   if (length != 0) {
-    std::memcpy(chars, old->Chars(), length);
+    CopyShort(chars, old->Chars(), length);
   }
   chars[length] = c;
   rep_ = rep;
@@ -93,44 +84,15 @@ void String::AppendChar(char c) {
 void String::Format(const char* format, ...) {
   std::va_list args;
   va_start(args, format);
-  std::va_list measure;
-  va_copy(measure, args);
-  const int length = std::vsnprintf(nullptr, 0, format, measure);
-  va_end(measure);
-  if (length <= 0) {
-    va_end(args);
-    *this = String();
-    return;
-  }
   String text;
   try {
-    text.rep_ = Make(static_cast<std::size_t>(length));
+    Print(text, format, args);
   } catch (...) {
     va_end(args);
     throw;
   }
-  std::vsnprintf(text.rep_->Chars(), static_cast<std::size_t>(length) + 1, format, args);
   va_end(args);
   *this = std::move(text);
-}
-
-String operator+(const String& head, const String& tail) {
-  // An empty side leaves the other one unchanged, and sharing it is the cheapest copy.
-  if (tail.IsEmpty()) {
-    return head;
-  }
-  if (head.IsEmpty()) {
-    return tail;
-  }
-  return String::Concat(head.View(), tail.View());
-}
-
-String operator+(const String& head, const char* tail) {
-  return String::Concat(head.View(), tail == nullptr ? std::string_view() : std::string_view(tail));
-}
-
-String operator+(const char* head, const String& tail) {
-  return String::Concat(head == nullptr ? std::string_view() : std::string_view(head), tail.View());
 }
 
 String operator+(const String& head, char tail) {

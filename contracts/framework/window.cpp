@@ -1,6 +1,7 @@
 #include "framework/window.h"
 
 #include "framework/application.h"
+#include "framework/heap.h"
 #include "framework/paint_context.h"
 
 namespace framework {
@@ -58,6 +59,8 @@ void Window::Deliver(UINT message, WPARAM wParam, LPARAM lParam) noexcept {
   } catch (...) {
     ReportCaught();
   }
+  // Back to the message loop: the memory of what the handler released goes back to the system.
+  heap::ReturnSpareChunks();
 }
 
 void Window::DeliverPaint(display::Painter& painter) noexcept {

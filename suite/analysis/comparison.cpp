@@ -206,6 +206,15 @@ std::string comparisonFault(const ExportedBench& before, const std::string& afte
   return {};
 }
 
+std::string_view testName(ChangeTest test) {
+  return test == ChangeTest::RankSum ? "Mann-Whitney U" : "Student's t of log medians";
+}
+
+std::string_view testDescription(ChangeTest test) {
+  return test == ChangeTest::RankSum ? "Mann-Whitney U of the two sets of runs"
+                                     : "Student's t of the recorded benches' medians";
+}
+
 std::string verdictText(Verdict verdict) {
   switch (verdict) {
     case Verdict::Improved:

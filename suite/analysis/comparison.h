@@ -59,6 +59,16 @@ struct CompareSettings {
 
 enum class Verdict { Improved, Regressed, NoChange, NoData };
 
+// Where a change's p-value and interval come from.
+enum class ChangeTest {
+  RankSum,         // the Mann-Whitney U of the two sets of runs, and Bauer's interval
+  HistoryMedians,  // Student's t of the new median against the medians of recorded benches
+};
+
+// "Mann-Whitney U", as the JSON names the test, and what it compares, as the text explains it.
+std::string_view testName(ChangeTest test);
+std::string_view testDescription(ChangeTest test);
+
 struct Change {
   std::string baseline;  // the row of the old bench
   std::string command;   // the row of the new bench
@@ -81,7 +91,8 @@ struct Change {
 
 struct Comparison {
   CompareSettings settings;  // how it was judged
-  std::string beforeName;    // the files, as named, and the dates of their benches
+  ChangeTest test = ChangeTest::RankSum;
+  std::string beforeName;  // the files, as named, and the dates of their benches
   std::string beforeDate;
   std::string afterName;
   std::string afterDate;

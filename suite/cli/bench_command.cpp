@@ -45,8 +45,11 @@ const char* const kBenchFooter =
     "Exit status: 0 when every run succeeded; 1 when one failed or an export could not be written; 2 for\n"
     "bad input, and with --baseline when nothing could be compared (no row matched, or every matched\n"
     "row has no data), or with --fail-on-missing when a row of it was not compared; 3 with\n"
-    "--fail-on-regression when every run succeeded and a gated figure\n"
-    "regressed against --baseline; 128 + the signal when interrupted.";
+    "--fail-on-regression when every run succeeded and a gated figure regressed against --baseline or\n"
+    "--baseline-history; 128 + the signal when interrupted (the bench is then not recorded); with\n"
+    "--record or --baseline-history, 4 for a history of a newer schema, 5 for a damaged file or one that\n"
+    "holds no history, 6 when it cannot be opened or reached, 7 when the record failed (the history is\n"
+    "then as it was, the exports written).";
 
 // "system, mimalloc, jemalloc".
 std::string knownAllocators() {
@@ -194,6 +197,7 @@ BenchCommandLine addBenchCommand(CLI::App& app, BenchOptions& options) {
                    "instructions: run each twin under valgrind's callgrind and count the instructions of "
                    "each phase (a press takes some 25 times as long; --warmup then defaults to 0)")
       ->check(CLI::IsMember({"instructions"}));
+  addBenchHistoryOptions(*command, options.history);
   return {command, runs, warmup, minRuns};
 }
 
@@ -294,13 +298,17 @@ int benchCommand(const BenchOptions& options, const std::filesystem::path& twinD
         !fault.empty()) {
       throw UsageError{fault};
     }
+  } else if (options.history.baselineHistory) {
+    // Checked against the history's rows once it is open, below.
   } else if (options.verdicts.failOnRegression || options.verdicts.failOnMissing) {
     throw UsageError{
         std::string(options.verdicts.failOnRegression ? "--fail-on-regression" : "--fail-on-missing") +
-        " needs --baseline: without one there is nothing to fail on"};
+        " needs --baseline or --baseline-history: without one there is nothing to fail on"};
   } else if (!options.verdicts.matches.empty() || !options.verdicts.gate.empty()) {
-    throw UsageError{"--match and --gate apply only with --baseline"};
+    throw UsageError{"--match and --gate apply only with --baseline or --baseline-history"};
   }
+  // Opened now, so that a history that cannot be used stops the bench before its first run.
+  auto history = BenchHistory::open(options.history, settings, verdicts, !options.baseline.empty());
   // With an export on standard output, the summary must not mix with it.
   std::ostream& summary = exports.toStandardOutput() ? err : out;
 
@@ -328,7 +336,9 @@ int benchCommand(const BenchOptions& options, const std::filesystem::path& twinD
     }
     return interruptSignal() != 0;
   };
-  const char* const kNoExport = "; no export was written";
+  const char* const kNoExport = history && history->records()
+                                    ? "; no export was written, and the bench was not recorded"
+                                    : "; no export was written";
   const auto result = runBench(settings, onProgress, onFailure, preciseWithin);
   if (interrupted()) {
     return interruptedStatus(interruptSignal(), kNoExport, err);
@@ -350,6 +360,8 @@ int benchCommand(const BenchOptions& options, const std::filesystem::path& twinD
     const auto record = comparedBench(result, context, "this bench");
     comparison = compare(*baseline, record, verdicts);
     summary << "\n" << comparisonText(*comparison, *baseline, record, verdicts);
+  } else if (history) {
+    comparison = history->compare(result, context, verdicts, summary);
   }
 
   if (interrupted()) {
@@ -358,8 +370,17 @@ int benchCommand(const BenchOptions& options, const std::filesystem::path& twinD
   writeBenchExports({result, context, comparison}, exports, out, err);
   // A signal that came while they were written waited for them, and still ends the bench as interrupted.
   if (interrupted()) {
-    return interruptedStatus(interruptSignal(), " while the exports were written; each was finished first",
-                             err);
+    return interruptedStatus(
+        interruptSignal(),
+        history && history->records()
+            ? " while the exports were written; each was finished first, and the bench was not recorded"
+            : " while the exports were written; each was finished first",
+        err);
+  }
+  if (history) {
+    if (const int status = history->record(result, context, summary, err); status != 0) {
+      return status;
+    }
   }
   int missing = 0;
   if (comparison) {

@@ -11,14 +11,17 @@
 
 #include "suite/cli/bench_command.h"
 #include "suite/cli/compare_command.h"
+#include "suite/cli/history_command.h"
 #include "suite/cli/list_command.h"
 #include "suite/cli/press_command.h"
+#include "suite/cli/record_command.h"
 #include "suite/cli/report_command.h"
 #include "suite/cli/scale_command.h"
 #include "suite/cli/terminal_feedback.h"
 #include "suite/cli/twin_dir.h"
 #include "suite/cli/usage.h"
 #include "suite/editions/edition_file.h"
+#include "suite/history/history_error.h"
 #include "suite/system/process.h"
 #include "suite/util/build_info.h"
 #include "suite/util/line_text.h"
@@ -73,6 +76,10 @@ int runCommand(int argc, const char* const* argv, std::ostream& out, std::ostrea
   addScaleCommand(app, scaleOptions);
   ReportOptions reportOptions;
   addReportCommand(app, reportOptions);
+  RecordOptions recordOptions;
+  addRecordCommand(app, recordOptions);
+  HistoryCommandOptions historyOptions;
+  addHistoryCommand(app, historyOptions);
 
   // A number refused as the command line is read is a UsageError, as the commands' own refusals are.
   try {
@@ -106,14 +113,24 @@ int runCommand(int argc, const char* const* argv, std::ostream& out, std::ostrea
     if (app.got_subcommand("report")) {
       return reportCommand(reportOptions, out, err);
     }
+    if (app.got_subcommand("record")) {
+      return recordCommand(recordOptions, out, err);
+    }
+    if (app.got_subcommand("history")) {
+      return historyCommand(historyOptions, out, err);
+    }
     throw UsageError{
-        "a command is required: list, press, bench, compare, scale or report (see vantrel --help)"};
+        "a command is required: list, press, bench, compare, scale, report, record or history (see vantrel "
+        "--help)"};
   } catch (const UsageError& error) {
     tell(error.message, err);
     return kExitUsage;
   } catch (const EditionFileError& error) {
     tell(error.what(), err);
     return kExitUsage;
+  } catch (const HistoryError& error) {
+    err << "vantrel: " << terminalText(error.what()) << "\n";
+    return exitStatus(error.fault());
   }
 }
 

@@ -1,7 +1,9 @@
 #include "suite/cli/press_command.h"
 
+#include <optional>
 #include <ostream>
 #include <utility>
+#include <variant>
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
@@ -9,10 +11,12 @@
 #include "suite/cli/command_line.h"
 #include "suite/cli/terminal_feedback.h"
 #include "suite/run/protocol_client.h"
+#include "suite/run/traced_phases.h"
 #include "suite/system/interrupt.h"
 #include "suite/util/json_text.h"
 #include "suite/util/latin1.h"
 #include "suite/util/line_text.h"
+#include "suite/util/number_text.h"
 
 namespace suite {
 
@@ -22,8 +26,8 @@ bool isButton(const std::string& word) {
   return word == "create" || word == "bench";
 }
 
-void printPress(const Edition& edition, const std::string& control, const PressResult& result, bool json,
-                std::ostream& out) {
+void printPress(const Edition& edition, const std::string& control, const PressResult& result,
+                const std::optional<TracedPhases>& traced, bool json, std::ostream& out) {
   if (json) {
     nlohmann::json lines = nlohmann::json::array();
     for (const auto& line : result.lines) {
@@ -35,12 +39,19 @@ void printPress(const Edition& edition, const std::string& control, const PressR
       messages.push_back(latin1ToUtf8(message.text));
       kinds.push_back(message.kind);
     }
-    out << dumpJson({{"edition", edition.name},
-                     {"button", control},
-                     {"lines", lines},
-                     {"messages", messages},
-                     {"message_kinds", kinds}})
-        << "\n";
+    nlohmann::json pressed = {{"edition", edition.name},
+                              {"button", control},
+                              {"lines", lines},
+                              {"messages", messages},
+                              {"message_kinds", kinds}};
+    if (traced) {
+      const PhaseMillis millis = traced->millis();
+      pressed["traced_ms"] = {{"construction", millis.construction},
+                              {"find", millis.find},
+                              {"destruction", millis.destruction},
+                              {"total", millis.total}};
+    }
+    out << dumpJson(pressed) << "\n";
     return;
   }
   // The editions write Latin-1; no line of theirs may act on the terminal or become two.
@@ -54,6 +65,12 @@ void printPress(const Edition& edition, const std::string& control, const PressR
     if (!text.ends_with('\n')) {
       out << "\n";
     }
+  }
+  if (traced) {
+    const PhaseMillis millis = traced->millis();
+    out << "Traced in " << traced->passes * kReadingsPerPass + 2 << " clock readings: construction "
+        << fixed(millis.construction, 3) << " ms, find " << fixed(millis.find, 3) << " ms, destruction "
+        << fixed(millis.destruction, 3) << " ms, total " << fixed(millis.total, 3) << " ms\n";
   }
 }
 
@@ -85,7 +102,7 @@ CLI::App* addPressCommand(CLI::App& app, PressOptions& options) {
       ->check(CLI::IsMember({"create", "bench"}));
   command->add_flag("--json", options.json,
                     "Print one JSON object per edition: {\"edition\", \"button\", \"lines\", \"messages\", "
-                    "\"message_kinds\"}");
+                    "\"message_kinds\"}, and \"traced_ms\" from a twin's trace");
   addTimeoutOption(*command, options.timeout, "Seconds the press may take");
   addEditionFileOption(*command, options.editionFiles,
                        "Also press the edition this file describes (repeatable), after EDITION");
@@ -153,7 +170,12 @@ int pressCommand(const PressOptions& options, const std::filesystem::path& twinD
       continue;
     }
     const auto& result = std::get<PressResult>(outcome);
-    printPress(edition, control, result, options.json, out);
+    const auto traced = pressPhases(result.traces);
+    if (const auto* cause = std::get_if<std::string>(&traced)) {
+      failed(*cause);
+      continue;
+    }
+    printPress(edition, control, result, std::get<std::optional<TracedPhases>>(traced), options.json, out);
     if (const auto error = errorShown(result); !error.empty()) {
       failed(error);
     }

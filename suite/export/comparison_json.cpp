@@ -64,7 +64,7 @@ json comparisonJson(const Comparison& comparison) {
        {{"noise_threshold", settings.noiseThreshold},
         {"significance", settings.significance},
         {"confidence", kConfidence},
-        {"test", "Mann-Whitney U"},
+        {"test", testName(comparison.test)},
         {"matches", matches},
         {"gate", gate}}},
       {"warnings", comparison.contextWarnings},

@@ -98,8 +98,8 @@ std::string comparisonText(const Comparison& comparison, const ExportedBench& be
   if (counts[Verdict::NoData] > 0) {
     out += ", " + std::to_string(counts[Verdict::NoData]) + " no data";
   }
-  out += ".\nA change counts when its p-value (Mann-Whitney U of the two sets of runs) is below " +
-         shortNumber(settings.significance) + "\nand its whole interval lies beyond " +
+  out += ".\nA change counts when its p-value (" + std::string(testDescription(comparison.test)) +
+         ") is below " + shortNumber(settings.significance) + "\nand its whole interval lies beyond " +
          thresholdText(settings.noiseThreshold) + ".\n";
   if (anyShift) {
     out +=

@@ -1,6 +1,7 @@
 // Dialogs, message maps and the application through the headless display.
 #include "framework/dialog.h"
 
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -15,6 +16,8 @@
 #include "framework/application.h"
 #include "framework/controls.h"
 #include "framework/exceptions.h"
+#include "framework/heap.h"
+#include "framework/root_object.h"
 #include "system/display_connection.h"
 #include "system/messages.h"
 #include "test_application.h"
@@ -35,7 +38,15 @@ class TestDialog : public Dialog {
   bool endInInit = false;
   ListBox list;
 
-  void OnPress() { ++presses; }
+  // What a press does besides counting.
+  std::function<void()> onPress;
+
+  void OnPress() {
+    ++presses;
+    if (onPress) {
+      onPress();
+    }
+  }
   void OnFail() { throw std::runtime_error("the handler failed"); }
   void OnAbort() { throw SilentAbort(); }
 
@@ -149,6 +160,31 @@ TEST_F(FrameworkDialog, BindingMakesTheObjectStandForTheControl) {
   EXPECT_EQ(testApplication.Display().lines(system_calls::DisplayHandle(dialog.list.GetSafeHwnd())),
             std::vector<std::string>{"line"});
   dialog.DestroyWindow();
+}
+
+// The blocks a handler releases go back to the framework's heap at once, and the chunks it emptied
+// go back to the system once its message is handled, not before: the next tree of the same press
+// takes them again.
+TEST_F(FrameworkDialog, ChunksAHandlerEmptiesGoBackToTheSystemWhenItIsDone) {
+  if (!heap::kManaged) {
+    GTEST_SKIP() << "built with VANTREL_FRAMEWORK_HEAP=OFF";
+  }
+  Connect("press 10\nclose\n");
+  TestDialog dialog;
+  std::size_t spareInTheHandler = 0;
+  dialog.onPress = [&spareInTheHandler] {
+    // Some chunks' worth of objects.
+    std::vector<std::unique_ptr<RootObject>> objects;
+    for (int i = 0; i < 30000; ++i) {
+      objects.push_back(std::make_unique<RootObject>());
+    }
+    objects.clear();
+    spareInTheHandler = heap::InUse().spareChunks;
+  };
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  EXPECT_EQ(dialog.presses, 1);
+  EXPECT_GE(spareInTheHandler, 2u);
+  EXPECT_EQ(heap::InUse().spareChunks, 0u);
 }
 
 // What a handler raises stops at the dispatch: reported, and the dialog goes on.

@@ -16,12 +16,18 @@
 
 #include "components/memory_manager.h"
 #include "edition_driver.h"
+#include "framework/heap.h"
 #include "tests/support/allocation_failure.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer allocator's own count; g++ ships no header that declares it.
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
+
+// Weak: the Kestle program's test links the framework, the others do not.
+namespace framework::heap {
+[[gnu::weak]] Usage InUse() noexcept;
+}  // namespace framework::heap
 
 namespace reliability {
 namespace {
@@ -40,10 +46,14 @@ static_assert((kCreatePresses - kWarmUp) % kWarmUp == 0 && kWarmUp % kCreatesPer
 
 // Bytes of heap in use: the allocator's own count under AddressSanitizer, else glibc's, with the
 // free memory at the top handed back first so that only what is held counts; and beside the heap the
-// chunks the component library's memory manager holds.
+// chunks the component library's memory manager and the framework's heap hold.
 long HeapInUse() {
   const components::memory::Usage usage = components::memory::InUse();
-  const auto managed = static_cast<long>((usage.chunks + usage.spareChunks) * components::memory::kChunkSize);
+  long managed = static_cast<long>((usage.chunks + usage.spareChunks) * components::memory::kChunkSize);
+  if (&framework::heap::InUse != nullptr) {
+    const framework::heap::Usage heap = framework::heap::InUse();
+    managed += static_cast<long>((heap.chunks + heap.spareChunks) * framework::heap::kChunkSize);
+  }
 #if defined(__SANITIZE_ADDRESS__)
   return static_cast<long>(__sanitizer_get_current_allocated_bytes()) + managed;
 #else

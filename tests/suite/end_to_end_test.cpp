@@ -419,10 +419,11 @@ TEST(EndToEndStandardOutput, AFullDeviceIsAFailureWithItsCause) {
   std::filesystem::remove(errors);
 }
 
-// A real regression: kestle-oop under mimalloc as the baseline, the system's allocator now, the rows
-// paired by --match. kestle-oop takes every block from the C library's heap, and the system's allocator
-// releases its tree several times as slowly as mimalloc. Ten runs a side and no noise threshold, so that a
-// busy machine's spread cannot hide a change of that size.
+// A real regression: reference-kestle-oop under mimalloc as the baseline, the system's allocator now, the
+// rows paired by --match. reference-kestle-oop takes every block from the C library's heap (the editions
+// take theirs from their library's own), and the system's allocator releases its tree several times as
+// slowly as mimalloc. Ten runs a side and no noise threshold, so that a busy machine's spread cannot
+// hide a change of that size.
 TEST(EndToEndGate, TheSystemAllocatorAgainstMimallocRegressesDestruction) {
   if (buildDir().empty()) {
     GTEST_SKIP() << "VANTREL_BUILD_DIR is not set";
@@ -437,22 +438,25 @@ TEST(EndToEndGate, TheSystemAllocatorAgainstMimallocRegressesDestruction) {
   const auto vantrel = (buildDir() / "bin/vantrel").string();
   const auto baseline = base.string() + "-mimalloc.json";
   const auto text = base.string() + ".txt";
-  const int first = std::system((vantrel +
-                                 " bench kestle-oop --allocator mimalloc --runs 10 --warmup 1 --quiet "
-                                 "--export-json " +
-                                 baseline + " > /dev/null")
-                                    .c_str());
+  const int first =
+      std::system((vantrel +
+                   " bench reference-kestle-oop --allocator mimalloc --runs 10 --warmup 1 --quiet "
+                   "--export-json " +
+                   baseline + " > /dev/null")
+                      .c_str());
   ASSERT_TRUE(WIFEXITED(first) && WEXITSTATUS(first) == 0) << first;
   const int second = std::system(
-      (vantrel + " bench kestle-oop --runs 10 --warmup 1 --quiet --noise-threshold 0 --baseline " + baseline +
-       " --match kestle-oop+mimalloc=kestle-oop --fail-on-regression > " + text)
+      (vantrel + " bench reference-kestle-oop --runs 10 --warmup 1 --quiet --noise-threshold 0 --baseline " +
+       baseline + " --match reference-kestle-oop+mimalloc=reference-kestle-oop --fail-on-regression > " +
+       text)
           .c_str());
   std::ifstream in(text);
   const std::string shown{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   std::filesystem::remove(baseline);
   std::filesystem::remove(text);
   EXPECT_TRUE(WIFEXITED(second) && WEXITSTATUS(second) == 3) << second << "\n" << shown;
-  const auto row = shown.find("Destruction [ms]", shown.find("kestle-oop+mimalloc → kestle-oop"));
+  const auto row =
+      shown.find("Destruction [ms]", shown.find("reference-kestle-oop+mimalloc → reference-kestle-oop"));
   ASSERT_NE(row, std::string::npos) << shown;
   EXPECT_EQ(shown.substr(row, shown.find('\n', row) - row).ends_with("regressed"), true) << shown;
 }

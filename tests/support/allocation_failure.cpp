@@ -91,22 +91,29 @@ void ReleasedManaged() noexcept {
   released.fetch_add(1, std::memory_order_relaxed);
 }
 
-constexpr components::memory::Watcher kManagerWatcher{AllowManaged, ReleasedManaged};
+constexpr foundation::HeapWatcher kHeapWatcher{AllowManaged, ReleasedManaged};
 
 }  // namespace
 
-// Weak: the application framework's test programs link no component library, and have no manager.
+// Weak: a test program links the component library, the framework, or both, and watches the heaps it
+// has.
 namespace components::memory {
 [[gnu::weak]] void Watch(const Watcher* watcher) noexcept;
 }  // namespace components::memory
+namespace framework::heap {
+[[gnu::weak]] void Watch(const foundation::HeapWatcher* watcher) noexcept;
+}  // namespace framework::heap
 
 namespace {
 
-// From the program's start on; the few texts the library makes before this are never released
+// From the program's start on; the few texts the libraries make before this are never released
 // until the program ends.
 [[maybe_unused]] const bool watching = [] {
   if (&components::memory::Watch != nullptr) {
-    components::memory::Watch(&kManagerWatcher);
+    components::memory::Watch(&kHeapWatcher);
+  }
+  if (&framework::heap::Watch != nullptr) {
+    framework::heap::Watch(&kHeapWatcher);
   }
   return true;
 }();

@@ -4,10 +4,10 @@
 //     sized and aligned;
 //   - malloc, calloc, realloc, aligned_alloc, posix_memalign and free called from the program's own
 //     objects and static libraries (the link wraps them; see vantrel_test_allocation in CMake).
-//   - the blocks of the component library's memory manager, which it carves from chunks of its own:
-//     the manager asks here before each one and reports each release, so a block counts and fails as
-//     one allocation, as it did when it came from operator new. Its large blocks go through the
-//     nothrow operator new and count there.
+//   - the blocks of the component library's memory manager and of the framework's heap, which each
+//     carves from chunks of its own: the heap asks here before each one and reports each release, so
+//     a block counts and fails as one allocation, as it did when it came from operator new. Their
+//     large blocks go through the nothrow operator new and count there.
 // Memory comes from malloc, which AddressSanitizer watches as it watches new.
 #pragma once
 
