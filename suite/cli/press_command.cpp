@@ -170,15 +170,18 @@ int pressCommand(const PressOptions& options, const std::filesystem::path& twinD
       continue;
     }
     const auto& result = std::get<PressResult>(outcome);
+    // A press the edition's error box ended has no whole trace to tell of: the box is its outcome.
+    if (const auto error = errorShown(result); !error.empty()) {
+      printPress(edition, control, result, std::nullopt, options.json, out);
+      failed(error);
+      continue;
+    }
     const auto traced = pressPhases(result.traces);
     if (const auto* cause = std::get_if<std::string>(&traced)) {
       failed(*cause);
       continue;
     }
     printPress(edition, control, result, std::get<std::optional<TracedPhases>>(traced), options.json, out);
-    if (const auto error = errorShown(result); !error.empty()) {
-      failed(error);
-    }
   }
   return status;
 }

@@ -415,6 +415,26 @@ printf '%s\n' '{"reply":"close","ok":true}'
                   return s.run({"--twin-dir", s.twins(), "press", "ostra-oop", "bench", "--json"});
                 },
                 kExitFailure, "\"message_kinds\":[\"error\"],\"messages\":[\"Out of memory.\"]"},
+        // Out of memory part-way, the twin wrote the trace of what it read of its clock until then.
+        Attempt{"APressThatShowsAnErrorBoxAfterATraceCutShort",
+                [](Scene& s) {
+                  s.script("ostra-oop", R"(printf '%s\n' '{"event":"ready"}'
+read -r press
+printf '%s\n' '{"event":"trace","readings":[{"ns":1000,"doneNs":1100,"cpuNs":10,"faults":1,"switches":0},{"ns":2000,"doneNs":2100,"cpuNs":20,"faults":1,"switches":0}]}'
+printf '%s\n' '{"event":"message","kind":"error","title":"ostra-oop","text":"Out of memory."}'
+read -r dismiss
+printf '%s\n' '{"reply":"press","ok":true}'
+read -r list
+printf '%s\n' '{"reply":"read","ok":true,"lines":[]}'
+read -r close
+printf '%s\n' '{"reply":"close","ok":true}'
+)");
+                  return s.run({"--twin-dir", s.twins(), "press", "ostra-oop", "bench"});
+                },
+                kExitFailure, "Out of memory.\n",
+                [](const Scene&, const Outcome& outcome) {
+                  EXPECT_EQ(outcome.err, "vantrel: ostra-oop: showed an error: Out of memory.\n");
+                }},
         Attempt{"AnExportKeepsTheModeOfThePrivateFileItReplaces",
                 [](Scene& s) {
                   const auto target = s.file("private.json", "{}");
