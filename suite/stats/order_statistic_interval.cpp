@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <utility>
 #include <vector>
 
 #include <boost/math/distributions/binomial.hpp>
@@ -91,11 +90,23 @@ double kthDifference(std::span<const double> before, std::span<const double> aft
   return fromOrderedBits(low);
 }
 
-// The order of the pairs' ratios or differences that bounds the interval from below, with the confidence
-// it holds: from U's distribution, or the extremes where even they hold less.
-std::pair<std::size_t, double> boundingOrder(std::size_t m, std::size_t n, double confidence) {
-  const std::size_t k = rankSumTailCount(m, n, (1 - confidence) / 2);
-  return k == 0 ? std::pair(std::size_t{1}, 1 - leastRankSumPValue(m, n)) : std::pair(k, confidence);
+// The interval of the pairs' ratios or differences, as `kth` finds the k-th smallest of them in both sides
+// sorted: from the k-th smallest to the k-th largest, k from U's distribution, or the extremes at the
+// confidence they hold where even they hold less than `confidence`.
+Interval pairsInterval(std::span<const double> before, std::span<const double> after, double confidence,
+                       double (*kth)(std::span<const double>, std::span<const double>, std::size_t)) {
+  std::vector<double> was(before.begin(), before.end());
+  std::vector<double> now(after.begin(), after.end());
+  std::ranges::sort(was);
+  std::ranges::sort(now);
+  const std::size_t pairs = was.size() * now.size();
+  std::size_t k = rankSumTailCount(was.size(), now.size(), (1 - confidence) / 2);
+  Interval interval;
+  interval.confidence = k == 0 ? 1 - leastRankSumPValue(was.size(), now.size()) : confidence;
+  k = std::max<std::size_t>(k, 1);
+  interval.low = kth(was, now, k);
+  interval.high = kth(was, now, pairs + 1 - k);
+  return interval;
 }
 
 }  // namespace
@@ -140,17 +151,9 @@ std::optional<Interval> changeInterval(std::span<const double> before, std::span
       std::ranges::any_of(after, [](double v) { return !(v >= 0); })) {
     return std::nullopt;
   }
-  std::vector<double> was(before.begin(), before.end());
-  std::vector<double> now(after.begin(), after.end());
-  std::ranges::sort(was);
-  std::ranges::sort(now);
-  const std::size_t m = was.size();
-  const std::size_t n = now.size();
-  Interval interval;
-  const auto [k, held] = boundingOrder(m, n, confidence);
-  interval.confidence = held;
-  interval.low = kthRatio(was, now, k) - 1;
-  interval.high = kthRatio(was, now, m * n + 1 - k) - 1;
+  auto interval = pairsInterval(before, after, confidence, kthRatio);
+  interval.low -= 1;
+  interval.high -= 1;
   return interval;
 }
 
@@ -161,18 +164,7 @@ std::optional<Interval> shiftInterval(std::span<const double> before, std::span<
       !std::ranges::all_of(before, finite) || !std::ranges::all_of(after, finite)) {
     return std::nullopt;
   }
-  std::vector<double> was(before.begin(), before.end());
-  std::vector<double> now(after.begin(), after.end());
-  std::ranges::sort(was);
-  std::ranges::sort(now);
-  const std::size_t m = was.size();
-  const std::size_t n = now.size();
-  Interval interval;
-  const auto [k, held] = boundingOrder(m, n, confidence);
-  interval.confidence = held;
-  interval.low = kthDifference(was, now, k);
-  interval.high = kthDifference(was, now, m * n + 1 - k);
-  return interval;
+  return pairsInterval(before, after, confidence, kthDifference);
 }
 
 double halfWidthShare(double median, const Interval& interval) {
