@@ -290,7 +290,8 @@ int benchCommand(const BenchOptions& options, const std::filesystem::path& twinD
   std::ostream& summary = exports.toStandardOutput() ? err : out;
 
   auto context = machineContext();
-  context.warnings = machineWarnings(context);
+  const auto busyBefore = busyOver(kBusyWindow);
+  context.warnings = machineWarnings(context, busyBefore);
   warnAboutMachine(context, options.quiet, err);
   const auto bar = progressBar(options.quiet, err, settings.runs, settings.warmup);
   const auto onProgress = [&](const BenchProgress& progress) {
@@ -324,7 +325,7 @@ int benchCommand(const BenchOptions& options, const std::filesystem::path& twinD
   }
 
   const auto after = machineContext();
-  for (const auto& warning : changeWarnings(context, after)) {
+  for (const auto& warning : changeWarnings(context, after, busyBefore, busyOver(kBusyWindow))) {
     context.warnings.push_back(warning);
     if (!options.quiet) {
       warn(warning, err);
