@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <tuple>
+#include <utility>
 
 #include "suite/analysis/estimates.h"
 #include "suite/run/metrics.h"
@@ -90,9 +91,13 @@ std::vector<RatioPair> ratioPairs(std::span<const BenchRow> rows, std::span<cons
       if (!related) {
         continue;
       }
-      const auto [numerator, denominator] =
+      auto [numerator, denominator] =
           a.allocator != b.allocator ? (b.allocator == Allocator::System ? std::pair(i, j) : std::pair(j, i))
                                      : (before(i, j) ? std::pair(i, j) : std::pair(j, i));
+      // An added edition stands above the line against every edition of ours, as in added / first.
+      if (rows[denominator].edition.added && !rows[numerator].edition.added) {
+        std::swap(numerator, denominator);
+      }
       pairs.push_back({kindOf(a, b), numerator, denominator});
     }
   }

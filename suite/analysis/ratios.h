@@ -35,7 +35,9 @@ struct RatioPair {
 // Whatever order the editions are given in, each pair and the pairs among them follow the order of the
 // edition table, which lists each family's object design before its plain one: object to plain; families
 // are compared in their precedence (familyPrecedence). Editions outside the table come after it, in the
-// given order.
+// given order. An added edition is the numerator of every ratio with an edition that is not added (its
+// time over ours, whichever kind the pair is), so that below 1 it is the faster; two added editions
+// compare as any two editions do.
 std::vector<RatioPair> ratioPairs(std::span<const BenchRow> rows,
                                   std::span<const Edition> table = suite::editions());
 
