@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 #include "suite/analysis/estimates.h"
 #include "suite/analysis/ratios.h"
@@ -45,15 +46,19 @@ std::string benchMarkdown(const BenchResult& result, const std::vector<std::stri
     out += ratioText(relative) + " ± " + ratioText(spread) + " |\n";
   }
 
-  out += "\n| Edition | Allocator |";
-  std::string rule = "|:---|:---|";
-  for (const auto metric : kComparedMetrics) {
-    out += ' ';
-    out += metricInfo(metric).label;
-    out += " [ms] |";
-    rule += "---:|";
-  }
-  out += " Peak RSS [MiB] |\n" + rule + "---:|\n";
+  // Each table names the edition first; the median's comes first, its spread after it.
+  const auto header = [](std::string_view first) {
+    std::string line = "\n| " + std::string(first) + " | Allocator |";
+    std::string rule = "|:---|:---|";
+    for (const auto metric : kComparedMetrics) {
+      line += ' ';
+      line += metricInfo(metric).label;
+      line += " [ms] |";
+      rule += "---:|";
+    }
+    return line + " Peak RSS [MiB] |\n" + rule + "---:|\n";
+  };
+  out += header("Edition: median [" + confidenceText(kConfidence) + " CI]");
   const auto withInterval = [](const std::optional<Estimate>& found) {
     if (!found) {
       return std::string("–");
@@ -76,6 +81,22 @@ std::string benchMarkdown(const BenchResult& result, const std::vector<std::stri
     }
     out += ' ';
     out += withInterval(estimate(result, e, Metric::PeakResident));
+    out += " |\n";
+  }
+  out += header("Edition: mean ± σ (min … max)");
+  const auto spread = [](const std::optional<Estimate>& found) {
+    return found ? meanText(found->summary) + " (" + rangeText(found->summary) + ")" : std::string("–");
+  };
+  for (std::size_t e = 0; e < editionCount; ++e) {
+    out += "| `" + result.settings.label(e) + "` | " +
+           std::string(allocatorInfo(result.settings.rows[e].allocator).name) + " |";
+    for (const auto metric : kComparedMetrics) {
+      out += ' ';
+      out += spread(estimate(result, e, metric));
+      out += " |";
+    }
+    out += ' ';
+    out += spread(estimate(result, e, Metric::PeakResident));
     out += " |\n";
   }
 

@@ -74,7 +74,7 @@ std::string summarySection(const BenchResult& result) {
   const std::string wide = "±" + percentText(kWideInterval);
   std::string out =
       "<section><h2>Summary</h2><table><tr><th>Edition</th><th>Metric</th><th>Runs</th><th>Median</th><th>" +
-      confidence + " CI</th><th>±</th><th>MAD</th><th>Outliers</th></tr>";
+      confidence + " CI</th><th>±</th><th>MAD</th><th>Mean ± σ</th><th>Min … Max</th><th>Outliers</th></tr>";
   for (std::size_t e = 0; e < result.settings.rows.size(); ++e) {
     for (const auto& metric : metricInfos()) {
       const auto found = estimate(result, e, metric.metric);
@@ -83,7 +83,7 @@ std::string summarySection(const BenchResult& result) {
                   "class=\"edition\" style=\"border-left: 6px solid " + colour(e) + "\"") +
              cell(std::string(metric.label) + " [" + std::string(metric.unit) + "]");
       if (!found) {
-        out += cell("0") + "<td colspan=\"5\" class=\"none\">no data</td></tr>";
+        out += cell("0") + "<td colspan=\"7\" class=\"none\">no data</td></tr>";
         continue;
       }
       out += cell(std::to_string(found->summary.count), "class=\"n\"") +
@@ -91,14 +91,16 @@ std::string summarySection(const BenchResult& result) {
              cell(optionalInterval(found->interval, measureText)) +
              cell(found->interval ? percentText(found->halfWidthShare()) : "–",
                   found->isWide() ? "class=\"n wide\" title=\"wider than " + wide + "\"" : "class=\"n\"") +
-             cell(measureText(found->summary.mad), "class=\"n\"") + cell(describeOutliers(found->outliers)) +
-             "</tr>";
+             cell(measureText(found->summary.mad), "class=\"n\"") +
+             cell(meanText(found->summary), "class=\"n\"") + cell(rangeText(found->summary), "class=\"n\"") +
+             cell(describeOutliers(found->outliers)) + "</tr>";
     }
   }
   return out + "</table><p class=\"note\">" + confidence +
          " CI: the order-statistic interval of the median, with the confidence after it where fewer than " +
          std::to_string(fewestRunsFor(kConfidence)) + " runs allow no " + confidence +
-         " one; ±: how far it reaches from the median, marked when beyond " + wide + ".</p></section>\n";
+         " one; ±: how far it reaches from the median, marked when beyond " + wide +
+         "; Mean ± σ: the runs' mean and standard deviation; Min … Max: their range.</p></section>\n";
 }
 
 std::string ratioSection(const BenchResult& result) {

@@ -41,9 +41,11 @@ TEST(HtmlReport, OneSelfContainedPageWithEverySection) {
   const auto html = htmlReport(smallBench(), context, std::nullopt);
   EXPECT_TRUE(html.starts_with("<!DOCTYPE html>\n")) << html.substr(0, 100);
   EXPECT_TRUE(html.ends_with("</html>\n"));
-  for (const char* part : {"<h2>Machine and settings</h2>", "<h2>Summary</h2>", "<h2>Ratios</h2>",
-                           "<h2>Every run</h2>", "<h2>Run order</h2>", "<h2>Failed runs</h2>",
-                           "host &amp; co", "crashed &lt;badly&gt;", "Warning: the load average is 9.00"}) {
+  for (const char* part :
+       {"<h2>Machine and settings</h2>", "<h2>Summary</h2>", "<h2>Ratios</h2>", "<h2>Every run</h2>",
+        "<h2>Run order</h2>", "<h2>Failed runs</h2>", "host &amp; co", "crashed &lt;badly&gt;",
+        "Warning: the load average is 9.00", "<th>Mean ± σ</th><th>Min … Max</th>",
+        "<td class=\"n\">301.0 ± 1.0</td>", "<td class=\"n\">300.0 … 302.0</td>"}) {
     EXPECT_NE(html.find(part), std::string::npos) << part;
   }
   // Nothing that a browser would fetch.
