@@ -176,6 +176,26 @@ std::string ratioKindName(RatioKind kind) {
   return {};
 }
 
+std::string ratioKindMeaning(RatioKind kind) {
+  switch (kind) {
+    case RatioKind::Design:
+      return "two designs of one family, object over plain";
+    case RatioKind::Family:
+      return "two families of one design, in the order kestle, ostra, merrow";
+    case RatioKind::Added:
+      return "an edition of an edition file over the first edition named";
+    case RatioKind::Reference:
+      return "an edition over its reference program, its work written by hand";
+    case RatioKind::Repeat:
+      return "an edition over itself run again: what noise alone gives";
+    case RatioKind::Allocator:
+      return "an edition under another allocator over itself under the system's";
+    case RatioKind::Floor:
+      return "an edition over the floor, the least the work can take";
+  }
+  return {};
+}
+
 std::string ratioLabel(const BenchResult& result, const RatioPair& pair) {
   return result.settings.label(pair.numerator) + " / " + result.settings.label(pair.denominator);
 }

@@ -55,6 +55,9 @@ struct RatioEstimate {
 // "allocator", "floor".
 std::string ratioKindName(RatioKind kind);
 
+// What a ratio of that kind sets over what, for a legend: "two designs of one family, object over plain".
+std::string ratioKindMeaning(RatioKind kind);
+
 // "ostra-oop / ostra-plain" and what it compares.
 std::string ratioLabel(const BenchResult& result, const RatioPair& pair);
 

@@ -1,4 +1,5 @@
 #include "suite/export/html_report.h"
+#include "suite/export/svg.h"
 #include "suite/run/metrics.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +77,20 @@ TEST(HtmlReport, OneSelfContainedPageWithEverySection) {
     }
   }
   EXPECT_EQ(html.find("<h2>Changes against the baseline</h2>"), std::string::npos);
+}
+
+// Each run-order plot has a lane per edition in its colour over an axis of rounds ticked by round.
+TEST(HtmlReport, RunOrderPlotsALanePerEditionOverTheRounds) {
+  const auto html = htmlReport(smallBench(), {}, std::nullopt);
+  const auto order = html.substr(html.find("<h2>Run order</h2>"));
+  EXPECT_EQ(occurrences(order, "by round, each lane"), 5u);
+  EXPECT_EQ(occurrences(order, ">round</text>"), 5u);
+  for (const char* round : {">1</text>", ">2</text>", ">3</text>"}) {
+    EXPECT_EQ(occurrences(order, round), 5u) << round;
+  }
+  EXPECT_EQ(occurrences(order, "fill=\"" + svg::colour(0) + "\">ostra-oop</text>"), 5u);
+  EXPECT_EQ(occurrences(order, "fill=\"" + svg::colour(1) + "\">ostra-plain</text>"), 5u);
+  EXPECT_NE(order.find("<title>ostra-oop round 2: "), std::string::npos);
 }
 
 // Three rounds hold the median with 75 % at the most: a ratio's tooltip says so, as the summary does.
