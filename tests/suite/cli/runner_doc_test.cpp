@@ -240,12 +240,67 @@ std::vector<std::string> defaultDifferences(const std::string& command, const st
   return out;
 }
 
-std::string readPage() {
-  std::ifstream in(VANTREL_SOURCE_DIR "/docs/runner.md");
-  EXPECT_TRUE(in.is_open()) << "cannot read " VANTREL_SOURCE_DIR "/docs/runner.md";
+std::string readFile(const std::string& path) {
+  std::ifstream in(path);
+  EXPECT_TRUE(in.is_open()) << "cannot read " << path;
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+std::string readPage() {
+  return readFile(VANTREL_SOURCE_DIR "/docs/runner.md");
+}
+
+// The manual page of a command: packaging/man/vantrel-COMMAND.1.in, vantrel.1.in for the options before
+// any command.
+std::string manPagePath(const std::string& command) {
+  return std::string(VANTREL_SOURCE_DIR "/packaging/man/vantrel") + (command.empty() ? "" : "-" + command) +
+         ".1.in";
+}
+
+// The options a manual page's OPTIONS section names, each on the line after a .TP, in bold
+// ("\fB\-r\fR, \fB\-\-runs\fR \fIN\fR", ".B \-\-floor").
+Names manPageOptions(const std::string& page) {
+  Names names;
+  std::istringstream lines(page);
+  bool inOptions = false;
+  bool afterTag = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with(".SH")) {
+      inOptions = line == ".SH OPTIONS";
+      continue;
+    }
+    if (!inOptions) {
+      continue;
+    }
+    if (line == ".TP") {
+      afterTag = true;
+      continue;
+    }
+    if (!afterTag) {
+      continue;
+    }
+    afterTag = false;
+    std::string plain;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      if (line.compare(i, 2, "\\-") == 0) {
+        plain += '-';
+        ++i;
+      } else if (line.compare(i, 2, "\\f") == 0 && i + 2 < line.size()) {
+        i += 2;
+      } else {
+        plain += line[i];
+      }
+    }
+    if (plain.starts_with(".")) {
+      plain = plain.substr(std::min(plain.find(' '), plain.size()));
+    }
+    for (const auto& name : optionsIn(plain)) {
+      names.insert(name);
+    }
+  }
+  return names;
 }
 
 std::string joined(const Names& names) {
@@ -308,6 +363,20 @@ TEST_P(RunnerPage, RowsSayTheDefaultsOfHelp) {
   }
 }
 
+// Each command's manual page lists the options of its --help, as the page's tables do.
+TEST_P(RunnerPage, ManualPageListsTheOptionsOfHelp) {
+  const std::string path = manPagePath(GetParam());
+  ASSERT_TRUE(std::ifstream(path).is_open()) << "no manual page " << path;
+  const auto help = helpOptions(helpOf(GetParam()));
+  const auto page = manPageOptions(readFile(path));
+  for (const auto& name : help) {
+    EXPECT_TRUE(page.contains(name)) << path << " lacks " << name << ", which --help lists";
+  }
+  for (const auto& name : page) {
+    EXPECT_TRUE(help.contains(name)) << path << " names " << name << ", which --help lacks";
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Commands, RunnerPage, ::testing::ValuesIn(commandsAndNone()),
                          [](const ::testing::TestParamInfo<std::string>& test) {
                            return test.param.empty() ? std::string("none") : test.param;
@@ -351,6 +420,27 @@ TEST(RunnerPageTables, FindAnOptionMissingAndOneTooMany) {
       differences("bench", helpOptions(help), tables.at("bench")),
       (std::vector<std::string>{"vantrel bench --help lists what docs/runner.md's table lacks: --count",
                                 "docs/runner.md's table of vantrel bench names what --help lacks: --seed"}));
+}
+
+TEST(ManualPages, NameTheOptionsOnTheLinesAfterTheirTags) {
+  const std::string page =
+      ".SH DESCRIPTION\n"
+      ".TP\n"
+      "\\fB\\-\\-outside\\fR the options section\n"
+      ".SH OPTIONS\n"
+      ".TP\n"
+      ".I EDITION...\n"
+      "the editions; see \\fB\\-\\-mentioned\\fR\n"
+      ".TP\n"
+      "\\fB\\-r\\fR, \\fB\\-\\-runs\\fR \\fIN\\fR\n"
+      "runs\n"
+      ".TP\n"
+      ".B \\-\\-floor\n"
+      "the floor\n"
+      ".SH EXIT STATUS\n"
+      ".TP\n"
+      ".B \\-\\-after\n";
+  EXPECT_EQ(manPageOptions(page), (Names{"-r", "--runs", "--floor"}));
 }
 
 // A default that the page says otherwise, or only as the start of another number, is found; one it says
