@@ -46,59 +46,47 @@ std::string benchMarkdown(const BenchResult& result, const std::vector<std::stri
     out += ratioText(relative) + " ± " + ratioText(spread) + " |\n";
   }
 
-  // Each table names the edition first; the median's comes first, its spread after it.
-  const auto header = [](std::string_view first) {
-    std::string line = "\n| " + std::string(first) + " | Allocator |";
+  // Two tables of the same shape, each cell made by `cellOf` from the row's estimate of that metric: the
+  // medians first, their spread after them.
+  const auto table = [&](std::string_view first, const auto& cellOf) {
+    std::string text = "\n| " + std::string(first) + " | Allocator |";
     std::string rule = "|:---|:---|";
     for (const auto metric : kComparedMetrics) {
-      line += ' ';
-      line += metricInfo(metric).label;
-      line += " [ms] |";
+      text += ' ';
+      text += metricInfo(metric).label;
+      text += " [ms] |";
       rule += "---:|";
     }
-    return line + " Peak RSS [MiB] |\n" + rule + "---:|\n";
-  };
-  out += header("Edition: median [" + confidenceText(kConfidence) + " CI]");
-  const auto withInterval = [](const std::optional<Estimate>& found) {
-    if (!found) {
-      return std::string("–");
-    }
-    const auto& interval = found->interval;
-    std::string text = measureText(found->summary.median);
-    if (interval) {
+    text += " Peak RSS [MiB] |\n" + rule + "---:|\n";
+    for (std::size_t e = 0; e < editionCount; ++e) {
+      text += "| `" + result.settings.label(e) + "` | " +
+              std::string(allocatorInfo(result.settings.rows[e].allocator).name) + " |";
+      for (const auto metric : kComparedMetrics) {
+        text += ' ';
+        text += cellOf(estimate(result, e, metric));
+        text += " |";
+      }
       text += ' ';
-      text += intervalWithConfidence(*interval, measureText);
+      text += cellOf(estimate(result, e, Metric::PeakResident));
+      text += " |\n";
     }
     return text;
   };
-  for (std::size_t e = 0; e < editionCount; ++e) {
-    out += "| `" + result.settings.label(e) + "` | " +
-           std::string(allocatorInfo(result.settings.rows[e].allocator).name) + " |";
-    for (const auto metric : kComparedMetrics) {
-      out += ' ';
-      out += withInterval(estimate(result, e, metric));
-      out += " |";
-    }
-    out += ' ';
-    out += withInterval(estimate(result, e, Metric::PeakResident));
-    out += " |\n";
-  }
-  out += header("Edition: mean ± σ (min … max)");
-  const auto spread = [](const std::optional<Estimate>& found) {
+  out += table("Edition: median [" + confidenceText(kConfidence) + " CI]",
+               [](const std::optional<Estimate>& found) {
+                 if (!found) {
+                   return std::string("–");
+                 }
+                 std::string text = measureText(found->summary.median);
+                 if (found->interval) {
+                   text += ' ';
+                   text += intervalWithConfidence(*found->interval, measureText);
+                 }
+                 return text;
+               });
+  out += table("Edition: mean ± σ (min … max)", [](const std::optional<Estimate>& found) {
     return found ? meanText(found->summary) + " (" + rangeText(found->summary) + ")" : std::string("–");
-  };
-  for (std::size_t e = 0; e < editionCount; ++e) {
-    out += "| `" + result.settings.label(e) + "` | " +
-           std::string(allocatorInfo(result.settings.rows[e].allocator).name) + " |";
-    for (const auto metric : kComparedMetrics) {
-      out += ' ';
-      out += spread(estimate(result, e, metric));
-      out += " |";
-    }
-    out += ' ';
-    out += spread(estimate(result, e, Metric::PeakResident));
-    out += " |\n";
-  }
+  });
 
   const auto pairs = ratioPairs(result.settings.rows);
   if (!pairs.empty()) {
