@@ -7,6 +7,9 @@ JOBS ?= $(shell nproc)
 PACKAGES := cmake make g++ pkg-config python3 qt6-base-dev qt6-qpa-plugins fonts-dejavu-core \
 	libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libtomlplusplus-dev libboost-math-dev libx11-dev \
 	valgrind libmimalloc2.0 libjemalloc2 clang-format
+# The history database: SQLite through SQLiteCpp, PostgreSQL through libpq; the server, for its tests,
+# which start a throwaway cluster of their own.
+PACKAGES += libsqlite3-dev libsqlitecpp-dev libpq-dev postgresql
 # The start-up benchmark shows the desktop windows on a virtual X display.
 MEASURE_PACKAGES := xvfb xauth
 SCREENSHOT_PACKAGES := xvfb xdotool imagemagick openbox librsvg2-bin

@@ -6,10 +6,11 @@
 ROOT is the repository (default: the one this script is in). The rooms, each above the ones it may
 include:
 
-    cli -> scale -> {output, export} -> analysis -> run -> {editions, system, stats} -> util
+    cli -> {scale, history} -> {output, export} -> analysis -> run -> {editions, system, stats} -> util
+    editions -> system
 
 A room includes its own headers and those of the rooms below it; output and export never include each
-other; suite/main.cpp includes cli only. Every include of a runner header names it from the repository
+other, nor do scale and history; suite/main.cpp includes cli only. Every include of a runner header names it from the repository
 root ("suite/ROOM/NAME.h") and the file must exist. Each fault is printed as FILE:LINE: what is wrong;
 the exit status is 1 when there is one.
 """
@@ -22,14 +23,15 @@ BELOW = {
     "util": set(),
     "stats": {"util"},
     "system": {"util"},
-    "editions": {"util"},
+    "editions": {"system", "util"},
     "run": {"editions", "system", "stats", "util"},
 }
 BELOW["analysis"] = {"run"} | BELOW["run"]
 BELOW["output"] = {"analysis"} | BELOW["analysis"]
 BELOW["export"] = {"analysis"} | BELOW["analysis"]
 BELOW["scale"] = {"output", "export"} | BELOW["output"] | BELOW["export"]
-BELOW["cli"] = {"scale"} | BELOW["scale"]
+BELOW["history"] = {"output", "export"} | BELOW["output"] | BELOW["export"]
+BELOW["cli"] = {"scale", "history"} | BELOW["scale"] | BELOW["history"]
 TOP_LEVEL = {"main.cpp": {"cli"}}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')

@@ -17,8 +17,11 @@ PLANTED = [
     ("suite/util/table.h", '#include "suite/run/bench.h"', "util includes run"),
     ("suite/output/summary_text.cpp", '#include "suite/export/svg.h"', "output includes export"),
     ("suite/export/svg.cpp", '#include "suite/output/progress.h"', "export includes output"),
+    ("suite/export/svg.cpp", '#include "suite/history/history.h"', "export includes history"),
+    ("suite/history/history.cpp", '#include "suite/scale/scale.h"', "history includes scale"),
+    ("suite/scale/scale.cpp", '#include "suite/history/history.h"', "scale includes history"),
     ("suite/run/bench.cpp", '#include "suite/analysis/estimates.h"', "run includes analysis"),
-    ("suite/editions/editions.cpp", '#include "suite/system/process.h"', "editions includes system"),
+    ("suite/system/process.cpp", '#include "suite/editions/editions.h"', "system includes editions"),
     ("suite/main.cpp", '#include "suite/run/bench.h"', "main.cpp includes run"),
     ("suite/stats/random.cpp", '#include "random.h"', "name it from the root"),
 ]

@@ -16,7 +16,7 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 mkdir -p build/fuzz/crashes
 failed=0
-for target in headless_protocol runner_report runner_protocol baseline_reader runner_text; do
+for target in headless_protocol runner_report runner_protocol baseline_reader runner_text edition_file; do
   mkdir -p "$scratch/$target"
   cp tests/fuzz/corpus/$target/* "$scratch/$target/" 2>/dev/null || true
   status=0

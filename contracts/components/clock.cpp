@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <ctime>
 
+#include "foundation/clock_trace.h"
+
 namespace {
 
 constexpr std::int64_t kMillisecondsPerDay = 86400000;
@@ -14,6 +16,7 @@ constexpr std::int64_t kUnixEpochDay = 25569;
 TDateTime Now() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
+  foundation::TraceClockReading();
   tm local{};
   localtime_r(&now.tv_sec, &local);
   const std::int64_t milliseconds =

@@ -1,7 +1,8 @@
 // A headless twin for a program of one's own: give it the program's tree work, and it shows the window
 // that `vantrel` drives (a listing button, a bench button, a list box), answers the protocol of
 // docs/protocol.md on standard input and output, runs the timed bench press and shows its report in the
-// plain format. Header-only; C++20 and the standard library alone.
+// plain format. Header-only; C++20 and the standard library alone, and the system's getrusage where it has
+// one.
 //
 //   struct Work {
 //     void fill(int budget);                          // grow a random tree under a fresh root "C:"
@@ -12,7 +13,10 @@
 //   int main() { Work work; return vantrel::runTwin(work, {.caption = "mine: Vantrel"}); }
 //
 // The twin calls release() before every fill, so fill always starts from nothing, and times each phase
-// around the work's own calls only.
+// around the work's own calls only. It keeps every reading of the bench press's clock and writes them as
+// the trace event before the report, from which the runner takes its figures to the nanosecond; where
+// the system has getrusage, each reading also notes the process's CPU time, page faults and involuntary
+// context switches.
 #pragma once
 
 #include <algorithm>
@@ -26,6 +30,10 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#if __has_include(<sys/resource.h>)
+#include <sys/resource.h>
+#endif
 
 namespace vantrel {
 
@@ -77,9 +85,64 @@ inline std::string plainReport(const PhaseTimes& times) {
          " ms\nTotal: " + std::to_string(times.total) + " ms\n";
 }
 
-// Runs the bench press's passes on `work`, adding the search lines to `box`.
+// One reading of the bench press's clock, as the trace event carries it: the steady clock in nanoseconds
+// as it was read, and again once the process's counters were read (when `counted`).
+struct ClockReading {
+  std::int64_t ns = 0;
+  std::int64_t doneNs = 0;
+  bool counted = false;
+  std::int64_t cpuNs = 0;
+  std::int64_t faults = 0;
+  std::int64_t switches = 0;  // involuntary context switches
+};
+
+// The bench press's clock, each reading kept. Reserve room for the readings first (one at the start, six
+// a pass, one at the end), so that reading the clock inside a phase never allocates.
+class ClockTrace {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  void reserve(std::size_t readings) { readings_.reserve(readings); }
+
+  Clock::time_point read() {
+    const Clock::time_point now = Clock::now();
+    ClockReading reading;
+    reading.ns = nanos(now);
+#if __has_include(<sys/resource.h>)
+    rusage usage{};
+    if (getrusage(RUSAGE_SELF, &usage) == 0) {
+      reading.counted = true;
+      reading.cpuNs = (micros(usage.ru_utime) + micros(usage.ru_stime)) * 1000;
+      reading.faults = usage.ru_minflt + usage.ru_majflt;
+      reading.switches = usage.ru_nivcsw;
+    }
+#endif
+    reading.doneNs = reading.counted ? nanos(Clock::now()) : reading.ns;
+    readings_.push_back(reading);
+    return now;
+  }
+
+  const std::vector<ClockReading>& readings() const noexcept {
+    return readings_;
+  }
+
+ private:
+  static std::int64_t nanos(Clock::time_point at) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch()).count();
+  }
+#if __has_include(<sys/resource.h>)
+  static std::int64_t micros(const timeval& time) {
+    return static_cast<std::int64_t>(time.tv_sec) * 1000000 + static_cast<std::int64_t>(time.tv_usec);
+  }
+#endif
+
+  std::vector<ClockReading> readings_;
+};
+
+// Runs the bench press's passes on `work`, adding the search lines to `box`; each reading of the clock
+// goes to `trace` when one is given.
 template <TreeWork Work>
-PhaseTimes benchPasses(Work& work, ListBox& box, int passes, int budget) {
+PhaseTimes benchPasses(Work& work, ListBox& box, int passes, int budget, ClockTrace* trace = nullptr) {
   using Clock = std::chrono::steady_clock;
   struct Search {
     std::string_view label;
@@ -88,19 +151,23 @@ PhaseTimes benchPasses(Work& work, ListBox& box, int passes, int budget) {
   static constexpr Search kSearches[] = {
       {"Search a: ", "a"}, {"Search ax: ", "ax"}, {"Search axv: ", "axv"}, {"Search axve: ", "axve"}};
   constexpr int kMissingSearches = 20;
+  const auto now = [trace] { return trace != nullptr ? trace->read() : Clock::now(); };
 
   box.clear();
   work.release();
+  if (trace != nullptr) {
+    trace->reserve(2 + 6 * static_cast<std::size_t>(passes));
+  }
   Clock::duration construction{};
   Clock::duration find{};
   Clock::duration destruction{};
-  const auto start = Clock::now();
+  const auto start = now();
   for (int pass = 0; pass < passes; ++pass) {
-    auto t = Clock::now();
+    auto t = now();
     work.fill(budget);
-    construction += Clock::now() - t;
+    construction += now() - t;
 
-    t = Clock::now();
+    t = now();
     for (const Search& search : kSearches) {
       std::string line(search.label);
       line += work.find(search.name);
@@ -109,13 +176,13 @@ PhaseTimes benchPasses(Work& work, ListBox& box, int passes, int budget) {
     for (int i = 0; i < kMissingSearches; ++i) {
       static_cast<void>(work.find("X"));
     }
-    find += Clock::now() - t;
+    find += now() - t;
 
-    t = Clock::now();
+    t = now();
     work.release();
-    destruction += Clock::now() - t;
+    destruction += now() - t;
   }
-  const auto total = Clock::now() - start;
+  const auto total = now() - start;
   const auto ms = [](Clock::duration span) {
     return static_cast<std::uint64_t>(std::chrono::round<std::chrono::milliseconds>(span).count());
   };
@@ -134,7 +201,7 @@ class JsonLine {
     quoted(value);
     return *this;
   }
-  JsonLine& number(std::string_view key, long value) {
+  JsonLine& number(std::string_view key, std::int64_t value) {
     member(key);
     line_ += std::to_string(value);
     return *this;
@@ -404,7 +471,9 @@ class Twin {
         work_.list(box_);
         work_.release();
       } else {
-        const PhaseTimes times = benchPasses(work_, box_, options_.passes, options_.benchBudget);
+        ClockTrace trace;
+        const PhaseTimes times = benchPasses(work_, box_, options_.passes, options_.benchBudget, &trace);
+        writeTrace(trace);
         showMessage("information", plainReport(times));
       }
     } catch (const std::bad_alloc&) {
@@ -426,6 +495,22 @@ class Twin {
     line.text("reply", "read").boolean("ok", true).text("control", control.name).beginArray("lines");
     for (const std::string& text : box_.lines()) {
       line.arrayText(text);
+    }
+    line.endArray().write(out_);
+  }
+
+  // The trace event: every reading of the press's clock, in order.
+  void writeTrace(const ClockTrace& trace) {
+    JsonLine line;
+    line.text("event", "trace").beginArray("readings");
+    for (const ClockReading& reading : trace.readings()) {
+      line.beginObject().number("ns", reading.ns).number("doneNs", reading.doneNs);
+      if (reading.counted) {
+        line.number("cpuNs", reading.cpuNs)
+            .number("faults", reading.faults)
+            .number("switches", reading.switches);
+      }
+      line.endObject();
     }
     line.endArray().write(out_);
   }

@@ -72,6 +72,13 @@ void chooseAllocators(const std::vector<std::string>& names, BenchSettings& sett
   if (allocators.empty()) {
     return;
   }
+  for (const auto& row : settings.rows) {
+    for (const auto allocator : allocators) {
+      if (const auto fault = allocatorFault(row.edition, allocator); !fault.empty()) {
+        throw UsageError{fault};
+      }
+    }
+  }
   auto libraries = locateAllocators(allocators, systemLoaderFolders());
   if (const auto* missing = std::get_if<std::string>(&libraries)) {
     throw UsageError{*missing};
@@ -193,14 +200,15 @@ BenchCommandLine addBenchCommand(CLI::App& app, BenchOptions& options) {
 
 BenchSettings benchSettings(const BenchOptions& options, const std::filesystem::path& twinDir) {
   BenchSettings settings;
+  const auto added = addedEditions(options.editionFiles);
   for (const auto& name : options.editions) {
-    settings.rows.push_back(benchRow(requireEdition(name)));
+    settings.rows.push_back(benchRow(requireEdition(name, added)));
   }
   if (options.editions.empty()) {
     std::ranges::transform(editions(), std::back_inserter(settings.rows),
                            [](const Edition& edition) { return benchRow(edition); });
   }
-  std::ranges::transform(addedEditions(options.editionFiles), std::back_inserter(settings.rows),
+  std::ranges::transform(added, std::back_inserter(settings.rows),
                          [](const Edition& edition) { return benchRow(edition); });
   // After the editions, so that each edition's ratio to its own reference is edition / reference.
   const auto addReference = [&](const Edition& reference) {

@@ -1,15 +1,19 @@
 #include "suite/cli/press_command.h"
 
+#include <optional>
 #include <ostream>
 #include <utility>
+#include <variant>
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
 #include "suite/cli/command_line.h"
 #include "suite/run/protocol_client.h"
+#include "suite/run/traced_phases.h"
 #include "suite/util/json_text.h"
 #include "suite/util/latin1.h"
+#include "suite/util/number_text.h"
 
 namespace suite {
 
@@ -19,8 +23,8 @@ bool isButton(const std::string& word) {
   return word == "create" || word == "bench";
 }
 
-void printPress(const Edition& edition, const std::string& control, const PressResult& result, bool json,
-                std::ostream& out) {
+void printPress(const Edition& edition, const std::string& control, const PressResult& result,
+                const std::optional<TracedPhases>& traced, bool json, std::ostream& out) {
   if (json) {
     nlohmann::json lines = nlohmann::json::array();
     for (const auto& line : result.lines) {
@@ -30,9 +34,16 @@ void printPress(const Edition& edition, const std::string& control, const PressR
     for (const auto& message : result.messages) {
       messages.push_back(latin1ToUtf8(message.text));
     }
-    out << dumpJson(
-               {{"edition", edition.name}, {"button", control}, {"lines", lines}, {"messages", messages}})
-        << "\n";
+    nlohmann::json pressed = {
+        {"edition", edition.name}, {"button", control}, {"lines", lines}, {"messages", messages}};
+    if (traced) {
+      const PhaseMillis millis = traced->millis();
+      pressed["traced_ms"] = {{"construction", millis.construction},
+                              {"find", millis.find},
+                              {"destruction", millis.destruction},
+                              {"total", millis.total}};
+    }
+    out << dumpJson(pressed) << "\n";
     return;
   }
   for (const auto& line : result.lines) {
@@ -44,6 +55,12 @@ void printPress(const Edition& edition, const std::string& control, const PressR
     if (!message.text.ends_with('\n')) {
       out << "\n";
     }
+  }
+  if (traced) {
+    const PhaseMillis millis = traced->millis();
+    out << "Traced in " << traced->passes * kReadingsPerPass + 2 << " clock readings: construction "
+        << fixed(millis.construction, 3) << " ms, find " << fixed(millis.find, 3) << " ms, destruction "
+        << fixed(millis.destruction, 3) << " ms, total " << fixed(millis.total, 3) << " ms\n";
   }
 }
 
@@ -64,7 +81,8 @@ CLI::App* addPressCommand(CLI::App& app, PressOptions& options) {
                    "\"bBenchCreate (1 Mio Calls)\"")
       ->check(CLI::IsMember({"create", "bench"}));
   command->add_flag("--json", options.json,
-                    "Print one JSON object per edition: {\"edition\", \"button\", \"lines\", \"messages\"}");
+                    "Print one JSON object per edition: {\"edition\", \"button\", \"lines\", \"messages\"}, "
+                    "and \"traced_ms\" from a twin's trace");
   addTimeoutOption(*command, options.timeout, "Seconds the press may take");
   addEditionFileOption(*command, options.editionFiles,
                        "Also press the edition this file describes (repeatable), after EDITION");
@@ -84,10 +102,11 @@ int pressCommand(const PressOptions& options, const std::filesystem::path& twinD
   }
   const auto timeout = timeoutOf(options.timeout);
   std::vector<Edition> pressed;
+  auto added = addedEditions(options.editionFiles);
   if (!name.empty()) {
-    pressed.push_back(requireEdition(name));
+    pressed.push_back(requireEdition(name, added));
   }
-  for (auto& edition : addedEditions(options.editionFiles)) {
+  for (auto& edition : added) {
     pressed.push_back(std::move(edition));
   }
   if (pressed.empty()) {
@@ -121,7 +140,15 @@ int pressCommand(const PressOptions& options, const std::filesystem::path& twinD
       status = kExitFailure;
       continue;
     }
-    printPress(edition, control, std::get<PressResult>(outcome), options.json, out);
+    const auto& result = std::get<PressResult>(outcome);
+    const auto traced = pressPhases(result.traces);
+    if (const auto* cause = std::get_if<std::string>(&traced)) {
+      out.flush();
+      err << "vantrel: " << edition.name << ": " << *cause << "\n";
+      status = kExitFailure;
+      continue;
+    }
+    printPress(edition, control, result, std::get<std::optional<TracedPhases>>(traced), options.json, out);
   }
   return status;
 }

@@ -74,13 +74,14 @@ int scaleCommand(const ScaleOptions& options, const std::filesystem::path& twinD
     std::ranges::copy_if(editions(), std::back_inserter(settings.editions),
                          [](const Edition& edition) { return !edition.added; });
   }
+  auto added = addedEditions(options.editionFiles);
   for (const auto& name : options.editions) {
-    const auto edition = requireEdition(name);
+    const auto edition = requireEdition(name, added);
     if (std::ranges::find(settings.editions, edition.name, &Edition::name) == settings.editions.end()) {
       settings.editions.push_back(edition);
     }
   }
-  for (auto& edition : addedEditions(options.editionFiles)) {
+  for (auto& edition : added) {
     settings.editions.push_back(std::move(edition));
   }
   settings.twinDir = twinDir;

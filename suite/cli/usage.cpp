@@ -62,8 +62,13 @@ std::chrono::milliseconds timeoutOf(double seconds) {
   return std::chrono::milliseconds(static_cast<long long>(std::llround(seconds * 1000)));
 }
 
-Edition requireEdition(const std::string& name) {
+Edition requireEdition(const std::string& name, std::span<const Edition> added) {
   const auto edition = findEdition(name);
+  if (const auto own = std::ranges::find(added, name, &Edition::name); !edition && own != added.end()) {
+    throw UsageError{"unknown edition \"" + name + "\": it is " + own->source.string() +
+                     "'s, and an edition of --edition-file runs without being named (leave \"" + name +
+                     "\" out; to name it, put its file into the folder VANTREL_EDITIONS names)"};
+  }
   if (!edition) {
     throw UsageError{"unknown edition \"" + name + "\" (known: " + knownNames() + ")"};
   }

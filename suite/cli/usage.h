@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -51,8 +52,9 @@ CLI::Option* addTimeoutOption(CLI::App& command, double& seconds, const std::str
 // The time that --timeout's seconds allow.
 std::chrono::milliseconds timeoutOf(double seconds);
 
-// The edition of that name; an unknown one is a UsageError naming the known ones.
-Edition requireEdition(const std::string& name);
+// The edition of that name; an unknown one is a UsageError naming the known ones, or, for the name of one
+// of the command's `added` editions (of --edition-file), saying that those run without being named.
+Edition requireEdition(const std::string& name, std::span<const Edition> added = {});
 
 // --edition-file FILE on `command`, repeatable, read into `files`: the editions those files describe, for
 // this command only (read with addedEditions).

@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "suite/editions/editions.h"
 
@@ -24,5 +25,10 @@ struct EditionFile {
 
 // Reads `file`; anything that cannot be used throws EditionFileError naming the file and the key.
 EditionFile readEditionFile(const std::filesystem::path& file);
+
+// The edition file `file` whose content is `text`, read as readEditionFile reads it: `file` names it in
+// every fault, and a program is found beside it. A text nested deeper than an edition file may be is
+// refused before it is parsed, so that no text can run the parser off the stack.
+EditionFile parseEditionFile(const std::filesystem::path& file, std::string_view text);
 
 }  // namespace suite

@@ -170,6 +170,18 @@ std::string editionProgramsFault(std::span<const Edition> editions, const std::f
   return {};
 }
 
+std::string allocatorFault(const Edition& edition, Allocator allocator) {
+  const bool preloads = std::ranges::any_of(
+      edition.environment, [](std::string_view entry) { return entry.starts_with("LD_PRELOAD="); });
+  if (!preloads || allocator == Allocator::System) {
+    return {};
+  }
+  const auto option = "--allocator " + std::string(allocatorInfo(allocator).name);
+  return (edition.source.empty() ? edition.name : edition.source.string()) +
+         ": environment.LD_PRELOAD: the edition preloads a library of its own, beside which " + option +
+         " would go unused; bench it without " + option + " (the system's allocator, --allocator system)";
+}
+
 bool isReferenceOf(const Edition& reference, const Edition& edition) {
   constexpr std::string_view kPrefix = "reference-";
   const std::string_view name = reference.name;

@@ -53,8 +53,8 @@ struct Edition {
   std::filesystem::path program = {};
   std::vector<std::string> arguments = {};
   std::vector<std::string> environment = {};  // "NAME=value", over the runner's own
-  // Its microbenchmark program for `vantrel scale`: a path below the twin folder; empty: NAME-bench in the
-  // bench folder.
+  // Its microbenchmark program for `vantrel scale`: a path below the twin folder, or an absolute one (found
+  // beside the file of a program's edition); empty: NAME-bench in the bench folder.
   std::filesystem::path microbenchmark = {};
   // The edition file it was read from; empty for one made in code.
   std::filesystem::path source = {};
@@ -94,6 +94,11 @@ struct BenchRow {
 
 // `edition` as a row under `allocator`, named for both.
 BenchRow benchRow(Edition edition, Allocator allocator = Allocator::System);
+
+// Why `edition` cannot run under `allocator`, in one line naming its file and key; empty when it can. An
+// edition whose own environment preloads a library (LD_PRELOAD) runs under the system's allocator alone:
+// the runner preloads another allocator the same way, and one of the two would be lost.
+std::string allocatorFault(const Edition& edition, Allocator allocator);
 
 // The editions of a set of edition files, in their order, each name once.
 class EditionTable {

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace suite {
@@ -14,6 +16,7 @@ namespace {
 struct Line {
   std::string_view label;
   std::uint64_t PhaseTimes::*field;
+  double PhaseMillis::*exact = nullptr;
 };
 
 constexpr std::array<Line, 4> kOstraLines{{
@@ -33,14 +36,16 @@ constexpr std::array<Line, 4> kMillisLines{{
 
 // The plain format's labels, each followed by ": N ms".
 constexpr std::array<Line, 4> kPlainLines{{
-    {"Construction", &PhaseTimes::construction},
-    {"Find", &PhaseTimes::find},
-    {"Destruction", &PhaseTimes::destruction},
-    {"Total", &PhaseTimes::total},
+    {"Construction", &PhaseTimes::construction, &PhaseMillis::construction},
+    {"Find", &PhaseTimes::find, &PhaseMillis::find},
+    {"Destruction", &PhaseTimes::destruction, &PhaseMillis::destruction},
+    {"Total", &PhaseTimes::total, &PhaseMillis::total},
 }};
 
 constexpr std::size_t kOstraLabelWidth = 25;
 constexpr std::size_t kMostPlainDigits = 15;
+// To the nanosecond.
+constexpr std::size_t kMostPlainFractionDigits = 6;
 
 std::vector<std::string_view> split(std::string_view text, std::string_view separator) {
   std::vector<std::string_view> parts;
@@ -207,7 +212,37 @@ std::variant<PhaseTimes, TimingReportError> parseHoursMillisReport(std::string_v
   return times;
 }
 
-std::variant<PhaseTimes, TimingReportError> parsePlainReport(std::string_view text) {
+struct PlainTime {
+  std::uint64_t rounded = 0;
+  double exact = 0;
+  double step = 1;
+};
+
+// 1 to 15 digits of whole milliseconds, then, optionally, a point and 1 to 6 digits of their fraction.
+std::optional<PlainTime> parsePlainTime(std::string_view text) {
+  const auto point = text.find('.');
+  const auto whole = text.substr(0, point);
+  const auto fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+  const bool fractionShaped =
+      point == std::string_view::npos || (!fraction.empty() && fraction.size() <= kMostPlainFractionDigits);
+  if (whole.empty() || whole.size() > kMostPlainDigits || !std::ranges::all_of(whole, isDigit) ||
+      !fractionShaped || !std::ranges::all_of(fraction, isDigit)) {
+    return std::nullopt;
+  }
+  PlainTime time;
+  std::from_chars(whole.data(), whole.data() + whole.size(), time.rounded);
+  if (!fraction.empty()) {
+    std::from_chars(text.data(), text.data() + text.size(), time.exact);
+    time.step = std::pow(10.0, -static_cast<double>(fraction.size()));
+    // To the nearest, a half up: the digits after the first do not change where a fraction rounds to.
+    time.rounded += fraction.front() >= '5' ? 1 : 0;
+  } else {
+    time.exact = static_cast<double>(time.rounded);
+  }
+  return time;
+}
+
+std::variant<TimingReport, TimingReportError> parsePlainReport(std::string_view text) {
   // One final line end at most; each line ends with "\n" or "\r\n".
   if (text.ends_with("\n")) {
     text.remove_suffix(text.ends_with("\r\n") ? 2 : 1);
@@ -216,7 +251,7 @@ std::variant<PhaseTimes, TimingReportError> parsePlainReport(std::string_view te
   if (lines.size() != kPlainLines.size()) {
     return TimingReportError{"expected four lines in report " + quoted(text)};
   }
-  PhaseTimes times;
+  TimingReport report;
   for (std::size_t i = 0; i < kPlainLines.size(); ++i) {
     auto line = lines[i];
     if (line.ends_with('\r')) {
@@ -229,24 +264,38 @@ std::variant<PhaseTimes, TimingReportError> parsePlainReport(std::string_view te
     if (shaped) {
       digits.remove_suffix(3);
     }
-    if (!shaped || digits.empty() || digits.size() > kMostPlainDigits ||
-        !std::ranges::all_of(digits, isDigit)) {
+    const auto time = shaped ? parsePlainTime(digits) : std::nullopt;
+    if (!time) {
       return TimingReportError{"expected the line " + quoted(std::string_view(prefix + "N ms")) + ", got " +
                                quoted(line)};
     }
-    std::from_chars(digits.data(), digits.data() + digits.size(), times.*expected.field);
+    report.millis.*expected.field = time->rounded;
+    report.exact.*expected.exact = time->exact;
+    report.stepMillis = std::min(report.stepMillis, time->step);
   }
-  return times;
+  return report;
+}
+
+// A report of whole milliseconds, as the Ostra, Merrow and Kestle formats write them.
+std::variant<TimingReport, TimingReportError> inWholeMillis(
+    std::variant<PhaseTimes, TimingReportError> parsed) {
+  if (auto* error = std::get_if<TimingReportError>(&parsed)) {
+    return std::move(*error);
+  }
+  const auto& times = std::get<PhaseTimes>(parsed);
+  const auto exact = [](std::uint64_t millis) { return static_cast<double>(millis); };
+  return TimingReport{
+      times, {exact(times.total), exact(times.construction), exact(times.destruction), exact(times.find)}, 1};
 }
 
 }  // namespace
 
-std::variant<PhaseTimes, TimingReportError> parseTimingReport(std::string_view text, ReportFormat format) {
+std::variant<TimingReport, TimingReportError> parseTimingReport(std::string_view text, ReportFormat format) {
   switch (format) {
     case ReportFormat::MinutesSeconds:
-      return parseMinutesSecondsReport(text);
+      return inWholeMillis(parseMinutesSecondsReport(text));
     case ReportFormat::HoursMillis:
-      return parseHoursMillisReport(text);
+      return inWholeMillis(parseHoursMillisReport(text));
     case ReportFormat::Plain:
       return parsePlainReport(text);
   }

@@ -10,14 +10,29 @@
 
 namespace suite {
 
-// Milliseconds, as the edition reported them.
-struct PhaseTimes {
-  std::uint64_t total = 0;
-  std::uint64_t construction = 0;
-  std::uint64_t destruction = 0;
-  std::uint64_t find = 0;
+// The total and the three phase sums of one bench press, each a T.
+template <class T>
+struct PhaseSums {
+  T total{};
+  T construction{};
+  T destruction{};
+  T find{};
 
-  friend bool operator==(const PhaseTimes&, const PhaseTimes&) = default;
+  friend bool operator==(const PhaseSums&, const PhaseSums&) = default;
+};
+
+// Whole milliseconds, as the edition reported them (each rounded to the nearest where it wrote a fraction).
+using PhaseTimes = PhaseSums<std::uint64_t>;
+// Milliseconds with their fractions.
+using PhaseMillis = PhaseSums<double>;
+
+// A report as read: its times in whole milliseconds and as written, and the step they were written in.
+struct TimingReport {
+  PhaseTimes millis;
+  PhaseMillis exact;
+  // 1 for whole milliseconds; 0.1, 0.01 ... down to 0.000001 for the finest fraction the plain format's
+  // lines wrote.
+  double stepMillis = 1;
 };
 
 struct TimingReportError {
@@ -26,6 +41,6 @@ struct TimingReportError {
 
 // Parses `text` written in `format`. The Ostra format carries no hours: a span of an hour or more is read
 // as its minutes within the hour, and only the runner's own wall time shows the whole span.
-std::variant<PhaseTimes, TimingReportError> parseTimingReport(std::string_view text, ReportFormat format);
+std::variant<TimingReport, TimingReportError> parseTimingReport(std::string_view text, ReportFormat format);
 
 }  // namespace suite

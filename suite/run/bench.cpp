@@ -20,6 +20,7 @@ namespace {
 // A report's phase sums add up spans read off a millisecond clock, each up to a millisecond long: three
 // phases of ten passes each.
 constexpr std::uint64_t kReportSlackMillis = 3 * 10 + 1;
+constexpr double kNanosecondMillis = 1e-6;
 
 // Presses `edition`'s twin once for `run`: with the row's allocator preloaded and, when counting, under
 // callgrind, whose profile then gives the run's instructions.
@@ -125,7 +126,8 @@ std::optional<std::string> readRun(const Edition& edition, const PressResult& pr
   if (const auto* error = std::get_if<TimingReportError>(&parsed)) {
     return "printed a report that cannot be read: " + error->cause;
   }
-  const auto& phases = std::get<PhaseTimes>(parsed);
+  const auto& report = std::get<TimingReport>(parsed);
+  const auto& phases = report.millis;
   // The wall time runs from the press to the report, so it holds every phase; a report beyond it read a
   // clock that jumped (a change of summer time, say).
   const auto wallMillis = std::chrono::duration_cast<std::chrono::milliseconds>(press.wallTime).count();
@@ -136,7 +138,19 @@ std::optional<std::string> readRun(const Edition& edition, const PressResult& pr
     return "reported phases of " + fixed(reported, 0) + " ms, more than the " + std::to_string(wallMillis) +
            " ms from the press to the report";
   }
+  MeasuredPhases measured{report.exact, report.stepMillis, false, std::nullopt};
+  auto traced = pressPhases(press.traces);
+  if (const auto* cause = std::get_if<std::string>(&traced)) {
+    return *cause;
+  }
+  if (const auto& figures = std::get<std::optional<TracedPhases>>(traced)) {
+    if (auto cause = disagreement(*figures, report)) {
+      return *cause;
+    }
+    measured = {figures->millis(), kNanosecondMillis, true, figures->usage};
+  }
   run.phases = phases;
+  run.measured = measured;
   run.wallSeconds = std::chrono::duration<double>(press.wallTime).count();
   run.userSeconds = std::chrono::duration<double>(press.userTime).count();
   run.systemSeconds = std::chrono::duration<double>(press.systemTime).count();

@@ -17,6 +17,7 @@
 #include "suite/editions/editions.h"
 #include "suite/editions/timing_report.h"
 #include "suite/run/callgrind.h"
+#include "suite/run/traced_phases.h"
 #include "suite/stats/statistics.h"
 
 namespace suite {
@@ -50,6 +51,16 @@ struct BenchSettings {
   std::string label(std::size_t edition) const;
 };
 
+// A run's phases as finely as the twin measured them.
+struct MeasuredPhases {
+  PhaseMillis millis;
+  // The step they were measured in: a nanosecond from a trace, the report's last digit from a report
+  // (1 for whole milliseconds).
+  double stepMillis = 1;
+  bool traced = false;
+  std::optional<PhaseUsages> usage;  // from the trace's counters
+};
+
 // The figures of one press. A failed run has its cause and no figures.
 struct RunRecord {
   std::size_t edition = 0;  // the row: an index into BenchSettings::rows
@@ -58,7 +69,10 @@ struct RunRecord {
   std::optional<std::string> error;
   std::optional<int> exitCode;  // none when the twin was killed or could not start
   double startSeconds = 0;      // since the bench began
-  PhaseTimes phases;            // milliseconds, from the edition's report
+  PhaseTimes phases;            // whole milliseconds, the figures of the edition's report
+  // The run's figures: from the trace of the twin's clock readings when it wrote one, else from its
+  // report. None in a record that no press made, whose `phases` then stand for them.
+  std::optional<MeasuredPhases> measured;
   double wallSeconds = 0;
   double cpuSeconds = 0;  // user and system time of the whole process
   double userSeconds = 0;
@@ -71,6 +85,8 @@ struct RunRecord {
   double pinnedSpanSeconds = 0;
 
   bool ok() const { return !error; }
+  // Whether its figures are whole milliseconds: those of a report, without a trace.
+  bool wholeMillis() const { return !measured || measured->stepMillis >= 1; }
 };
 
 // "ostra-oop run 2" or "ostra-oop warm-up 1".

@@ -31,15 +31,18 @@ const MetricInfo& metricInfo(Metric metric) {
 }
 
 double value(const RunRecord& run, Metric metric) {
+  const auto phase = [&run](double PhaseMillis::*measured, std::uint64_t PhaseTimes::*reported) {
+    return run.measured ? run.measured->millis.*measured : static_cast<double>(run.phases.*reported);
+  };
   switch (metric) {
     case Metric::Construction:
-      return static_cast<double>(run.phases.construction);
+      return phase(&PhaseMillis::construction, &PhaseTimes::construction);
     case Metric::Destruction:
-      return static_cast<double>(run.phases.destruction);
+      return phase(&PhaseMillis::destruction, &PhaseTimes::destruction);
     case Metric::Find:
-      return static_cast<double>(run.phases.find);
+      return phase(&PhaseMillis::find, &PhaseTimes::find);
     case Metric::Total:
-      return static_cast<double>(run.phases.total);
+      return phase(&PhaseMillis::total, &PhaseTimes::total);
     case Metric::Wall:
       return run.wallSeconds * 1000;
     case Metric::Cpu:

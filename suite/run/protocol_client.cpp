@@ -132,6 +132,12 @@ PressResult converse(Process& process, const PressRequest& request, Clock::time_
       result.messages.push_back(
           {stringField(message, "kind"), stringField(message, "title"), stringField(message, "text")});
       talk.send("dismiss");
+    } else if (isEvent(message, "trace")) {
+      auto trace = readClockTrace(message);
+      if (const auto* cause = std::get_if<std::string>(&trace)) {
+        throw Failure{"wrote a trace that cannot be read: " + *cause};
+      }
+      result.traces.push_back(std::move(std::get<ClockTrace>(trace)));
     } else if (isReply(message, "press")) {
       break;
     }

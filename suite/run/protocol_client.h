@@ -9,6 +9,8 @@
 #include <variant>
 #include <vector>
 
+#include "suite/run/clock_trace.h"
+
 namespace suite {
 
 struct MessageBox {
@@ -20,6 +22,8 @@ struct MessageBox {
 struct PressResult {
   std::vector<std::string> lines;  // the list box after the press
   std::vector<MessageBox> messages;
+  // The trace events, in the order written: the clock readings the press made before each message box.
+  std::vector<ClockTrace> traces;
   // From sending the press to the arrival of the first message box.
   std::chrono::nanoseconds wallTime{0};
   long peakResidentKiB = 0;

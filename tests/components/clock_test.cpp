@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
 #include <string>
+
+#include "foundation/clock_trace.h"
 
 namespace {
 
@@ -59,6 +62,29 @@ TEST(ClockTest, NowIsTheLocalDateAndTime) {
 TEST(ClockTest, NowCountsWholeMilliseconds) {
   const double milliseconds = Now() * 86400000.0;
   EXPECT_NEAR(milliseconds, std::round(milliseconds), 0.01);
+}
+
+// While a trace is on, each reading of the clock is also traced, at the same moment; the clock's value
+// is the same either way.
+TEST(ClockTest, EachReadingIsTracedWhileATraceIsOn) {
+  const auto monotonic = [] {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+  };
+  foundation::StartClockTrace();
+  const std::int64_t before = monotonic();
+  const TDateTime traced = Now();
+  const std::int64_t after = monotonic();
+  foundation::StopClockTrace();
+  const TDateTime untraced = Now();
+  const foundation::ClockTrace trace = foundation::RecordedClockTrace();
+  ASSERT_EQ(trace.readings.size(), 1u);
+  EXPECT_GE(trace.readings[0].ns, before);
+  EXPECT_LE(trace.readings[0].doneNs, after);
+  EXPECT_NEAR(traced * 86400000.0, std::round(traced * 86400000.0), 0.01);
+  EXPECT_GE(untraced, traced);
+  EXPECT_LT((untraced - traced) * 86400, 1.0);
 }
 
 }  // namespace

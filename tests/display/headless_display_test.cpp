@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "foundation/clock_trace.h"
 
 namespace display {
 namespace {
@@ -183,6 +187,89 @@ TEST_F(HeadlessTest, AMessageBoxWaitsForDismissAndRefusesPresses) {
   EXPECT_EQ(out[5], (Json{{"reply", "dismiss"}, {"ok", true}}));
   EXPECT_EQ(out[6], (Json{{"reply", "press"}, {"ok", true}, {"control", "Go"}}));
   EXPECT_EQ(out[7]["lines"], Json({"before", "after"}));
+}
+
+// A clock's reading as the clock hands it to the trace, at `ns` on the monotonic clock.
+void ReadClockAt(long ns) {
+  foundation::TraceClockReading(timespec{0, ns});
+}
+
+// The trace of a press: the readings since it began, or since its last box, written just before each
+// box it shows; a box after no reading, and readings after the last box, write none.
+TEST_F(HeadlessTest, APressWritesItsClockReadingsBeforeEachBoxItShows) {
+  Start("press Go\ndismiss\ndismiss\npress Go\ndismiss\n");
+  int presses = 0;
+  display_->setClickHandler(button_, [this, &presses] {
+    if (++presses == 2) {
+      display_->showMessageBox("t", "untimed", MessageKind::Information);
+      return;
+    }
+    ReadClockAt(1000);
+    ReadClockAt(2000);
+    display_->showMessageBox("t", "report", MessageKind::Information);
+    ReadClockAt(3000);
+    display_->showMessageBox("t", "second", MessageKind::Information);
+    ReadClockAt(4000);
+  });
+  EXPECT_EQ(Run(), 0);
+  EXPECT_FALSE(foundation::ClockTraceOn()) << "the trace ends with the press";
+  const std::vector<Json> out = Output();
+  ASSERT_EQ(out.size(), 11U);
+  ASSERT_EQ(out[1]["event"], "trace");
+  ASSERT_EQ(out[1]["readings"].size(), 2U);
+  for (const Json& reading : out[1]["readings"]) {
+    EXPECT_GE(reading["doneNs"], reading["ns"]);
+    EXPECT_GT(reading["cpuNs"], 0);
+    EXPECT_GT(reading["faults"], 0);
+    EXPECT_GE(reading["switches"], 0);
+  }
+  EXPECT_EQ(out[1]["readings"][0]["ns"], 1000);
+  EXPECT_EQ(out[1]["readings"][1]["ns"], 2000);
+  EXPECT_FALSE(out[1].contains("lost"));
+  EXPECT_EQ(out[2]["text"], "report");
+  EXPECT_EQ(out[3]["reply"], "dismiss");
+  ASSERT_EQ(out[4]["event"], "trace");
+  ASSERT_EQ(out[4]["readings"].size(), 1U);
+  EXPECT_EQ(out[4]["readings"][0]["ns"], 3000);
+  EXPECT_EQ(out[5]["text"], "second");
+  EXPECT_EQ(out[7]["reply"], "press");
+  EXPECT_EQ(out[8]["text"], "untimed");
+  EXPECT_EQ(out[10]["reply"], "press");
+  // The members in the documented order.
+  const std::string text = out_.str();
+  const std::string traceLine = text.substr(text.find("{\"event\":\"trace\""));
+  EXPECT_TRUE(traceLine.starts_with(R"({"event":"trace","readings":[{"ns":1000,"doneNs":)")) << traceLine;
+  EXPECT_NE(traceLine.find(R"(,"cpuNs":)"), std::string::npos);
+}
+
+TEST_F(HeadlessTest, ATraceBeyondItsCapacitySaysHowManyReadingsItLost) {
+  Start("press Go\ndismiss\n");
+  display_->setClickHandler(button_, [this] {
+    for (std::size_t i = 0; i < foundation::kClockTraceCapacity + 3; ++i) {
+      ReadClockAt(static_cast<long>(i));
+    }
+    display_->showMessageBox("t", "report", MessageKind::Information);
+  });
+  Run();
+  const std::vector<Json> out = Output();
+  ASSERT_GE(out.size(), 2U);
+  ASSERT_EQ(out[1]["event"], "trace");
+  EXPECT_EQ(out[1]["readings"].size(), foundation::kClockTraceCapacity);
+  EXPECT_EQ(out[1]["lost"], 3);
+}
+
+// Readings outside a press (at start-up, in a key's handler) are no press's.
+TEST_F(HeadlessTest, ReadingsOutsideAPressAreNotTraced) {
+  Start("key enter\ndismiss\n");
+  display_->setDialogKeyHandler(window_, [this](DialogKey) {
+    ReadClockAt(1000);
+    display_->showMessageBox("t", "box", MessageKind::Information);
+  });
+  ReadClockAt(500);
+  Run();
+  const std::vector<Json> out = Output();
+  ASSERT_EQ(out.size(), 4U);
+  EXPECT_EQ(out[1]["event"], "message");
 }
 
 TEST_F(HeadlessTest, KeysGoToTheRunningWindowsDialogKeyHandler) {

@@ -1,3 +1,3 @@
 vantrel_add_test(headless_display_test
   SOURCES headless_display_test.cpp headless_protocol_faults_test.cpp
-  LIBS vantrel_display_headless nlohmann_json::nlohmann_json)
+  LIBS vantrel_display_headless vantrel_clock_trace nlohmann_json::nlohmann_json)

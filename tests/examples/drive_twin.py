@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """Drives the twin that an edition file describes over the headless protocol, as the runner does, and
 checks what docs/protocol.md promises: the ready event, the controls the file names, the refusals, the
-listing's shape and, with --bench, one report in the declared format and the 40 search lines.
+listing's shape and, with --bench, one report in the declared format and the 40 search lines, and the
+trace of the press's clock readings when the twin writes one: in order, by the press's road, and
+agreeing with the report.
 
-    drive_twin.py --twin-dir DIR [--bench] [--argument ARG]... EDITION.toml
+    drive_twin.py --twin-dir DIR [--bench [--trace N]] [--argument ARG]... EDITION.toml
 
---argument replaces the file's arguments (a cheaper bench of a slow twin).
+--trace N requires a trace of N readings; --argument replaces the file's arguments (a cheaper bench of a
+slow twin).
 """
 
 import argparse
@@ -24,10 +27,11 @@ TIMEOUT_SECONDS = 120
 NAME = r"[a-z]{1,8}"
 PATH = rf"C:(?:\\{NAME})*"
 
-# The report formats, as docs/protocol.md defines them: the four times in ms, in the order
-# construction, find, destruction, total.
-PLAIN = re.compile(r"Construction: (\d{1,15}) ms\r?\nFind: (\d{1,15}) ms\r?\n"
-                   r"Destruction: (\d{1,15}) ms\r?\nTotal: (\d{1,15}) ms(?:\r?\n)?")
+# The report formats, as docs/protocol.md defines them: the four times in ms (in the plain format with
+# a fraction to the nanosecond at most), in the order construction, find, destruction, total.
+PLAIN_TIME = r"(\d{1,15}(?:\.\d{1,6})?)"
+PLAIN = re.compile(rf"Construction: {PLAIN_TIME} ms\r?\nFind: {PLAIN_TIME} ms\r?\n"
+                   rf"Destruction: {PLAIN_TIME} ms\r?\nTotal: {PLAIN_TIME} ms(?:\r?\n)?")
 OSTRA_TIME = r"(\d\d)([^0-9]?)(\d\d)\2(\d\d\d)"
 OSTRA = re.compile("".join(rf"{label:<25}\t{OSTRA_TIME}\r\n" for label in
                            ("Time:", "Construction:", "Destruction:", "Find:")))
@@ -50,7 +54,7 @@ def report_times(text, report):
     if report == "plain":
         match = PLAIN.fullmatch(text)
         check(match, f"not a plain report: {text!r}")
-        return tuple(int(value) for value in match.groups())
+        return tuple(float(value) for value in match.groups())
     if report == "ostra":
         match = OSTRA.fullmatch(text)
         check(match, f"not an Ostra report: {text!r}")
@@ -64,6 +68,57 @@ def report_times(text, report):
     ms = [((values[i] * 60 + values[i + 1]) * 60 + values[i + 2]) * 1000 + values[i + 3] for i in range(0, 16, 4)]
     total, construction, destruction, find = ms
     return construction, find, destruction, total
+
+
+READINGS_PER_PASS = 6
+# A report's clock counts whole milliseconds; the report's clock and the trace's may run 0.1 % apart.
+TICK_MS = 1
+CLOCK_RATE_SLACK = 0.001
+
+
+def check_trace(event, times, readings):
+    """The trace event of docs/protocol.md: `readings` readings (any number of passes when None), each
+    made after the one before was done, counters that never go back, and phases that agree with the
+    report's `times` (construction, find, destruction, total in ms) within its clock's tick."""
+    trace = event.get("readings")
+    check(isinstance(trace, list), f"a trace without readings: {event}")
+    check("lost" not in event, f"a trace that lost {event.get('lost')} readings")
+    count = len(trace)
+    if readings is not None:
+        check(count == readings, f"a trace of {count} readings instead of {readings}")
+    check(count >= 2 + READINGS_PER_PASS and (count - 2) % READINGS_PER_PASS == 0,
+          f"a trace of {count} readings is not a bench press's road")
+    counted = "cpuNs" in trace[0]
+    done_before = None
+    counters_before = None
+    for index, reading in enumerate(trace, 1):
+        ns, done = reading["ns"], reading.get("doneNs", reading["ns"])
+        check(isinstance(ns, int) and isinstance(done, int) and 0 <= ns <= done,
+              f"reading {index} is not made before it is done: {reading}")
+        check(done_before is None or ns >= done_before,
+              f"reading {index} is made before reading {index - 1} is done")
+        done_before = done
+        check(("cpuNs" in reading) == counted, f"reading {index} has other counters than reading 1")
+        if counted:
+            counters = [reading[key] for key in ("cpuNs", "faults", "switches")]
+            check(counters_before is None or all(now >= then for now, then in zip(counters, counters_before)),
+                  f"reading {index}'s counters go back: {counters} after {counters_before}")
+            counters_before = counters
+    passes = (count - 2) // READINGS_PER_PASS
+
+    def span(begin, end):
+        return (trace[end]["ns"] - trace[begin].get("doneNs", trace[begin]["ns"])) / 1e6
+
+    def phase(first):
+        return sum(span(start, start + 1) for start in range(1 + first, count - 1, READINGS_PER_PASS))
+
+    traced = [phase(0), phase(2), phase(4), span(0, count - 1)]
+    for name, reported, spans, value in zip(("construction", "find", "destruction", "total"), times,
+                                            (passes, passes, passes, 1), traced):
+        allowed = spans * TICK_MS + CLOCK_RATE_SLACK * value
+        check(abs(reported - value) <= allowed, f"the trace's {name} of {value:.3f} ms and the report's "
+                                                f"{reported} ms are more than {allowed:.3f} ms apart")
+    return traced
 
 
 def check_listing(lines):
@@ -148,7 +203,7 @@ def find_control(controls, word):
     raise Failed(f"no control {word!r} among {[c['name'] or c['id'] for c in controls]}")
 
 
-def drive(edition_file, twin_dir, bench, arguments):
+def drive(edition_file, twin_dir, bench, trace, arguments):
     edition = tomllib.loads(edition_file.read_text())
     if "twin" in edition:
         program = twin_dir / edition["twin"]
@@ -162,14 +217,14 @@ def drive(edition_file, twin_dir, bench, arguments):
 
     twin = Twin(command, edition.get("environment", {}))
     try:
-        converse(twin, edition, create, bench_button, list_box, bench)
+        converse(twin, edition, create, bench_button, list_box, bench, trace)
     finally:
         if twin.process.poll() is None:
             twin.process.kill()
             twin.process.wait()
 
 
-def converse(twin, edition, create, bench_button, list_box, bench):
+def converse(twin, edition, create, bench_button, list_box, bench, trace):
     ready = twin.next()
     check(ready.get("event") == "ready" and "window" in ready and "caption" in ready,
           f"the first line is not the ready event: {ready}")
@@ -201,9 +256,14 @@ def converse(twin, edition, create, bench_button, list_box, bench):
     if bench:
         twin.send("press " + bench_button)
         message = twin.next()
+        trace_event = None
+        if message.get("event") == "trace":
+            trace_event, message = message, twin.next()
+        check(trace_event is not None or trace is None, "the bench press wrote no trace before its report")
         check(message.get("event") == "message" and message.get("kind") == "information",
               f"the bench press showed {message} instead of its report")
         times = report_times(message["text"], edition["report"])
+        traced = None if trace_event is None else check_trace(trace_event, times, trace)
         # While the report is open the window still answers, but takes no press.
         twin.refused("press " + bench_button, "a message box is open")
         check(twin.ask("read " + list_box).get("ok") is True, "no read while the report is open")
@@ -215,6 +275,10 @@ def converse(twin, edition, create, bench_button, list_box, bench):
         check(total >= construction + find + destruction - 3, f"a total below the sum of its phases: {times}")
         print(f"{edition['name']}: construction {construction} ms, find {find} ms, "
               f"destruction {destruction} ms, total {total} ms")
+        if traced is not None:
+            print(f"{edition['name']}: traced in {len(trace_event['readings'])} readings: construction "
+                  f"{traced[0]:.3f} ms, find {traced[1]:.3f} ms, destruction {traced[2]:.3f} ms, "
+                  f"total {traced[3]:.3f} ms")
 
     twin.finish()
 
@@ -224,10 +288,11 @@ def main():
     parser.add_argument("edition_file", type=pathlib.Path)
     parser.add_argument("--twin-dir", type=pathlib.Path, required=True)
     parser.add_argument("--bench", action="store_true")
+    parser.add_argument("--trace", type=int, help="the readings the bench press's trace must hold")
     parser.add_argument("--argument", action="append", dest="arguments")
     options = parser.parse_args()
     try:
-        drive(options.edition_file.resolve(), options.twin_dir, options.bench, options.arguments)
+        drive(options.edition_file.resolve(), options.twin_dir, options.bench, options.trace, options.arguments)
     except Failed as failure:
         print(f"{options.edition_file}: {failure}", file=sys.stderr)
         return 1

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstddef>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -43,8 +45,16 @@ struct FakeWork {
   }
 };
 
-// The bench's times vary, the report's shape does not: each "LABEL: 12 ms" becomes "LABEL: N ms".
+// The bench's times vary, the report's shape does not: each "LABEL: 12 ms" becomes "LABEL: N ms", and
+// a trace reads as the count of its readings.
 std::string WithoutTimes(std::string line) {
+  if (line.starts_with(R"({"event":"trace",)")) {
+    std::size_t readings = 0;
+    for (auto at = line.find(R"({"ns":)"); at != std::string::npos; at = line.find(R"({"ns":)", at + 1)) {
+      ++readings;
+    }
+    return "a trace of " + std::to_string(readings) + " readings";
+  }
   for (const std::string_view label : {"Construction: ", "Find: ", "Destruction: ", "Total: "}) {
     const auto at = line.find(label);
     if (at == std::string::npos) {
@@ -106,6 +116,8 @@ TEST_P(TwinConversation, AnswersAsTheProtocolSays) {
 
 const std::string kBenchReport =
     R"("text":"Construction: N ms\nFind: N ms\nDestruction: N ms\nTotal: N ms\n"})";
+// Two passes: one reading at the start, six a pass, one at the end.
+const std::string kBenchTrace = "a trace of 14 readings";
 
 INSTANTIATE_TEST_SUITE_P(
     Twin, TwinConversation,
@@ -133,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
             "AReportIsModal",
             "press bBenchCreate\npress bCreateTree\nread ListBox1\ndismiss\nclose\n",
             FakeWork::Failure::None,
-            {R"({"event":"message","kind":"information","title":"fake",)" + kBenchReport,
+            {kBenchTrace, R"({"event":"message","kind":"information","title":"fake",)" + kBenchReport,
              R"({"ok":false,"command":"press bCreateTree","error":"a message box is open"})",
              R"({"reply":"read","ok":true,"control":"ListBox1","lines":["Search a: C:\\a","Search ax: ",)"
              R"("Search axv: ","Search axve: ","Search a: C:\\a","Search ax: ","Search axv: ","Search axve: "]})",
@@ -143,12 +155,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"CloseWhileTheReportIsOpen",
              "press bBenchCreate\nclose\nread ListBox1\n",
              FakeWork::Failure::None,
-             {R"({"event":"message","kind":"information","title":"fake",)" + kBenchReport,
+             {kBenchTrace, R"({"event":"message","kind":"information","title":"fake",)" + kBenchReport,
               R"({"reply":"close","ok":true})", R"({"reply":"press","ok":true,"control":"bBenchCreate"})"}},
         Case{"InputEndsWhileTheReportIsOpen",
              "press bBenchCreate\n",
              FakeWork::Failure::None,
-             {R"({"event":"message","kind":"information","title":"fake",)" + kBenchReport,
+             {kBenchTrace, R"({"event":"message","kind":"information","title":"fake",)" + kBenchReport,
               R"({"reply":"press","ok":true,"control":"bBenchCreate"})"}},
         Case{"AFailingFillShowsAnError",
              "press bBenchCreate\ndismiss\nclose\n",
@@ -211,6 +223,51 @@ TEST(Twin, BenchPassesFillAndReleaseEachTreeAndTimeThem) {
   EXPECT_EQ(box.lines().size(), 40u);
   EXPECT_EQ(box.lines().front(), "Search a: C:\\a");
   EXPECT_GE(times.total + 2, times.construction + times.find + times.destruction);
+}
+
+// Each reading of the bench's clock, in order: the steady clock's nanoseconds as it was read, and again
+// once the process's counters were read, which only go up.
+TEST(Twin, TheBenchPressWritesItsTraceBeforeItsReport) {
+  FakeWork work;
+  vantrel::ListBox box;
+  vantrel::ClockTrace trace;
+  const auto before = std::chrono::steady_clock::now();
+  vantrel::benchPasses(work, box, 3, 100, &trace);
+  const auto after = std::chrono::steady_clock::now();
+  const auto& readings = trace.readings();
+  ASSERT_EQ(readings.size(), 2u + 6u * 3u);
+  const auto ns = [](std::chrono::steady_clock::time_point at) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch()).count();
+  };
+  EXPECT_GE(readings.front().ns, ns(before));
+  EXPECT_LE(readings.back().doneNs, ns(after));
+  for (std::size_t i = 0; i < readings.size(); ++i) {
+    EXPECT_TRUE(readings[i].counted);
+    EXPECT_LE(readings[i].ns, readings[i].doneNs);
+    if (i > 0) {
+      EXPECT_GE(readings[i].ns, readings[i - 1].doneNs);
+      EXPECT_GE(readings[i].cpuNs, readings[i - 1].cpuNs);
+      EXPECT_GE(readings[i].faults, readings[i - 1].faults);
+      EXPECT_GE(readings[i].switches, readings[i - 1].switches);
+    }
+  }
+  EXPECT_GT(readings.back().cpuNs, 0);
+
+  std::istringstream in("press bBenchCreate\ndismiss\nclose\n");
+  std::ostringstream out;
+  vantrel::TwinOptions options;
+  options.passes = 1;
+  options.benchBudget = 2;
+  EXPECT_EQ(vantrel::runTwin(work, options, in, out), 0);
+  const std::string written = out.str();
+  const auto traceAt = written.find(R"({"event":"trace","readings":[{"ns":)");
+  ASSERT_NE(traceAt, std::string::npos) << written;
+  EXPECT_LT(traceAt, written.find(R"({"event":"message")"));
+  const std::string line = written.substr(traceAt, written.find('\n', traceAt) - traceAt);
+  EXPECT_NE(line.find(R"(,"doneNs":)"), std::string::npos) << line;
+  EXPECT_NE(line.find(R"(,"cpuNs":)"), std::string::npos) << line;
+  EXPECT_NE(line.find(R"(,"faults":)"), std::string::npos) << line;
+  EXPECT_NE(line.find(R"(,"switches":)"), std::string::npos) << line;
 }
 
 TEST(Twin, PlainReportHasItsFourLines) {

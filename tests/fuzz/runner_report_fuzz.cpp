@@ -1,4 +1,4 @@
-// The runner's reading of an edition's report, in both formats, and its Latin-1 conversions: any bytes
+// The runner's reading of an edition's report, in every format, and its Latin-1 conversions: any bytes
 // are read or refused with a cause, and the conversions give back what they were given.
 #include <cstddef>
 #include <cstdint>
@@ -14,11 +14,12 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   for (const suite::ReportFormat format :
-       {suite::ReportFormat::MinutesSeconds, suite::ReportFormat::HoursMillis}) {
+       {suite::ReportFormat::MinutesSeconds, suite::ReportFormat::HoursMillis, suite::ReportFormat::Plain}) {
     const auto report = suite::parseTimingReport(text, format);
-    if (const auto* times = std::get_if<suite::PhaseTimes>(&report)) {
+    if (const auto* read = std::get_if<suite::TimingReport>(&report)) {
       // The parts of a read report add up to no more than the time read for all.
-      static_cast<void>(times->total + times->construction + times->destruction + times->find);
+      const auto& times = read->millis;
+      static_cast<void>(times.total + times.construction + times.destruction + times.find);
     } else if (std::get<suite::TimingReportError>(report).cause.empty()) {
       std::abort();
     }

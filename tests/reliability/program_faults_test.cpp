@@ -71,7 +71,11 @@ TEST_P(TwinWithABoxOpen, RepliesWithTheWordsTheyWereSent) {
   twin.Send("press " + bench + "\nread " + listBox + "\ncontrols\nfrobnicate " + create + "\npress " +
             create + "\ndismiss\nread " + listBox + "\n");
   twin.EndInput();
-  const std::vector<json> lines = twin.Rest();
+  std::vector<json> lines = twin.Rest();
+  // The trace of the press's clock readings comes just before its report.
+  ASSERT_FALSE(lines.empty()) << twin.Failure();
+  EXPECT_EQ(lines.front().value("event", ""), "trace");
+  lines.erase(lines.begin());
   ASSERT_EQ(lines.size(), 8u) << twin.Failure();
   EXPECT_EQ(lines[0].value("event", ""), "message");
   EXPECT_EQ(lines[1].value("reply", ""), "read");

@@ -1,6 +1,7 @@
 // The runner against the real twins of this build, as a user starts it.
 #include <sched.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -262,6 +263,75 @@ TEST(EndToEndEditionFolder, AddsItsEditionsByName) {
   EXPECT_EQ(content(), "vantrel: " + (folder / "mine.toml").string() +
                            ": buttons.create: expected a control id from 1 to 2147483647, got 0\n");
   std::filesystem::remove_all(folder);
+}
+
+// What is no edition file the runner can read, given with --edition-file or found in VANTREL_EDITIONS,
+// stops each command that reads edition files at once, in one line naming it, with exit status 2: a file
+// nested too deep for the parser's stack, a FIFO without a writer, a folder, a device without end.
+TEST(EndToEndEditionFile, WhatIsNoEditionFileStopsEachCommandInOneLine) {
+  if (buildDir().empty() || !std::filesystem::exists(buildDir() / "bin/vantrel")) {
+    GTEST_SKIP() << "VANTREL_BUILD_DIR is not set";
+  }
+  const auto base =
+      std::filesystem::temp_directory_path() / ("vantrel-e2e-inputs-" + std::to_string(getpid()));
+  std::string deepHeader = "[a";
+  std::string deepKey = "a";
+  for (int i = 0; i < 50000; ++i) {
+    deepHeader += ".a";
+    deepKey += ".a";
+  }
+  struct Input {
+    const char* name;
+    void (*make)(const std::filesystem::path& file, const std::string& deep);
+    std::string deep;
+    std::string reason;
+  };
+  const auto writeDeep = [](const std::filesystem::path& file, const std::string& deep) {
+    std::ofstream(file) << deep << "\n";
+  };
+  const Input inputs[] = {
+      {"header", writeDeep, deepHeader + "]", "nests deeper than 32 levels at line 1, column 65"},
+      {"key", writeDeep, deepKey + " = 1", "nests deeper than 32 levels at line 1, column 64"},
+      {"fifo", [](const std::filesystem::path& file, const std::string&) { ::mkfifo(file.c_str(), 0600); },
+       "", "is not a regular file"},
+      {"folder",
+       [](const std::filesystem::path& file, const std::string&) { std::filesystem::create_directory(file); },
+       "", "is a folder"},
+      {"zero",
+       [](const std::filesystem::path& file, const std::string&) {
+         std::filesystem::create_symlink("/dev/zero", file);
+       },
+       "", "is not a regular file"},
+  };
+  const auto output = base / "out";
+  for (const auto& input : inputs) {
+    const auto folder = base / input.name;
+    std::filesystem::create_directories(folder);
+    const auto file = folder / "mine.toml";
+    input.make(file, input.deep);
+    const auto expected = "vantrel: " + file.string() + ": " + input.reason + "\n";
+    // Each command with the file given, and with it in the folder.
+    for (const auto& [given, inTheFolder] :
+         {std::pair{"list", "list"},
+          {"bench ostra-oop --runs 1 --warmup 0", "bench --runs 1 --warmup 0"},
+          {"press bench", "press ostra-oop bench"},
+          {"scale", "scale"}}) {
+      for (const bool inFolder : {false, true}) {
+        const std::string command = inFolder ? inTheFolder : given;
+        // A hang is a failure here, not a test that never ends.
+        const auto line = (inFolder ? "VANTREL_EDITIONS=" + folder.string() + " " : std::string()) +
+                          "timeout 60 " + (buildDir() / "bin/vantrel").string() + " " + command +
+                          (inFolder ? "" : " --edition-file " + file.string()) + " > " + output.string() +
+                          " 2>&1";
+        const int status = std::system(line.c_str());
+        std::ifstream in(output);
+        const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2) << input.name << ": " << line;
+        EXPECT_EQ(said, expected) << input.name << ": " << line;
+      }
+    }
+  }
+  std::filesystem::remove_all(base);
 }
 
 // The modern C++ example measured by the microbenchmark its edition file names, beside an installed

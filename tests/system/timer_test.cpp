@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/clock_trace.h"
+
 namespace {
 
 // Puts the clock back where it was, whatever the test does.
@@ -37,6 +39,26 @@ TEST(TimerTest, IntervalsStayRightAcrossTheWrap) {
   EXPECT_LT(after, before) << "the clock wrapped";
   EXPECT_GE(after - before, 20u);
   EXPECT_LT(after - before, 60000u);
+}
+
+// While a trace is on, each reading is traced with the very time it was counted from: the milliseconds
+// of its nanoseconds, shifted as the clock is.
+TEST(TimerTest, EachReadingIsTracedAtTheSameMoment) {
+  const ShiftedTimer shifted(12345);
+  foundation::StartClockTrace();
+  const DWORD first = timeGetTime();
+  std::this_thread::sleep_for(std::chrono::milliseconds(3));
+  const DWORD second = timeGetTime();
+  foundation::StopClockTrace();
+  timeGetTime();
+  const foundation::ClockTrace trace = foundation::RecordedClockTrace();
+  ASSERT_EQ(trace.readings.size(), 2u);
+  const auto millisOf = [](const foundation::ClockReading& reading) {
+    return static_cast<DWORD>(static_cast<std::uint64_t>(reading.ns) / 1000000u) + 12345u;
+  };
+  EXPECT_EQ(millisOf(trace.readings[0]), first);
+  EXPECT_EQ(millisOf(trace.readings[1]), second);
+  EXPECT_GE(trace.readings[1].ns - trace.readings[0].doneNs, 3000000);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "display/headless/json_line.h"
+#include "foundation/clock_trace.h"
 
 namespace display {
 namespace {
@@ -153,6 +154,7 @@ class HeadlessDisplay final : public Display {
   }
 
   void showMessageBox(std::string_view title, std::string_view text, MessageKind kind) override {
+    WriteClockTrace();
     Sent(JsonLine(out_)
              .Text("event", "message")
              .Text("kind", kind == MessageKind::Error ? "error" : "information")
@@ -342,6 +344,35 @@ class HeadlessDisplay final : public Display {
     }
   }
 
+  // The clock readings of the press under way, since it began or since its last message box, as one
+  // event; nothing when there are none. The trace then starts afresh for what the handler does next.
+  void WriteClockTrace() {
+    if (!foundation::ClockTraceOn()) {
+      return;
+    }
+    const foundation::ClockTrace trace = foundation::RecordedClockTrace();
+    if (trace.readings.empty() && trace.lost == 0) {
+      return;
+    }
+    JsonLine line(out_);
+    line.Text("event", "trace").BeginArray("readings");
+    for (const foundation::ClockReading& reading : trace.readings) {
+      line.BeginObject()
+          .Number("ns", reading.ns)
+          .Number("doneNs", reading.doneNs)
+          .Number("cpuNs", reading.cpuNs)
+          .Number("faults", reading.faults)
+          .Number("switches", reading.involuntarySwitches)
+          .EndObject();
+    }
+    line.EndArray();
+    if (trace.lost != 0) {
+      line.Number("lost", static_cast<long>(trace.lost));
+    }
+    Sent(line.End());
+    foundation::StartClockTrace();
+  }
+
   void Refuse(std::string_view line, const CommandError& error) {
     Sent(JsonLine(out_)
              .Boolean("ok", false)
@@ -457,7 +488,9 @@ class HeadlessDisplay final : public Display {
     // The handler may change the controls; it runs on its own copy of the callback.
     const Callback onClick = control->onClick;
     if (onClick) {
+      foundation::StartClockTrace();
       Dispatch(onClick);
+      foundation::StopClockTrace();
     }
     // The reply names the control as the program does; the word stands in when the handler removed it,
     // and for a control without a name.

@@ -29,6 +29,10 @@
 //   {"event":"message","kind":"information"|"error","title":TEXT,"text":TEXT}
 //       a modal message box is open. Until it is dismissed, the program waits; `controls`, `read`,
 //       `dismiss` and `close` are taken, `press` is refused.
+//   {"event":"trace","readings":[{"ns","doneNs","cpuNs","faults","switches"}, ...],"lost":N}
+//       just before a message box that a press shows, when the press's handler read a clock since it
+//       began (or since its last box): each reading of the trace of foundation/clock_trace.h, in the
+//       order made. "lost" (the readings beyond the trace's capacity) is there only when not 0.
 //
 // Failures: {"ok":false,"command":LINE,"error":TEXT} for an empty, unknown or malformed command (a
 // missing or extra word), an unknown control, a press of something that is not a button, a read of

@@ -2,7 +2,7 @@
 """The benchmark's tree in plain Python 3, as a headless twin that vantrel benches: one window with a
 listing button, a bench button and a list box, driven by the line protocol of docs/protocol.md on
 standard input and output. Entries are objects of two classes whose methods Python looks up at run time;
-the report is in the plain format.
+the report is in the plain format, and the trace of the bench press's clock readings comes before it.
 
     twin.py [--passes N] [--budget N]    the bench press's passes and entries per tree (10 and 100000)
 """
@@ -10,6 +10,7 @@ the report is in the plain format.
 import argparse
 import json
 import random
+import resource
 import sys
 import time
 
@@ -122,10 +123,32 @@ class Tree:
         return lines
 
 
-def bench(tree, passes, budget, lines):
-    """The bench press's passes: each phase timed around the tree's own calls; the sums in ms."""
+class ClockTrace:
+    """The bench press's clock, every reading kept for the trace event of docs/protocol.md: the clock's
+    nanoseconds as it was read, the process's counters, and the clock again once they are kept, so that
+    the runner leaves their cost out of the phases."""
+
+    def __init__(self):
+        self.readings = []
+
+    def read(self):
+        now = time.perf_counter_ns()
+        usage = resource.getrusage(resource.RUSAGE_SELF)
+        reading = {"ns": now, "doneNs": now, "cpuNs": round((usage.ru_utime + usage.ru_stime) * 1e6) * 1000,
+                   "faults": usage.ru_minflt + usage.ru_majflt, "switches": usage.ru_nivcsw}
+        self.readings.append(reading)
+        reading["doneNs"] = time.perf_counter_ns()
+        return now
+
+    def event(self):
+        return {"event": "trace", "readings": self.readings}
+
+
+def bench(tree, passes, budget, lines, trace):
+    """The bench press's passes: each phase timed around the tree's own calls, each reading of the clock
+    kept in `trace`; the sums in ms."""
     searches = (("Search a: ", "a"), ("Search ax: ", "ax"), ("Search axv: ", "axv"), ("Search axve: ", "axve"))
-    clock = time.perf_counter_ns
+    clock = trace.read
     lines.clear()
     tree.release()
     construction = find = destruction = 0
@@ -246,7 +269,10 @@ class Twin:
                 self.lines.extend(self.tree.listing())
                 self.tree.release()
             else:
-                self.show_message("information", bench(self.tree, self.passes, self.budget, self.lines))
+                trace = ClockTrace()
+                report = bench(self.tree, self.passes, self.budget, self.lines, trace)
+                self.write(trace.event())
+                self.show_message("information", report)
         except MemoryError:
             self.tree.release()
             self.show_message("error", "Out of memory.")

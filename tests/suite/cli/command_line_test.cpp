@@ -32,6 +32,7 @@
 
 #include "suite/editions/allocators.h"
 #include "suite/editions/editions.h"
+#include "tests/suite/run/road_trace.h"
 #include "tests/support/fake_twins.h"
 #include "tests/support/vantrel_run.h"
 
@@ -187,6 +188,30 @@ TEST(CommandLine, PressPrintsTheLinesThenTheMessages) {
                                                              {"button", "bCreateTree"},
                                                              {"lines", {"Search a: C:\\a"}},
                                                              {"messages", {kReport}}}));
+}
+
+// A twin that writes the trace of its clock readings: its phases to the nanosecond, after the report's
+// text; a trace that is no bench press's fails the press with its cause.
+TEST(CommandLine, PressPrintsThePhasesOfItsTraceBesideTheReport) {
+  FakeTwinDir dir;
+  ClockTrace trace = testing::roadTrace({});
+  dir.add("ostra-oop", Behaviour::shows(kReport, "printf '%s\\n' '" + testing::traceEvent(trace) + "'"));
+  const auto plain = runVantrel({"--twin-dir", dir.path().string(), "press", "ostra-oop", "bench"});
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(plain.out,
+            "Search a: C:\\a\n" + kReport +
+                "Traced in 62 clock readings: construction 40.000 ms, find 130.000 ms, destruction "
+                "10.000 ms, total 181.590 ms\n");
+  const auto json = runVantrel({"--twin-dir", dir.path().string(), "press", "ostra-oop", "bench", "--json"});
+  EXPECT_EQ(json.status, 0) << json.err;
+  EXPECT_EQ(nlohmann::json::parse(json.out).at("traced_ms"),
+            (nlohmann::json{{"construction", 40}, {"find", 130}, {"destruction", 10}, {"total", 181.59}}));
+
+  trace.readings.pop_back();
+  dir.add("ostra-oop", Behaviour::shows(kReport, "printf '%s\\n' '" + testing::traceEvent(trace) + "'"));
+  const auto refused = runVantrel({"--twin-dir", dir.path().string(), "press", "ostra-oop", "bench"});
+  EXPECT_EQ(refused.status, kExitFailure);
+  EXPECT_TRUE(refused.err.starts_with("vantrel: ostra-oop: its trace holds 61 readings")) << refused.err;
 }
 
 TEST(CommandLine, PressOfAFailingTwinIsStatusOne) {
@@ -726,6 +751,27 @@ TEST(EditionFiles, ListShowsEachAfterTheKnownOnes) {
     const auto outcome = runVantrel({"list", "--edition-file", given.string()});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_TRUE(outcome.out.ends_with(line)) << given << "\n" << outcome.out;
+  }
+}
+
+// An edition of --edition-file named as EDITION, as a user first tries, is refused with why and what to do,
+// before any run, by each command that takes both.
+TEST(EditionFiles, NamingAnAddedEditionSaysItRunsWithoutItsName) {
+  FakeTwinDir dir;
+  dir.add("mine", Behaviour::shows(kPlainReport));
+  const auto mine = addedEdition(dir, "mine", "arena").string();
+  const auto twins = dir.path().string();
+  for (const auto& arguments :
+       {std::vector<std::string>{"--twin-dir", twins, "bench", "mine", "--edition-file", mine},
+        {"--twin-dir", twins, "press", "mine", "bench", "--edition-file", mine},
+        {"--twin-dir", twins, "scale", "mine", "--edition-file", mine}}) {
+    const auto outcome = runVantrel(arguments);
+    EXPECT_EQ(outcome.status, kExitUsage) << arguments[2];
+    EXPECT_EQ(outcome.err,
+              "vantrel: unknown edition \"mine\": it is " + mine +
+                  "'s, and an edition of --edition-file runs without being named (leave \"mine\" "
+                  "out; to name it, put its file into the folder VANTREL_EDITIONS names)\n")
+        << arguments[2];
   }
 }
 

@@ -44,5 +44,23 @@ TEST(BenchRow, NamesTheRowAndKeepsTheTwin) {
   EXPECT_EQ(benchRow(mimalloc.edition, Allocator::Jemalloc).name, "ostra-oop+jemalloc");
 }
 
+// An edition that preloads a library of its own runs under the system's allocator alone, and the line
+// that says so names its file and key.
+TEST(AllocatorFault, AnEditionPreloadingItsOwnLibraryRunsUnderTheSystemsAlone) {
+  Edition own{.name = "mine", .family = "own", .design = "arena", .format = ReportFormat::Plain};
+  own.source = "editions/mine.toml";
+  own.environment = {"MINE_SEED=7", "LD_PRELOAD=/opt/lib/libtcmalloc.so"};
+  EXPECT_EQ(allocatorFault(own, Allocator::System), "");
+  EXPECT_EQ(allocatorFault(own, Allocator::Mimalloc),
+            "editions/mine.toml: environment.LD_PRELOAD: the edition preloads a library of its own, beside "
+            "which --allocator mimalloc would go unused; bench it without --allocator mimalloc (the system's "
+            "allocator, --allocator system)");
+  EXPECT_NE(allocatorFault(own, Allocator::Jemalloc), "");
+  own.environment = {"MINE_SEED=7", "LD_PRELOADED=1"};
+  for (const auto& info : allocatorInfos()) {
+    EXPECT_EQ(allocatorFault(own, info.allocator), "") << info.name;
+  }
+}
+
 }  // namespace
 }  // namespace suite

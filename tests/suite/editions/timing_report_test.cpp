@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <variant>
@@ -24,6 +26,9 @@ struct ParseCase {
   std::string text;
   ReportFormat format;
   PhaseTimes expected;
+  // The times as written, where a line has a fraction; none: the whole milliseconds of `expected`.
+  std::optional<PhaseMillis> exact = std::nullopt;
+  double step = 1;
 };
 
 void PrintTo(const ParseCase& c, std::ostream* out) {
@@ -34,8 +39,14 @@ class ParsesReport : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParsesReport, ReadsTheTotalAndTheThreePhases) {
   const auto parsed = parseTimingReport(GetParam().text, GetParam().format);
-  ASSERT_TRUE(std::holds_alternative<PhaseTimes>(parsed)) << std::get<TimingReportError>(parsed).cause;
-  EXPECT_EQ(std::get<PhaseTimes>(parsed), GetParam().expected);
+  ASSERT_TRUE(std::holds_alternative<TimingReport>(parsed)) << std::get<TimingReportError>(parsed).cause;
+  const auto& report = std::get<TimingReport>(parsed);
+  const PhaseTimes& whole = GetParam().expected;
+  const auto ms = [](std::uint64_t value) { return static_cast<double>(value); };
+  EXPECT_EQ(report.millis, whole);
+  EXPECT_EQ(report.exact, GetParam().exact.value_or(PhaseMillis{ms(whole.total), ms(whole.construction),
+                                                                ms(whole.destruction), ms(whole.find)}));
+  EXPECT_DOUBLE_EQ(report.stepMillis, GetParam().step);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -90,7 +101,21 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"PlainCarriageReturnsNoFinalLineEnd",
                   "Construction: 0 ms\r\nFind: 1 ms\r\nDestruction: 2 ms\r\nTotal: 999999999999999 ms",
                   ReportFormat::Plain,
-                  {999999999999999, 0, 2, 1}}),
+                  {999999999999999, 0, 2, 1}},
+        // Fractions to the nanosecond, each line with its own digits: the step is the finest of them,
+        // and the whole milliseconds are the nearest, a half up.
+        ParseCase{"PlainFractions",
+                  "Construction: 20.3 ms\nFind: 693.5 ms\nDestruction: 0.000001 ms\nTotal: 714.49 ms\n",
+                  ReportFormat::Plain,
+                  {714, 20, 0, 694},
+                  PhaseMillis{714.49, 20.3, 0.000001, 693.5},
+                  0.000001},
+        ParseCase{"PlainFractionsBesideWholeMilliseconds",
+                  "Construction: 20 ms\nFind: 693.25 ms\nDestruction: 999999999999999.9 ms\nTotal: 714 ms\n",
+                  ReportFormat::Plain,
+                  {714, 20, 1000000000000000, 693},
+                  PhaseMillis{714, 20, 999999999999999.9, 693.25},
+                  0.01}),
     [](const auto& test) { return test.param.name; });
 
 struct MalformedCase {
@@ -165,7 +190,16 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"PlainEmpty", "", ReportFormat::Plain},
         MalformedCase{"PlainOtherOrder", "Find: 693 ms\nConstruction: 171 ms\n" + kPlain.substr(34),
                       ReportFormat::Plain},
-        MalformedCase{"PlainFraction", "Construction: 1.5 ms\n" + kPlain.substr(21), ReportFormat::Plain},
+        MalformedCase{"PlainPointWithoutFraction", "Construction: 1. ms\n" + kPlain.substr(21),
+                      ReportFormat::Plain},
+        MalformedCase{"PlainFractionWithoutWhole", "Construction: .5 ms\n" + kPlain.substr(21),
+                      ReportFormat::Plain},
+        MalformedCase{"PlainBeyondTheNanosecond", "Construction: 1.0000001 ms\n" + kPlain.substr(21),
+                      ReportFormat::Plain},
+        MalformedCase{"PlainTwoPoints", "Construction: 1.5.5 ms\n" + kPlain.substr(21), ReportFormat::Plain},
+        MalformedCase{"PlainDecimalComma", "Construction: 1,5 ms\n" + kPlain.substr(21), ReportFormat::Plain},
+        MalformedCase{"PlainExponent", "Construction: 1e3 ms\n" + kPlain.substr(21), ReportFormat::Plain},
+        MalformedCase{"PlainSign", "Construction: -1.5 ms\n" + kPlain.substr(21), ReportFormat::Plain},
         MalformedCase{"PlainTwoBlanks", "Construction:  171 ms\n" + kPlain.substr(21), ReportFormat::Plain},
         MalformedCase{"PlainLowercase", "construction: 171 ms\n" + kPlain.substr(21), ReportFormat::Plain},
         MalformedCase{"PlainSixteenDigits", "Construction: 1234567890123456 ms\n" + kPlain.substr(21),

@@ -14,6 +14,7 @@
 #include "suite/editions/allocators.h"
 #include "suite/run/metrics.h"
 #include "suite/run/protocol_client.h"
+#include "tests/suite/run/road_trace.h"
 #include "tests/support/fake_twins.h"
 
 namespace suite {
@@ -115,6 +116,106 @@ INSTANTIATE_TEST_SUITE_P(
                    testing::ostraReport("00:01:532", "00:00:100", "00:00:100", "00:00:100")}},
                  "reported phases of 1532 ms, more than the 1500 ms from the press to the report"}),
     [](const auto& test) { return test.param.name; });
+
+// The default road of a press (road_trace.h) and the Ostra report of the same press: a total of 181.59
+// ms, phases of 40, 10 and 130 ms.
+const ClockTrace kRoad = testing::roadTrace({});
+const std::string kRoadReport = testing::ostraReport("00:00:182", "00:00:040", "00:00:010", "00:00:130");
+
+PressResult pressWith(std::string report, std::vector<ClockTrace> traces) {
+  PressResult press;
+  press.messages = {{"information", "Vantrel", std::move(report)}};
+  press.traces = std::move(traces);
+  press.wallTime = 1500ms;
+  return press;
+}
+
+TEST(ReadRun, TakesThePhasesFromTheTraceAndKeepsTheReportsBeside) {
+  RunRecord run;
+  const auto cause = readRun(kOstra, pressWith(kRoadReport, {kRoad}), run);
+  ASSERT_FALSE(cause) << *cause;
+  EXPECT_EQ(run.phases, (PhaseTimes{182, 40, 10, 130}));
+  ASSERT_TRUE(run.measured);
+  EXPECT_TRUE(run.measured->traced);
+  EXPECT_DOUBLE_EQ(run.measured->stepMillis, 1e-6);
+  EXPECT_FALSE(run.wholeMillis());
+  const double total = static_cast<double>(kRoad.readings.back().ns - kRoad.readings.front().doneNs) / 1e6;
+  EXPECT_DOUBLE_EQ(value(run, Metric::Total), total);
+  EXPECT_DOUBLE_EQ(value(run, Metric::Construction), 40);
+  EXPECT_DOUBLE_EQ(value(run, Metric::Find), 130);
+  // What the next figures are made of: the time each phase spent on and off the processor.
+  ASSERT_TRUE(run.measured->usage);
+  EXPECT_EQ(run.measured->usage->construction.offCpuNs, 10 * testing::RoadShape{}.offCpuNs);
+  EXPECT_EQ(run.measured->usage->find.faults, 30);
+}
+
+// Anyone's older twin writes no trace: its report's figures are the run's, in whole milliseconds.
+TEST(ReadRun, WithoutATraceTakesTheReportsFigures) {
+  RunRecord run;
+  const auto cause = readRun(kOstra, pressWith(kRoadReport, {}), run);
+  ASSERT_FALSE(cause) << *cause;
+  ASSERT_TRUE(run.measured);
+  EXPECT_FALSE(run.measured->traced);
+  EXPECT_TRUE(run.wholeMillis());
+  EXPECT_FALSE(run.measured->usage);
+  EXPECT_DOUBLE_EQ(value(run, Metric::Total), 182);
+  EXPECT_DOUBLE_EQ(value(run, Metric::Construction), 40);
+
+  // A plain report may write fractions; they are the figures, to its digits.
+  const Edition plain{"mine", "mine", "oop", ReportFormat::Plain};
+  const auto fine = readRun(
+      plain, pressWith("Construction: 40.25 ms\nFind: 130 ms\nDestruction: 10.5 ms\nTotal: 181.6 ms\n", {}),
+      run);
+  ASSERT_FALSE(fine) << *fine;
+  EXPECT_DOUBLE_EQ(value(run, Metric::Construction), 40.25);
+  EXPECT_DOUBLE_EQ(run.measured->stepMillis, 0.01);
+  EXPECT_FALSE(run.wholeMillis());
+  EXPECT_EQ(run.phases.construction, 40u);
+}
+
+TEST(ReadRun, RefusesATraceThatIsNotThePressOfItsReport) {
+  ClockTrace shortTrace = kRoad;
+  shortTrace.readings.pop_back();
+  ClockTrace swapped = kRoad;
+  std::swap(swapped.readings[1], swapped.readings[2]);
+  const struct {
+    const char* name;
+    std::string report;
+    std::vector<ClockTrace> traces;
+    std::string cause;  // begins with
+  } cases[] = {
+      {"Short", kRoadReport, {shortTrace}, "its trace holds 61 readings, which is not a bench press's"},
+      {"OutOfOrder", kRoadReport, {swapped}, "its trace is refused: reading 3 is out of order"},
+      {"DisagreesWithTheReport",
+       testing::ostraReport("00:00:182", "00:00:020", "00:00:010", "00:00:130"),
+       {kRoad},
+       "its trace disagrees with its report: construction 40.000 ms traced, 20 ms reported"},
+      {"TwoTraces", kRoadReport, {kRoad, kRoad}, "wrote 2 traces instead of one"},
+  };
+  for (const auto& c : cases) {
+    RunRecord run;
+    const auto cause = readRun(kOstra, pressWith(c.report, c.traces), run);
+    ASSERT_TRUE(cause) << c.name;
+    EXPECT_TRUE(cause->starts_with(c.cause)) << c.name << ": " << *cause;
+  }
+}
+
+// A fake twin that writes its trace before its report, as the headless display does; it takes as long
+// as the press it reports.
+TEST(RunBench, ATracedTwinsFiguresAreItsTraces) {
+  FakeTwinDir dir;
+  dir.add("ostra-oop",
+          Behaviour::shows(kRoadReport, "sleep 0.2; printf '%s\\n' '" + testing::traceEvent(kRoad) + "'"));
+  dir.add("merrow-oop", Behaviour::shows(kMerrowReport));
+  const auto result = runBench(settingsFor({kOstra, kMerrow}, 2, 0, dir.path()));
+  ASSERT_EQ(result.runs.size(), 4u);
+  for (const auto& run : result.runs) {
+    ASSERT_TRUE(run.ok()) << *run.error;
+    EXPECT_EQ(run.wholeMillis(), run.edition == 1);
+  }
+  EXPECT_EQ(samples(result, 0, Metric::Construction), (std::vector<double>{40, 40}));
+  EXPECT_EQ(samples(result, 1, Metric::Construction), (std::vector<double>{5, 5}));
+}
 
 TEST(RunBench, RoundsOfEveryEditionOnceAndGoesOnPastAFailure) {
   FakeTwinDir dir;

@@ -37,6 +37,21 @@ TEST(Press, ReadsTheListBoxAndEveryMessageBoxAsTheEditionWroteThem) {
   EXPECT_GT(result.peakResidentKiB, 0);
 }
 
+// Each trace event the twin writes, in order, beside the message box after it.
+TEST(Press, KeepsEveryTraceTheTwinWrote) {
+  FakeTwinDir dir;
+  const std::string report = testing::ostraReport("00:01:000", "00:00:500", "00:00:100", "00:00:200");
+  dir.add("twin", Behaviour::shows(report, R"(printf '%s\n' '{"event":"trace","readings":[{"ns":7}]}' )"
+                                           R"('{"event":"trace","readings":[],"lost":2}')"));
+  const auto outcome = press(requestFor(dir));
+  ASSERT_TRUE(std::holds_alternative<PressResult>(outcome)) << std::get<PressFailure>(outcome).cause;
+  const auto& result = std::get<PressResult>(outcome);
+  ASSERT_EQ(result.traces.size(), 2u);
+  EXPECT_EQ(result.traces[0].readings, (std::vector<ClockReading>{{7, 7, std::nullopt}}));
+  EXPECT_EQ(result.traces[1].lost, 2u);
+  EXPECT_EQ(result.messages.size(), 1u);
+}
+
 struct FaultCase {
   const char* name;
   Behaviour behaviour;
@@ -98,6 +113,9 @@ INSTANTIATE_TEST_SUITE_P(
                 R"(for (i = 0; i < 1000000; i++) printf "["; for (i = 0; i < 1000000; i++) printf "]"; )"
                 R"(print "}" }')"),
             "printed what is not a protocol line: {\"event\":\"message\",\"kind\":[[[["},
+        FaultCase{"WritesATraceThatCannotBeRead",
+                  Behaviour::pressDoes(R"(printf '%s\n' '{"event":"trace","readings":[{"ns":-5}]}')"),
+                  "wrote a trace that cannot be read: reading 1: \"ns\" is not a whole number from 0"},
         FaultCase{"WritesLatin1AndEscapes",
                   Behaviour::pressDoes("printf 'Speicher ersch\\366pft.\\033[2J\\n'"),
                   "printed what is not a protocol line: Speicher ersch\xC3\xB6pft.\\x1B[2J"}),
