@@ -109,7 +109,8 @@ int scaleCommand(const ScaleOptions& options, const std::filesystem::path& twinD
   std::ostream& summary = exports.toStandardOutput() ? err : out;
 
   auto context = machineContext();
-  context.warnings = machineWarnings(context);
+  const auto busyBefore = busyOver(kBusyWindow);
+  context.warnings = machineWarnings(context, busyBefore);
   warnAboutMachine(context, options.quiet, err);
   const auto bar = progressBar(options.quiet, err, 1, 0);
   const auto result = runScale(settings, [&](std::size_t done, std::size_t total, const std::string& what) {

@@ -27,7 +27,7 @@ const std::array<BenchExport, 6> kExports{{
      [](const ExportInput& in) { return benchMarkdown(in.result, in.context.warnings); }},
     {"--export-html", "Write a report as one self-contained HTML page",
      [](const ExportInput& in) { return htmlReport(in.result, in.context, in.comparison); }},
-    {"--chart", "Write a bar chart of the phases and the ratios as SVG",
+    {"--chart", "Write an SVG: the phases' medians with their intervals as bars, and the ratios' forest plot",
      [](const ExportInput& in) { return barChartSvg(in.result); }},
 }};
 
