@@ -51,7 +51,7 @@ endforeach()
 # The manual pages: the runner's, one per command, and one for the desktop programs, which each program's
 # name links to. Configured with the version and the layout, and compressed as Debian keeps them.
 set(vantrel_man_pages vantrel vantrel-list vantrel-press vantrel-bench vantrel-compare vantrel-scale
-    vantrel-report vantrel-desktop)
+    vantrel-report vantrel-record vantrel-history vantrel-desktop)
 set(vantrel_man_dir "${PROJECT_BINARY_DIR}/packaging/man")
 set(vantrel_man_files "")
 foreach(page IN LISTS vantrel_man_pages)
