@@ -132,7 +132,7 @@ BenchCommandLine addBenchCommand(CLI::App& app, BenchOptions& options) {
   command->add_option("EDITION", options.editions,
                       "Editions to bench (default: all); one named twice runs twice, as two rows");
   auto* runs = wholeNumber(command
-                               ->add_option("--runs", options.runs,
+                               ->add_option("--runs,-r", options.runs,
                                             "Measured runs per edition; with --target-precision the most "
                                             "(default " +
                                                 std::to_string(kRunsForPrecision) + " then)")
@@ -140,7 +140,7 @@ BenchCommandLine addBenchCommand(CLI::App& app, BenchOptions& options) {
                                ->capture_default_str(),
                            1, kMostRuns);
   auto* warmup =
-      wholeNumber(command->add_option("--warmup", options.warmup, "Unmeasured runs per edition first")
+      wholeNumber(command->add_option("--warmup,-w", options.warmup, "Unmeasured runs per edition first")
                       ->type_name("N")
                       ->capture_default_str(),
                   0, kMostRuns);
@@ -190,13 +190,15 @@ BenchCommandLine addBenchCommand(CLI::App& app, BenchOptions& options) {
           "Run the twins with this allocator (" + knownAllocators() +
               "); given more than once (or a comma-separated list), each edition runs once per allocator, as "
               "rows EDITION+ALLOCATOR")
+      ->type_name("NAME")
       ->allow_extra_args(false)
       ->delimiter(',');
   command
       ->add_option("--count", options.count,
-                   "instructions: run each twin under valgrind's callgrind and count the instructions of "
-                   "each phase (a press takes some 25 times as long; --warmup then defaults to 0)")
-      ->check(CLI::IsMember({"instructions"}));
+                   "Run each twin under valgrind's callgrind and count the instructions of each phase (a "
+                   "press takes some 25 times as long; --warmup then defaults to 0)")
+      ->type_name("instructions")
+      ->check(CLI::IsMember({"instructions"}).description(""));
   addBenchHistoryOptions(*command, options.history);
   return {command, runs, warmup, minRuns};
 }
@@ -313,7 +315,8 @@ int benchCommand(const BenchOptions& options, const std::filesystem::path& twinD
   std::ostream& summary = exports.toStandardOutput() ? err : out;
 
   auto context = machineContext();
-  context.warnings = machineWarnings(context);
+  const auto busyBefore = busyOver(kBusyWindow);
+  context.warnings = machineWarnings(context, busyBefore);
   warnAboutMachine(context, options.quiet, err);
   const auto bar = progressBar(options.quiet, err, settings.runs, settings.warmup);
   const auto onProgress = [&](const BenchProgress& progress) {
@@ -345,7 +348,7 @@ int benchCommand(const BenchOptions& options, const std::filesystem::path& twinD
   }
 
   const auto after = machineContext();
-  for (const auto& warning : changeWarnings(context, after)) {
+  for (const auto& warning : changeWarnings(context, after, busyBefore, busyOver(kBusyWindow))) {
     context.warnings.push_back(warning);
     if (!options.quiet) {
       warn(warning, err);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <new>
 #include <ostream>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "suite/cli/bench_command.h"
 #include "suite/cli/compare_command.h"
+#include "suite/cli/help_formatter.h"
 #include "suite/cli/history_command.h"
 #include "suite/cli/list_command.h"
 #include "suite/cli/press_command.h"
@@ -54,12 +56,15 @@ int failed(std::ostream& out, std::ostream& err, const char* what) {
 
 int runCommand(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
   CLI::App app{kDescription, "vantrel"};
+  // Before the commands are added, which take it from the app.
+  app.formatter(std::make_shared<HelpFormatter>());
   app.set_version_flag("--version", "vantrel " + std::string(buildInfo().version));
   app.require_subcommand(0, 1);
   app.fallthrough();
   std::string twinDir;
   app.add_option("--twin-dir", twinDir,
                  "Folder of the headless twins (default: ../libexec/vantrel beside vantrel)")
+      ->type_name("DIR")
       ->envname("VANTREL_TWIN_DIR")
       ->check(aFileName());
 

@@ -111,7 +111,8 @@ int scaleCommand(const ScaleOptions& options, const std::filesystem::path& twinD
   std::ostream& summary = exports.toStandardOutput() ? err : out;
 
   auto context = machineContext();
-  context.warnings = machineWarnings(context);
+  const auto busyBefore = busyOver(kBusyWindow);
+  context.warnings = machineWarnings(context, busyBefore);
   warnAboutMachine(context, options.quiet, err);
   const auto bar = progressBar(options.quiet, err, 1, 0);
   // A signal ends the process under way with its group, and the study, as it ends a bench.

@@ -32,7 +32,7 @@ const std::array<BenchExport, 6> kExports{{
      [](const ExportInput& in, std::ostream& out) {
        out << htmlReport(in.result, in.context, in.comparison);
      }},
-    {"--chart", "Write a bar chart of the phases and the ratios as SVG",
+    {"--chart", "Write an SVG: the phases' medians with their intervals as bars, and the ratios' forest plot",
      [](const ExportInput& in, std::ostream& out) { out << barChartSvg(in.result); }},
 }};
 

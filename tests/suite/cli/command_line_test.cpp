@@ -157,18 +157,21 @@ TEST(CommandLine, ListsEveryEditionNameFirst) {
   const auto listed = runVantrel({"list"});
   EXPECT_EQ(listed.status, 0);
   const std::string files = installedEditionFolder().string() + "/";
-  EXPECT_EQ(listed.out,
-            "ostra-oop               ostra      oop    " + files + "ostra-oop.toml\n" +
-                "ostra-plain             ostra      plain  " + files + "ostra-plain.toml\n" +
-                "merrow-oop              merrow     oop    " + files + "merrow-oop.toml\n" +
-                "merrow-plain            merrow     plain  " + files + "merrow-plain.toml\n" +
-                "kestle-oop              kestle     oop    " + files + "kestle-oop.toml\n" +
-                "reference-ostra-oop     reference  oop    " + files + "reference-ostra-oop.toml\n" +
-                "reference-ostra-plain   reference  plain  " + files + "reference-ostra-plain.toml\n" +
-                "reference-merrow-oop    reference  oop    " + files + "reference-merrow-oop.toml\n" +
-                "reference-merrow-plain  reference  plain  " + files + "reference-merrow-plain.toml\n" +
-                "reference-kestle-oop    reference  oop    " + files + "reference-kestle-oop.toml\n" +
-                "reference-floor         reference  floor  " + files + "reference-floor.toml\n");
+  EXPECT_EQ(
+      listed.out,
+      "Edition                 Family     Design  Edition file\n" + std::string(files.size() + 70, '-') +
+          "\n"
+          "ostra-oop               ostra      oop     " +
+          files + "ostra-oop.toml\n" + "ostra-plain             ostra      plain   " + files +
+          "ostra-plain.toml\n" + "merrow-oop              merrow     oop     " + files + "merrow-oop.toml\n" +
+          "merrow-plain            merrow     plain   " + files + "merrow-plain.toml\n" +
+          "kestle-oop              kestle     oop     " + files + "kestle-oop.toml\n" +
+          "reference-ostra-oop     reference  oop     " + files + "reference-ostra-oop.toml\n" +
+          "reference-ostra-plain   reference  plain   " + files + "reference-ostra-plain.toml\n" +
+          "reference-merrow-oop    reference  oop     " + files + "reference-merrow-oop.toml\n" +
+          "reference-merrow-plain  reference  plain   " + files + "reference-merrow-plain.toml\n" +
+          "reference-kestle-oop    reference  oop     " + files + "reference-kestle-oop.toml\n" +
+          "reference-floor         reference  floor   " + files + "reference-floor.toml\n");
 }
 
 // Within what a fake twin's instant press can have taken: more would fail the run.
@@ -744,16 +747,19 @@ TEST(EditionFiles, ScaleMeasuresTheEditionOfAnExampleFile) {
   }
 }
 
-// list shows the editions of --edition-file after those it knows, with their files.
+// list shows the editions of --edition-file after those it knows, with their files by absolute path,
+// also one given as a relative path.
 TEST(EditionFiles, ListShowsEachAfterTheKnownOnes) {
   FakeTwinDir dir;
   dir.add("mine", Behaviour::shows(kPlainReport));
   const auto mine = addedEdition(dir, "mine", "arena");
-  const auto outcome = runVantrel({"list", "--edition-file", mine.string()});
-  EXPECT_EQ(outcome.status, 0) << outcome.err;
-  EXPECT_TRUE(outcome.out.ends_with("reference-floor.toml\nmine                    mine       arena  " +
-                                    mine.string() + "\n"))
-      << outcome.out;
+  const std::string line = "reference-floor.toml\nmine                    mine       arena   " +
+                           std::filesystem::absolute(mine).lexically_normal().string() + "\n";
+  for (const auto& given : {mine, std::filesystem::relative(mine)}) {
+    const auto outcome = runVantrel({"list", "--edition-file", given.string()});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_TRUE(outcome.out.ends_with(line)) << given << "\n" << outcome.out;
+  }
 }
 
 // An edition of --edition-file named as EDITION, as a user first tries, is refused with why and what to do,
