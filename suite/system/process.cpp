@@ -125,21 +125,25 @@ std::vector<pid_t> processTree(pid_t pid) {
 // them (it is their subreaper), and end when a run ends.
 std::mutex liveMutex;
 std::vector<pid_t> liveChildren;
-bool endingStrays = false;
+// The process that became the subreaper: a fork of it is none, as the system does not pass that on.
+pid_t subreaper = 0;
+// The children this process had before it asked (a shell's background job before its exec): none of a run's.
+std::vector<pid_t> childrenBefore;
 
 // Each stray is ended and reaped; its own children are the runner's then, and strays in the next round.
 // The runner signals only children of its own it has not reaped, so no process id can have been reused.
 void endStrays() noexcept {
   constexpr int kMostRounds = 256;
   const std::lock_guard lock(liveMutex);
-  if (!endingStrays) {
+  if (subreaper != getpid()) {
     return;
   }
   try {
     for (int round = 0; round < kMostRounds; ++round) {
       std::vector<pid_t> strays;
       for (const pid_t child : childrenOf(getpid())) {
-        if (std::ranges::find(liveChildren, child) == liveChildren.end()) {
+        if (std::ranges::find(liveChildren, child) == liveChildren.end() &&
+            std::ranges::find(childrenBefore, child) == childrenBefore.end()) {
           strays.push_back(child);
         }
       }
@@ -305,8 +309,9 @@ void Process::endWhatChildrenLeave() {
   const std::lock_guard lock(liveMutex);
   // What a child leaves behind, even in a session of its own, becomes this process's child when its
   // parent ends, rather than the system's: so it can be ended with the run.
-  if (!endingStrays && prctl(PR_SET_CHILD_SUBREAPER, 1) == 0) {
-    endingStrays = true;
+  if (subreaper != getpid() && prctl(PR_SET_CHILD_SUBREAPER, 1) == 0) {
+    subreaper = getpid();
+    childrenBefore = childrenOf(subreaper);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -274,6 +275,32 @@ TEST(Process, WhatTheChildLeavesInASessionOfItsOwnEndsWithIt) {
       EXPECT_EQ(::kill(pid, 0), -1) << c.name << ": " << pid;
     }
   }
+}
+
+// A child the process had before it asked, a shell's background job before its exec, is none of a run's.
+TEST(Process, AChildFromBeforeIsNoStray) {
+  const pid_t apart = fork();
+  ASSERT_GE(apart, 0);
+  if (apart == 0) {
+    const pid_t before = fork();
+    if (before == 0) {
+      execl("/bin/sleep", "sleep", "30", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    Process::endWhatChildrenLeave();
+    {
+      auto process = startShell("exit 0");
+      process.wait(Clock::now() + 5s);
+    }
+    const bool alive = ::kill(before, 0) == 0 && waitpid(before, nullptr, WNOHANG) == 0;
+    ::kill(before, SIGKILL);
+    waitpid(before, nullptr, 0);
+    _exit(alive ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(apart, &status, 0), apart);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the child from before was ended";
 }
 
 // A script that starts the program without exec is the program's parent: the peak is the tree's.
