@@ -17,37 +17,6 @@ namespace {
 
 constexpr std::size_t kFewestSamples = 3;
 
-// The k-th smallest (counting from 1) of after[j] / before[i] over every pair, for `before` and `after`
-// sorted and `before` above 0, found without forming the m n ratios: the smallest double t with at least
-// k ratios at most t, by bisection over the bits of t, which order non-negative doubles as their values.
-double kthRatio(std::span<const double> before, std::span<const double> after, std::size_t k) {
-  // A larger `before` makes every ratio smaller, so the ratios at most t of each next `before` include
-  // those of the one before it.
-  const auto atMost = [&](std::uint64_t bits) {
-    const double t = std::bit_cast<double>(bits);
-    std::size_t count = 0;
-    std::size_t j = 0;
-    for (const double old : before) {
-      while (j < after.size() && after[j] / old <= t) {
-        ++j;
-      }
-      count += j;
-    }
-    return count;
-  };
-  auto low = std::bit_cast<std::uint64_t>(after.front() / before.back());
-  auto high = std::bit_cast<std::uint64_t>(after.back() / before.front());
-  while (low < high) {
-    const std::uint64_t middle = low + (high - low) / 2;
-    if (atMost(middle) >= k) {
-      high = middle;
-    } else {
-      low = middle + 1;
-    }
-  }
-  return std::bit_cast<double>(low);
-}
-
 // A double's bits as an unsigned number in the double's own order, negative ones included, and back.
 std::uint64_t orderedBits(double value) {
   const auto bits = std::bit_cast<std::uint64_t>(value);
@@ -60,25 +29,28 @@ double fromOrderedBits(std::uint64_t ordered) {
   return std::bit_cast<double>((ordered & kSign) != 0 ? ordered & ~kSign : ~ordered);
 }
 
-// The k-th smallest (counting from 1) of after[j] - before[i] over every pair, for `before` and `after`
-// sorted, found as kthRatio finds its ratio.
-double kthDifference(std::span<const double> before, std::span<const double> after, std::size_t k) {
-  // A larger `before` makes every difference smaller, so the differences at most t of each next `before`
-  // include those of the one before it.
+// The k-th smallest (counting from 1) of pair(after[j], before[i]) over every pair, for `before` and
+// `after` sorted and `pair` rising in its first value and falling in its second (a ratio of a `before`
+// above 0, a difference), found without forming the m n values: the smallest double t with at least k
+// values at most t, by bisection over the bits of t in the doubles' order.
+template <class Pair>
+double kthOfPairs(std::span<const double> before, std::span<const double> after, std::size_t k, Pair pair) {
+  // A larger `before` makes every value smaller, so the values at most t of each next `before` include
+  // those of the one before it.
   const auto atMost = [&](std::uint64_t ordered) {
     const double t = fromOrderedBits(ordered);
     std::size_t count = 0;
     std::size_t j = 0;
     for (const double old : before) {
-      while (j < after.size() && after[j] - old <= t) {
+      while (j < after.size() && pair(after[j], old) <= t) {
         ++j;
       }
       count += j;
     }
     return count;
   };
-  auto low = orderedBits(after.front() - before.back());
-  auto high = orderedBits(after.back() - before.front());
+  auto low = orderedBits(pair(after.front(), before.back()));
+  auto high = orderedBits(pair(after.back(), before.front()));
   while (low < high) {
     const std::uint64_t middle = low + (high - low) / 2;
     if (atMost(middle) >= k) {
@@ -88,6 +60,14 @@ double kthDifference(std::span<const double> before, std::span<const double> aft
     }
   }
   return fromOrderedBits(low);
+}
+
+double kthRatio(std::span<const double> before, std::span<const double> after, std::size_t k) {
+  return kthOfPairs(before, after, k, [](double now, double old) { return now / old; });
+}
+
+double kthDifference(std::span<const double> before, std::span<const double> after, std::size_t k) {
+  return kthOfPairs(before, after, k, [](double now, double old) { return now - old; });
 }
 
 // The interval of the pairs' ratios or differences, as `kth` finds the k-th smallest of them in both sides
