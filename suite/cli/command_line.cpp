@@ -19,10 +19,12 @@
 #include "suite/cli/record_command.h"
 #include "suite/cli/report_command.h"
 #include "suite/cli/scale_command.h"
+#include "suite/cli/terminal_feedback.h"
 #include "suite/cli/twin_dir.h"
 #include "suite/cli/usage.h"
 #include "suite/editions/edition_file.h"
 #include "suite/history/history_error.h"
+#include "suite/system/process.h"
 #include "suite/util/build_info.h"
 #include "suite/util/line_text.h"
 
@@ -91,7 +93,7 @@ int runCommand(int argc, const char* const* argv, std::ostream& out, std::ostrea
     } catch (const CLI::Success& success) {
       return app.exit(success, out, err);
     } catch (const CLI::ParseError& error) {
-      err << "vantrel: " << oneLine(parseErrorText(app, error)) << " (see vantrel --help)\n";
+      tell(oneLine(parseErrorText(app, error)) + " (see vantrel --help)", err);
       return kExitUsage;
     }
     const std::filesystem::path twins = twinDir.empty() ? defaultTwinDir() : std::filesystem::path(twinDir);
@@ -126,10 +128,10 @@ int runCommand(int argc, const char* const* argv, std::ostream& out, std::ostrea
         "a command is required: list, press, bench, compare, scale, report, record or history (see vantrel "
         "--help)"};
   } catch (const UsageError& error) {
-    err << "vantrel: " << error.message << "\n";
+    tell(error.message, err);
     return kExitUsage;
   } catch (const EditionFileError& error) {
-    err << "vantrel: " << error.what() << "\n";
+    tell(error.what(), err);
     return kExitUsage;
   } catch (const HistoryError& error) {
     err << "vantrel: " << terminalText(error.what()) << "\n";
@@ -156,6 +158,8 @@ int guarded(const std::function<int()>& command, std::ostream& out, std::ostream
 }
 
 int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+  // No process of a run outlives it, whatever session it made its own.
+  Process::endWhatChildrenLeave();
   return guarded([&] { return runCommand(argc, argv, out, err); }, out, err);
 }
 

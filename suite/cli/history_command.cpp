@@ -155,11 +155,11 @@ int historyCommand(const HistoryCommandOptions& options, std::ostream& out, std:
   const auto found = trends(history.read(query), asked, history.name());
   text << trendsText(found);
   exports.write(
-      "--export-html", [&] { return trendPage(found); }, out, err);
+      "--export-html", [&](std::ostream& file) { file << trendPage(found); }, out, err);
   exports.write(
-      "--export-json", [&] { return dumpJson(trendsJson(found), 2) + "\n"; }, out, err);
+      "--export-json", [&](std::ostream& file) { file << dumpJson(trendsJson(found), 2) << "\n"; }, out, err);
   exports.write(
-      "--export-csv", [&] { return trendsCsv(found); }, out, err);
+      "--export-csv", [&](std::ostream& file) { file << trendsCsv(found); }, out, err);
   return exports.allWritten() ? 0 : kExitFailure;
 }
 

@@ -60,6 +60,9 @@ json comparisonJson(const Comparison& comparison) {
         {"interval", change.interval ? json::array({tidy(change.interval->low), tidy(change.interval->high)})
                                      : json(nullptr)},
         {"interval_confidence", change.interval ? json(change.interval->confidence) : json(nullptr)},
+        {"difference_interval",
+         change.shift ? json::array({change.shift->low, change.shift->high}) : json(nullptr)},
+        {"difference_interval_confidence", change.shift ? json(change.shift->confidence) : json(nullptr)},
         {"p_value", optionalJson(change.pValue)},
         {"least_p_value", change.leastPValue},
         {"verdict", verdict},

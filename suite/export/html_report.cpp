@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "suite/export/ratio_plot.h"
 #include "suite/export/svg.h"
 #include "suite/run/metrics.h"
+#include "suite/stats/statistics.h"
 #include "suite/util/number_text.h"
 
 namespace suite {
@@ -204,6 +206,11 @@ std::string orderPlot(const BenchResult& result, Metric metric) {
     double round;
     double share;
   };
+  // Each edition's median once, not once a run: the page stays linear in the runs.
+  std::vector<std::optional<double>> medians;
+  for (std::size_t e = 0; e < editions.size(); ++e) {
+    medians.push_back(median(samples(result, e, metric)));
+  }
   std::vector<std::vector<Point>> lanes(editions.size());
   std::size_t rounds = 0;
   for (const auto& run : result.runs) {
@@ -211,10 +218,9 @@ std::string orderPlot(const BenchResult& result, Metric metric) {
       continue;
     }
     rounds = std::max(rounds, run.round + 1);
-    const auto found = estimate(result, run.edition, metric);
-    if (found && found->summary.median != 0) {
-      lanes[run.edition].push_back(
-          {static_cast<double>(run.round + 1), value(run, metric) / found->summary.median - 1});
+    const auto& middle = medians[run.edition];
+    if (middle && *middle != 0) {
+      lanes[run.edition].push_back({static_cast<double>(run.round + 1), value(run, metric) / *middle - 1});
     }
   }
   double reach = 0.05;
@@ -330,8 +336,8 @@ std::string changesSection(const Comparison& comparison) {
     out += "<tr>" + cell(change.rowName()) + cell(figureLabel(*change.figure)) +
            cell(optional(change.before, measureText), "class=\"n\"") +
            cell(optional(change.after, measureText), "class=\"n\"") +
-           cell(optional(change.change, signedPercentText), "class=\"n\"") +
-           cell(change.interval ? changeIntervalText(*change.interval, settings.noiseThreshold) : "–") +
+           cell(changeText(change), "class=\"n\"") +
+           cell(judgedIntervalText(change, settings.noiseThreshold)) +
            cell(change.pValue ? pValueBeside(*change.pValue, settings.significance) : "–", "class=\"n\"") +
            cell(verdict, "class=\"verdict " + verdictClass + "\"") + "</tr>";
   }

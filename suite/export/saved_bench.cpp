@@ -1,22 +1,21 @@
 #include "suite/export/saved_bench.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
-#include <fstream>
 #include <istream>
-#include <iterator>
 #include <limits>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "suite/export/bench_fields.h"
 #include "suite/export/json_fields.h"
 #include "suite/run/metrics.h"
+#include "suite/system/input_file.h"
 #include "suite/util/json_text.h"
+#include "suite/util/line_text.h"
 
 namespace suite {
 
@@ -87,6 +86,18 @@ std::variant<SavedBench, std::string> readSavedBench(const json& exported, std::
   } catch (const fields::WrongField& wrong) {
     return notAnExport(saved.name, wrong.cause);
   }
+  // What the bench printed of these it had made fit to print; a file made otherwise cannot move the
+  // terminal of the one who reads it.
+  for (auto& row : saved.result.settings.rows) {
+    for (auto* text : {&row.edition.name, &row.edition.family, &row.edition.design, &row.name}) {
+      *text = terminalText(*text);
+    }
+  }
+  for (auto& run : saved.result.runs) {
+    if (run.error) {
+      run.error = terminalText(*run.error);
+    }
+  }
   return saved;
 }
 
@@ -99,24 +110,37 @@ std::variant<SavedBench, std::string> readSavedBenchText(std::string_view text, 
   return readSavedBench(std::get<json>(parsed), std::move(name));
 }
 
-std::variant<SavedBench, std::string> readSavedBenchFile(const std::string& path,
-                                                         std::istream& standardInput) {
-  const auto readFrom = [](std::istream& in,
-                           const std::string& name) -> std::variant<SavedBench, std::string> {
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) {
-      return "cannot read " + name;
-    }
-    return readSavedBenchText(text, name);
-  };
+std::variant<SavedBench, std::string> readSavedBenchFile(const std::string& path, std::istream& standardInput,
+                                                         std::size_t largest) {
   if (path == "-") {
-    return readFrom(standardInput, "standard input");
+    // To its end, but no further than a file is read: standard input may be /dev/zero.
+    std::string text;
+    std::vector<char> block(std::size_t{1} << 16);
+    while (text.size() <= largest &&
+           standardInput.read(block.data(), static_cast<std::streamsize>(block.size()))) {
+      text.append(block.data(), block.size());
+    }
+    if (standardInput.bad()) {
+      return std::string("cannot read standard input");
+    }
+    text.append(block.data(), static_cast<std::size_t>(standardInput.gcount()));
+    if (text.size() > largest) {
+      return "cannot read standard input: it is larger than " + std::to_string(largest) + " bytes";
+    }
+    return readSavedBenchText(text, "standard input");
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    return "cannot read " + path + ": " + std::strerror(errno);
+  // The name as the messages and the comparisons show it.
+  const auto name = terminalText(path);
+  // A regular file of a bounded size: not a folder, a FIFO that may never end its open, nor a device
+  // without end.
+  auto content = readInputFile(path, largest);
+  if (const auto* fault = std::get_if<InputFault>(&content)) {
+    constexpr std::string_view kSystemReason = "cannot be read: ";
+    const auto& reason = fault->reason;
+    return "cannot read " + name + ": " +
+           (reason.starts_with(kSystemReason) ? reason.substr(kSystemReason.size()) : "it " + reason);
   }
-  return readFrom(in, path);
+  return readSavedBenchText(std::get<std::string>(content), name);
 }
 
 ExportedBench comparedBench(const BenchResult& result, const MachineContext& context, std::string name) {

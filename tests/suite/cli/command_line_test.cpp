@@ -97,6 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"bench", "--target-precision", "5", "--runs", "10", "--min-runs", "20"},
                   "--min-runs 20 is more than --runs 10"},
         UsageCase{"PinNotAList", {"bench", "--pin", "x"}, "--pin"},
+        UsageCase{"PinEmpty", {"bench", "--pin", ""}, "--pin: the list is empty (an unset variable?)"},
         UsageCase{"PinUnknownProcessor", {"bench", "--pin", "1023"}, "processor 1023"},
         UsageCase{
             "SignificanceAboveOne", {"compare", "a.json", "b.json", "--significance", "2"}, "--significance"},
@@ -187,7 +188,8 @@ TEST(CommandLine, PressPrintsTheLinesThenTheMessages) {
   EXPECT_EQ(nlohmann::json::parse(json.out), (nlohmann::json{{"edition", "ostra-oop"},
                                                              {"button", "bCreateTree"},
                                                              {"lines", {"Search a: C:\\a"}},
-                                                             {"messages", {kReport}}}));
+                                                             {"messages", {kReport}},
+                                                             {"message_kinds", {"information"}}}));
 }
 
 // A twin that writes the trace of its clock readings: its phases to the nanosecond, after the report's
@@ -583,6 +585,11 @@ TEST_P(EditionFileFaults, StopTheCommandBeforeAnyRunWithOneLineNamingTheFile) {
        taken.string() + ": name: \"ostra-oop\" is also " +
            (installedEditionFolder() / "ostra-oop.toml").string() + "'s"},
       {{theirs, again}, again.string() + ": name: \"theirs\" is also " + theirs.string() + "'s"},
+      // One file colliding with itself is named once, for what it is.
+      {{theirs, theirs}, theirs.string() + ": is given twice (its edition \"theirs\" is read already)"},
+      {{installedEditionFolder() / "ostra-plain.toml"},
+       (installedEditionFolder() / "ostra-plain.toml").string() +
+           ": is the edition file of ostra-plain, which is known already: name it as EDITION instead"},
       {{lost}, GetParam().missingProgram(lost, dir.path())},
   };
   for (const auto& c : cases) {
@@ -700,7 +707,8 @@ TEST(EditionFiles, PressPressesEachAfterTheNamedOne) {
   EXPECT_EQ(nlohmann::json::parse(json.out), (nlohmann::json{{"edition", "mine"},
                                                              {"button", "bBenchCreate"},
                                                              {"lines", {"Search a: C:\\a"}},
-                                                             {"messages", {kPlainReport}}}));
+                                                             {"messages", {kPlainReport}},
+                                                             {"message_kinds", {"information"}}}));
 
   const auto noCreate = runVantrel({"--twin-dir", twins, "press", "create", "--edition-file", mine});
   EXPECT_EQ(noCreate.status, kExitUsage);
