@@ -1024,8 +1024,8 @@ TEST(Report, ASavedBenchThatCannotBeReadIsOneLineAndStatusTwo) {
   };
   const Case cases[] = {
       {"{", file.string() + " is not JSON"},
-      {R"({"schema_version": 4, "results": []})",
-       file.string() + " is of schema version 4, which this vantrel does not know"},
+      {R"({"schema_version": 5, "results": []})",
+       file.string() + " is of schema version 5, which this vantrel does not know"},
       {R"({"schema_version": 3, "results": []})", file.string() + " is not a vantrel bench export: "},
   };
   for (const auto& c : cases) {

@@ -122,6 +122,8 @@ TEST(BenchSummary, TablesRowsIntervalsRatiosAndFailedRuns) {
       "Outliers are counted from 10 runs.\n"
       "!: an interval reaching further than ±5.0%; more --runs narrow it, and --target-precision 5 runs\n"
       "until none does.\n"
+      "Millisecond resolution (the reports' whole milliseconds, from twins that write no trace of\n"
+      "their clock readings): ostra-oop and ostra-plain.\n"
       "\n"
       "Ratio (median of the per-round ratios)  Metric        Ratio [95% CI]  p\n"
       "-----------------------------------------------------------------------\n"
@@ -138,8 +140,8 @@ TEST(BenchSummary, TablesRowsIntervalsRatiosAndFailedRuns) {
       "\n"
       "p: Wilcoxon's signed-rank test of the paired runs; below 0.05, a difference as clear is unlikely\n"
       "between two editions that take the same time.\n"
-      "Too few rounds for p below 0.05: with every round's two runs apart the same way, p is 1.000\n"
-      "here at the least; it takes 6 rounds whose two runs differ (--runs 6 or more).\n"
+      "Too few rounds for p below 0.05: it takes 6 whose two runs differ (--runs 6 or more):\n"
+      "  ostra-oop / ostra-plain, every metric: 1 of 1 round apart, p 1.000 at the least\n"
       "\n"
       "Failed runs:\n"
       "  ostra-plain warm-up 1: crashed\n"
@@ -168,7 +170,9 @@ TEST(BenchSummary, WithoutWideIntervalsPairsOrFailuresOnlyTheTable) {
   EXPECT_TRUE(
       text.ends_with("Fewer than 3 runs give no interval.\nMAD: the median absolute deviation. Mean ± σ: the "
                      "runs' mean and standard deviation; Min … Max:\ntheir range.\n"
-                     "Outliers are counted from 10 runs.\n"))
+                     "Outliers are counted from 10 runs.\n"
+                     "Millisecond resolution (the reports' whole milliseconds, from twins that write no "
+                     "trace of\ntheir clock readings): merrow-oop.\n"))
       << text;
 }
 
@@ -200,9 +204,12 @@ TEST(BenchSummary, OutliersAndTheTargetPrecisionAreTold) {
   EXPECT_NE(
       text.find(
           "Outliers: beyond Tukey's fences (mild 1.5, severe 3 interquartile ranges, the range at least\n"
-          "1 ms), found in 2 of 7 metrics.\nOther programs may have interfered"),
+          "the resolution measured), found in 2 of 7 metrics: they describe the runs, and chance\n"
+          "alone gives some in most benches.\n"),
       std::string::npos)
       << text;
+  // A slow run is no evidence of other programs: without the trace's counters nothing says they ran.
+  EXPECT_EQ(text.find("Other programs may have interfered"), std::string::npos) << text;
 }
 
 // With a target precision, `!` marks what lies beyond the target, and a target not reached is said plainly,
@@ -240,12 +247,34 @@ TEST(BenchSummary, SaysWhenTooFewRoundsCannotReachTheSignificance) {
   const std::string text = benchSummary(result);
   EXPECT_NE(text.find("Construction  3.26 [3.19, 3.33] (93.8%)  0.062\n"), std::string::npos) << text;
   EXPECT_NE(
-      text.find("Too few rounds for p below 0.05: with every round's two runs apart the same way, p is "
-                "0.062\nhere at the least; it takes 6 rounds whose two runs differ (--runs 6 or more).\n"),
+      text.find("Too few rounds for p below 0.05: it takes 6 whose two runs differ (--runs 6 or more):\n"
+                "  ostra-oop / ostra-plain, every metric: 5 of 5 rounds apart, p 0.062 at the least\n"),
       std::string::npos)
       << text;
   result.settings.significance = 0.1;
   EXPECT_EQ(benchSummary(result).find("Too few rounds"), std::string::npos);
+}
+
+// Ten rounds reach p below 0.05, but not where half of them tie: the note names that ratio and metric, and
+// counts the rounds whose runs differ.
+TEST(BenchSummary, TooFewRoundsNamesTheRowWhoseRoundsTie) {
+  BenchResult result;
+  result.settings.rows = {benchRow(kOstraOop), benchRow(kOstraPlain)};
+  result.settings.runs = 10;
+  result.rounds = 10;
+  for (std::size_t round = 0; round < 10; ++round) {
+    const std::uint64_t released = round % 2 == 0 ? 7 : 8;
+    result.runs.push_back(measured(0, round, {300 + round + released, 200 + round, released, 100},
+                                   0.3 + 0.001 * round, 0.3, 1024));
+    result.runs.push_back(measured(1, round, {100 + round + 7, 60 + round, 7, 40}, 0.1, 0.1, 1024));
+  }
+  const std::string text = benchSummary(result);
+  EXPECT_NE(text.find("Too few rounds for p below 0.05: it takes 6 whose two runs differ (more --runs, or "
+                      "twins that\ntrace their clock, whose runs seldom tie):\n"
+                      "  ostra-oop / ostra-plain Destruction: 5 of 10 rounds apart, p 0.062 at the least\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("Construction: "), std::string::npos) << text;
 }
 
 TEST(BenchSummary, MediansKeepTheirHalfMillisecond) {
