@@ -12,8 +12,9 @@
 
 namespace suite {
 
-// The chance that a bench whose runs vary only by chance shows any run apart.
-inline constexpr double kApartSignificance = 0.05;
+// The chance that a bench whose runs vary only by chance shows any run apart: below the 5 % that is
+// promised, since the test's critical values are close to exact and a simulation sees 5 % at 5 %.
+inline constexpr double kApartSignificance = 0.03;
 // A row is judged only when its phases are measured this finely, as a share of their medians: a clock
 // of coarser steps piles the runs onto a few values, which no test of normal samples describes.
 inline constexpr double kFinestJudged = 1e-3;

@@ -144,8 +144,15 @@ std::string tooFewRoundsNote(const BenchResult& result) {
     }
     for (const auto& counts : found) {
       const bool every = counts.metrics.size() == std::size(kComparedMetrics);
-      rows += "  " + ratioLabel(result, pair) + (every ? ", every metric" : " " + listed(counts.metrics)) +
-              ": " + std::to_string(counts.apart) + " of " + plural(counts.rounds, "round", "rounds") +
+      rows += "  ";
+      rows += ratioLabel(result, pair);
+      if (every) {
+        rows += ", every metric";
+      } else {
+        rows += ' ';
+        rows += listed(counts.metrics);
+      }
+      rows += ": " + std::to_string(counts.apart) + " of " + plural(counts.rounds, "round", "rounds") +
               " apart, p " + pValueText(counts.least) + " at the least\n";
     }
   }

@@ -96,6 +96,12 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"MinRunsAboveRuns",
                   {"bench", "--target-precision", "5", "--runs", "10", "--min-runs", "20"},
                   "--min-runs 20 is more than --runs 10"},
+        UsageCase{"TargetMetricWithoutATarget",
+                  {"bench", "--target-metric", "find"},
+                  "--target-metric applies only with --target-precision"},
+        UsageCase{
+            "UnknownTargetMetric", {"bench", "--target-precision", "2", "--target-metric", "speed"}, "speed"},
+        UsageCase{"RepeatsBeyondTen", {"bench", "--repeat-interfered", "11"}, "--repeat-interfered"},
         UsageCase{"PinNotAList", {"bench", "--pin", "x"}, "--pin"},
         UsageCase{"PinEmpty", {"bench", "--pin", ""}, "--pin: the list is empty (an unset variable?)"},
         UsageCase{"PinUnknownProcessor", {"bench", "--pin", "1023"}, "processor 1023"},

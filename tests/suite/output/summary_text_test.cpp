@@ -234,6 +234,33 @@ TEST(BenchSummary, AnUnreachedTargetPrecisionIsToldWithItsOwnMark) {
   EXPECT_EQ(text.find("--target-precision 2 "), std::string::npos) << text;
 }
 
+// Whole milliseconds of a 7 ms phase cannot reach ±2 %: the summary names the row and metric, and what
+// can help; the metrics named for the target are those it holds for.
+TEST(BenchSummary, ATargetTheClockCannotReachIsToldWithWhatHelps) {
+  BenchResult result;
+  result.settings.rows = {benchRow(kOstraOop)};
+  result.settings.runs = 12;
+  result.settings.targetPrecision = 0.02;
+  result.rounds = 12;
+  for (std::size_t round = 0; round < 12; ++round) {
+    const std::uint64_t released = 7 + round % 2;
+    result.runs.push_back(measured(0, round, {150 + released, 100, released, 50}, 0.3, 0.3, 1024));
+  }
+  const std::string text = benchSummary(result);
+  EXPECT_NE(
+      text.find("The target precision ±2.0% was not reached in --runs 12 rounds; measured too coarsely "
+                "to reach it:\n"
+                "  ostra-oop Destruction (in steps of 1 ms, 13.3% of its median)\n"
+                "Leave them out (--target-metric construction,find,total,wall), ask for --target-precision "
+                "14 or bench a twin that writes the trace of its clock readings (the exit status stays "
+                "0).\n"),
+      std::string::npos)
+      << text;
+  result.settings.targetMetrics = {Metric::Construction, Metric::Find};
+  result.reachedPrecision = true;
+  EXPECT_EQ(benchSummary(result).find("was not reached"), std::string::npos);
+}
+
 // Five rounds, each edition faster than the other every time: p is 2 / 32 at the least, never below 0.05.
 TEST(BenchSummary, SaysWhenTooFewRoundsCannotReachTheSignificance) {
   BenchResult result;
