@@ -163,7 +163,8 @@ TEST(Compare, AChangeWithinOneStepOfTheClockIsNoChange) {
   strict.significance = 0.5;
   const auto old = recordOf(benchOf(90), machine(), "old.json");
   const auto slightly = recordOf(benchOf(92), machine(), "new.json");
-  const auto& change = find(compare(old, slightly, strict), "ostra-oop", Metric::Construction);
+  const auto comparison = compare(old, slightly, strict);
+  const auto& change = find(comparison, "ostra-oop", Metric::Construction);
   EXPECT_EQ(change.verdict, Verdict::NoChange);
   EXPECT_NEAR(change.resolutionThreshold, 1.0 / 90, 1e-3);
   EXPECT_DOUBLE_EQ(judgedThreshold(change, strict), change.resolutionThreshold);
