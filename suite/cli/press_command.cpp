@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "suite/cli/command_line.h"
+#include "suite/run/press_checks.h"
 #include "suite/run/protocol_client.h"
 #include "suite/run/traced_phases.h"
 #include "suite/util/json_text.h"
@@ -148,7 +149,17 @@ int pressCommand(const PressOptions& options, const std::filesystem::path& twinD
       status = kExitFailure;
       continue;
     }
-    printPress(edition, control, result, std::get<std::optional<TracedPhases>>(traced), options.json, out);
+    const auto& figures = std::get<std::optional<TracedPhases>>(traced);
+    printPress(edition, control, result, figures, options.json, out);
+    // After the lines, so that the wrong one it names is there to see.
+    const auto fault = button == "create"
+                           ? listingFault(result.lines)
+                           : searchLinesFault(result.lines, figures ? figures->passes : kBenchPasses);
+    if (fault) {
+      out.flush();
+      err << "vantrel: " << edition.name << ": " << *fault << "\n";
+      status = kExitFailure;
+    }
   }
   return status;
 }

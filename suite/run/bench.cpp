@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <variant>
 
+#include "suite/run/press_checks.h"
 #include "suite/run/protocol_client.h"
 #include "suite/run/schedule.h"
 #include "suite/stats/random.h"
@@ -143,11 +144,15 @@ std::optional<std::string> readRun(const Edition& edition, const PressResult& pr
   if (const auto* cause = std::get_if<std::string>(&traced)) {
     return *cause;
   }
-  if (const auto& figures = std::get<std::optional<TracedPhases>>(traced)) {
+  const auto& figures = std::get<std::optional<TracedPhases>>(traced);
+  if (figures) {
     if (auto cause = disagreement(*figures, report)) {
       return *cause;
     }
     measured = {figures->millis(), kNanosecondMillis, true, figures->usage};
+  }
+  if (auto fault = searchLinesFault(press.lines, figures ? figures->passes : kBenchPasses)) {
+    return *fault;
   }
   run.phases = phases;
   run.measured = measured;

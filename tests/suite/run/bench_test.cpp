@@ -42,6 +42,7 @@ class ReadsRun : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(ReadsRun, FromTheMessageBoxes) {
   PressResult press;
+  press.lines = testing::soundSearchLines();
   press.messages = GetParam().messages;
   press.wallTime = 1500ms;
   press.peakResidentKiB = 2048;
@@ -124,6 +125,7 @@ const std::string kRoadReport = testing::ostraReport("00:00:182", "00:00:040", "
 
 PressResult pressWith(std::string report, std::vector<ClockTrace> traces) {
   PressResult press;
+  press.lines = testing::soundSearchLines();
   press.messages = {{"information", "Vantrel", std::move(report)}};
   press.traces = std::move(traces);
   press.wallTime = 1500ms;

@@ -29,7 +29,7 @@ TEST(Press, ReadsTheListBoxAndEveryMessageBoxAsTheEditionWroteThem) {
   const auto outcome = press(requestFor(dir));
   ASSERT_TRUE(std::holds_alternative<PressResult>(outcome)) << std::get<PressFailure>(outcome).cause;
   const auto& result = std::get<PressResult>(outcome);
-  EXPECT_EQ(result.lines, std::vector<std::string>{"Search a: C:\\a"});
+  EXPECT_EQ(result.lines, testing::soundSearchLines());
   ASSERT_EQ(result.messages.size(), 1u);
   EXPECT_EQ(result.messages[0].text, report);
   EXPECT_EQ(result.messages[0].kind, "information");
