@@ -128,6 +128,9 @@ std::optional<std::string> readRun(const Edition& edition, const PressResult& pr
     return "printed a report that cannot be read: " + error->cause;
   }
   const auto& report = std::get<TimingReport>(parsed);
+  if (auto fault = sumsFault(report, edition.format)) {
+    return "printed a report whose times do not add up: " + *fault;
+  }
   const auto& phases = report.millis;
   // The wall time runs from the press to the report, so it holds every phase; a report beyond it read a
   // clock that jumped (a change of summer time, say).

@@ -87,6 +87,13 @@ INSTANTIATE_TEST_SUITE_P(
                  kOstra,
                  {{"information", "Vantrel", kMerrowReport}},
                  "printed a report that cannot be read: "},
+        ReadCase{
+            "PlainTotalBelowItsPhases",
+            {"mine", "mine", "oop", ReportFormat::Plain},
+            {{"information", "Vantrel",
+              "Construction: 20 ms\nFind: 40 ms\nDestruction: 20 ms\nTotal: 1 ms\n"}},
+            "printed a report whose times do not add up: its Total of 1 ms is below the sum of its phases, "
+            "80 ms"},
         ReadCase{"NoReport", kOstra, {}, "showed 0 message boxes instead of one report"},
         ReadCase{"TwoBoxes",
                  kOstra,
