@@ -362,15 +362,17 @@ const PhaseFunctions kOstraPhases{"TVTForm::FillTree", "TVTForm::FindPath", "TVT
 // twin, its last argument.
 void addFakeValgrind(FakeTwinDir& dir, const std::string& profile) {
   std::ofstream(dir.path() / "profile.txt") << profile;
-  dir.addScript("valgrind", R"(toggles=0
+  dir.addScript("valgrind", R"(listed=0
+named=0
 for argument; do
   case "$argument" in
     --callgrind-out-file=*) out=${argument#--callgrind-out-file=} ;;
-    "--toggle-collect=TVTForm::"*"(*") toggles=$((toggles + 1)) ;;
+    "--toggle-collect=TVTForm::"*"(*") listed=$((listed + 1)) ;;
+    "--toggle-collect=TVTForm::"*) named=$((named + 1)) ;;
   esac
   twin=$argument
 done
-[ "$toggles" = 3 ] || exit 5
+[ "$listed" = 3 ] && [ "$named" = 3 ] || exit 5
 cat ")" + (dir.path() / "profile.txt").string() +
                                 R"(" > "$out"
 exec "$twin"
@@ -398,7 +400,9 @@ TEST(RunBench, CountedRunsGoUnderCallgrindAndReadItsProfile) {
   addFakeValgrind(dir, "events: Ir\nfn=(1) TVTForm::FillTree(int)\n1 800\n");
   const auto failed = runBench(settings);
   ASSERT_TRUE(failed.runs[0].error);
-  EXPECT_TRUE(failed.runs[0].error->starts_with("the profile shows no call of TVTForm::FindPath (inlined?"))
+  EXPECT_TRUE(
+      failed.runs[0].error->starts_with("the profile shows no call of TVTForm::FindPath, as named or "
+                                        "with a parameter list (TVTForm::FindPath(...))"))
       << *failed.runs[0].error;
   EXPECT_FALSE(failed.runs[0].instructions);
 }
