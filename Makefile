@@ -18,7 +18,7 @@ PACKAGE_PACKAGES := file dpkg-dev
 FUZZ_PACKAGES := clang-14 libclang-rt-14-dev
 DESKTOP_STRESS_PACKAGES := xvfb xdotool wmctrl imagemagick openbox
 
-.PHONY: all deps screenshot-deps package-deps measure-deps release asan bench microbench screenshots startup-bench performance-page test test-release test-asan install package format check-format clean memcheck oom-range fuzz desktop-stress reliability-full
+.PHONY: history-demo all deps screenshot-deps package-deps measure-deps release asan bench microbench screenshots startup-bench performance-page test test-release test-asan install package format check-format clean memcheck oom-range fuzz desktop-stress reliability-full
 
 all: release
 
@@ -58,6 +58,23 @@ asan: deps
 # The main job: every edition side by side.
 bench: release
 	./build/release/bin/vantrel bench $(ARGS)
+
+# Six labelled benches of two editions (three runs each, pinned to the last processor) recorded into a
+# temporary history, the last three beside a busy loop on that processor as a stand-in for a slower
+# commit, and their trend page with the step marked at demo-4: a first look at `vantrel history` in a
+# minute. HISTORY_DEMO_OUT keeps the page and the history.
+HISTORY_DEMO_OUT ?= build/history-demo
+history-demo: release
+	@rm -rf $(HISTORY_DEMO_OUT) && mkdir -p $(HISTORY_DEMO_OUT)
+	@cpu=$$(($$(nproc) - 1)); busy=""; trap '[ -z "$$busy" ] || kill $$busy' EXIT; \
+	for n in 1 2 3 4 5 6; do \
+	  if [ $$n -eq 4 ]; then taskset -c $$cpu sh -c 'while :; do :; done' & busy=$$!; fi; \
+	  ./build/release/bin/vantrel bench ostra-oop kestle-oop --runs 3 --warmup 0 -q --pin $$cpu \
+	    --record --label "demo-$$n" --history $(HISTORY_DEMO_OUT)/history.sqlite | tail -n 1 || exit 1; \
+	done
+	./build/release/bin/vantrel history --history $(HISTORY_DEMO_OUT)/history.sqlite --metric total,construction \
+	  --export-html $(HISTORY_DEMO_OUT)/trend.html
+	@echo "The trend page: $(HISTORY_DEMO_OUT)/trend.html"
 
 # The microbenchmarks: the component library's hot operations (build/release/bench/) and each edition's
 # tree operations (<edition>-bench in build/release/libexec/vantrel/bench/). Each writes its JSON to

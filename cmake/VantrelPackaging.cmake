@@ -48,6 +48,36 @@ foreach(edition IN LISTS vantrel_editions)
           DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps")
 endforeach()
 
+# The manual pages: the runner's, one per command, and one for the desktop programs, which each program's
+# name links to. Configured with the version and the layout, and compressed as Debian keeps them.
+set(vantrel_man_pages vantrel vantrel-list vantrel-press vantrel-bench vantrel-compare vantrel-scale
+    vantrel-report vantrel-record vantrel-history vantrel-desktop)
+set(vantrel_man_dir "${PROJECT_BINARY_DIR}/packaging/man")
+set(vantrel_man_files "")
+foreach(page IN LISTS vantrel_man_pages)
+  configure_file("${PROJECT_SOURCE_DIR}/packaging/man/${page}.1.in" "${vantrel_man_dir}/${page}.1" @ONLY)
+  add_custom_command(OUTPUT "${vantrel_man_dir}/${page}.1.gz"
+    COMMAND gzip -9 -n -k -f "${vantrel_man_dir}/${page}.1"
+    DEPENDS "${vantrel_man_dir}/${page}.1"
+    COMMENT "Compressing the manual page ${page}.1"
+    VERBATIM)
+  list(APPEND vantrel_man_files "${vantrel_man_dir}/${page}.1.gz")
+endforeach()
+add_custom_target(vantrel_man_pages ALL DEPENDS ${vantrel_man_files})
+# The links are made now and point at a page the build makes, so no rule of the build may depend on them.
+set(vantrel_man_links "")
+foreach(edition IN LISTS vantrel_editions)
+  file(CREATE_LINK "vantrel-desktop.1.gz" "${vantrel_man_dir}/${edition}.1.gz" SYMBOLIC)
+  list(APPEND vantrel_man_links "${vantrel_man_dir}/${edition}.1.gz")
+endforeach()
+install(FILES ${vantrel_man_files} ${vantrel_man_links} DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+
+# The documentation: the README, the pages of docs/ with their pictures, and the copyright.
+install(FILES "${PROJECT_SOURCE_DIR}/README.md" "${PROJECT_SOURCE_DIR}/packaging/copyright"
+        DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+install(DIRECTORY "${PROJECT_SOURCE_DIR}/docs/" DESTINATION "${CMAKE_INSTALL_DOCDIR}/docs"
+        FILES_MATCHING PATTERN "*.md" PATTERN "*.svg")
+
 if(TARGET vantrel_components_shared)
   set_target_properties(vantrel_components_shared PROPERTIES INSTALL_RPATH "$ORIGIN")
 endif()

@@ -1,15 +1,21 @@
 // The history's costs where a user meets them: recording one default bench (five editions, one warm-up
 // and ten runs each) into an SQLite history that holds a thousand such benches, as every commit's CI job
-// would, and reading the whole thousand back, as a look at their trends does.
+// would, and reading the whole thousand back, as a look at their trends does; and the whole of a look at
+// their trends, `vantrel history` without its start.
 #include <stdlib.h>
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <filesystem>
+#include <random>
 #include <stdexcept>
 #include <string>
 
 #include "suite/history/history.h"
+#include "suite/history/history_text.h"
+#include "suite/history/history_trends.h"
+#include "suite/history/trend_page.h"
 
 namespace {
 
@@ -71,6 +77,28 @@ class Histories {
       }
     }
     std::filesystem::copy_file(forRecording_.file, forReading_.file);
+    // A thousand benches as a machine gives them: each bench's level moved by about 1 %, each run by
+    // about 1 % about it, and every time 20 % slower from the 600th bench on.
+    forTrends_.file = folder_ / "trends.sqlite";
+    auto history = suite::openHistory(forTrends_, suite::HistoryAccess::Record);
+    history.store().execute("PRAGMA synchronous = OFF");
+    std::mt19937_64 random(20260329);
+    std::normal_distribution<double> spread(0, 0.01);
+    const auto context = machine();
+    for (int i = 0; i < kRecorded; ++i) {
+      auto bench = defaultBench();
+      const double level = std::exp(spread(random)) * (i >= 600 ? 1.2 : 1.0);
+      for (auto& run : bench.runs) {
+        const auto scaled = [&](std::uint64_t ms) {
+          return static_cast<std::uint64_t>(
+              std::llround(static_cast<double>(ms) * level * std::exp(spread(random))));
+        };
+        run.phases = {scaled(run.phases.total), scaled(run.phases.construction),
+                      scaled(run.phases.destruction), scaled(run.phases.find)};
+        run.wallSeconds *= level;
+      }
+      history.record(bench, context, "commit " + std::to_string(i));
+    }
   }
   ~Histories() {
     std::error_code ignored;
@@ -81,11 +109,13 @@ class Histories {
 
   const suite::HistoryLocation& forRecording() const { return forRecording_; }
   const suite::HistoryLocation& forReading() const { return forReading_; }
+  const suite::HistoryLocation& forTrends() const { return forTrends_; }
 
  private:
   std::filesystem::path folder_;
   suite::HistoryLocation forRecording_;
   suite::HistoryLocation forReading_;
+  suite::HistoryLocation forTrends_;
 };
 
 const Histories& histories() {
@@ -131,5 +161,23 @@ void BM_ReadTheLastTenOfOneMachine(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ReadTheLastTenOfOneMachine)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What `vantrel history` does over a thousand benches: read them, find each edition's and metric's
+// trend and steps, and write the table and the trend page.
+void BM_HistoryOfAThousand(benchmark::State& state) {
+  auto history = suite::openHistory(histories().forTrends(), suite::HistoryAccess::Read);
+  std::size_t steps = 0;
+  for (auto _ : state) {
+    const auto found = suite::trends(history.read(), {machine().hostName, {}, {}}, history.name());
+    benchmark::DoNotOptimize(suite::trendsText(found));
+    benchmark::DoNotOptimize(suite::trendPage(found));
+    steps = 0;
+    for (const auto& trend : found.trends) {
+      steps += trend.steps.size();
+    }
+  }
+  state.counters["steps"] = static_cast<double>(steps);
+}
+BENCHMARK(BM_HistoryOfAThousand)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

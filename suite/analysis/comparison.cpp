@@ -136,6 +136,27 @@ std::string Comparison::nothingToCompare() const {
   return {};
 }
 
+std::vector<std::string> Comparison::notCompared() const {
+  std::vector<std::string> rows;
+  for (const auto& row : onlyBefore) {
+    rows.push_back(row + " is in " + beforeName + " but not in " + afterName + ": it is not compared");
+  }
+  for (auto change = changes.begin(); change != changes.end();) {
+    const auto end = std::find_if(change, changes.end(),
+                                  [&](const Change& other) { return other.command != change->command; });
+    const bool gated = std::any_of(change, end, [](const Change& each) { return each.gated; });
+    const auto withData = [](const Change& each) { return !each.gated || (each.before && each.after); };
+    if (gated && !std::all_of(change, end, withData)) {
+      const bool newLacks =
+          std::any_of(change, end, [](const Change& each) { return each.gated && !each.after; });
+      rows.push_back(change->rowName() + " has no successful run in " + (newLacks ? afterName : beforeName) +
+                     ": it is not compared");
+    }
+    change = end;
+  }
+  return rows;
+}
+
 std::string comparisonFault(const ExportedBench& before, const std::string& afterName,
                             std::span<const std::string> afterRows, bool afterCountsInstructions,
                             const CompareSettings& settings) {
@@ -185,6 +206,15 @@ std::string comparisonFault(const ExportedBench& before, const std::string& afte
   return {};
 }
 
+std::string_view testName(ChangeTest test) {
+  return test == ChangeTest::RankSum ? "Mann-Whitney U" : "Student's t of log medians";
+}
+
+std::string_view testDescription(ChangeTest test) {
+  return test == ChangeTest::RankSum ? "Mann-Whitney U of the two sets of runs"
+                                     : "Student's t of the recorded benches' medians";
+}
+
 std::string verdictText(Verdict verdict) {
   switch (verdict) {
     case Verdict::Improved:
@@ -207,6 +237,25 @@ std::string thresholdText(double threshold) {
   return "±" + shortNumber(threshold * 100) + "%";
 }
 
+namespace {
+
+// ", 80%" after an interval that holds less than the confidence asked for; empty otherwise.
+std::string shortfall(const Interval& interval) {
+  if (interval.confidence >= kConfidence) {
+    return {};
+  }
+  std::string text = " (";
+  text += percentText(interval.confidence);
+  return text + ")";
+}
+
+std::string signedMeasure(double value) {
+  auto text = measureText(value);
+  return value > 0 ? text.insert(0, 1, '+') : text;
+}
+
+}  // namespace
+
 std::string changeIntervalText(const Interval& interval, double threshold) {
   // Appended piece by piece: g++ 12 warns falsely (-Wrestrict) about a chain of operator+ that starts
   // with a literal.
@@ -215,10 +264,30 @@ std::string changeIntervalText(const Interval& interval, double threshold) {
   text += ", ";
   text += signedPercentBeside(interval.high, {threshold, -threshold});
   text += ']';
-  if (interval.confidence < kConfidence) {
-    text += " (" + percentText(interval.confidence) + ")";
+  return text + shortfall(interval);
+}
+
+std::string changeText(const Change& change) {
+  if (change.change) {
+    return signedPercentText(*change.change);
   }
-  return text;
+  return change.before && change.after ? "from 0" : "–";
+}
+
+std::string judgedIntervalText(const Change& change, double threshold) {
+  if (change.interval) {
+    return changeIntervalText(*change.interval, threshold);
+  }
+  if (!change.shift) {
+    return "–";
+  }
+  std::string text = "[";
+  text += signedMeasure(change.shift->low);
+  text += ", ";
+  text += signedMeasure(change.shift->high);
+  text += "] ";
+  text += change.figure->unit;
+  return text + shortfall(*change.shift);
 }
 
 Comparison compare(const ExportedBench& before, const ExportedBench& after, const CompareSettings& settings) {
@@ -268,12 +337,21 @@ Comparison compare(const ExportedBench& before, const ExportedBench& after, cons
           change.change = *change.after / *change.before - 1;
         }
         change.interval = changeInterval(was, now);
+        // An old run of 0 leaves the share without a bound: the shift is judged in the figure's unit, the
+        // threshold the same share of the old median.
+        double threshold = settings.noiseThreshold;
+        std::optional<Interval> judged = change.interval;
+        if (!change.interval) {
+          change.shift = shiftInterval(was, now);
+          judged = change.shift;
+          threshold *= *change.before;
+        }
         change.pValue = rankSumPValue(was, now);
         change.verdict = Verdict::NoChange;
-        if (change.pValue && *change.pValue < settings.significance && change.interval) {
-          if (change.interval->low > settings.noiseThreshold) {
+        if (change.pValue && *change.pValue < settings.significance && judged) {
+          if (judged->low > threshold) {
             change.verdict = Verdict::Regressed;
-          } else if (change.interval->high < -settings.noiseThreshold) {
+          } else if (judged->high < -threshold) {
             change.verdict = Verdict::Improved;
           }
         }

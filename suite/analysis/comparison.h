@@ -59,6 +59,16 @@ struct CompareSettings {
 
 enum class Verdict { Improved, Regressed, NoChange, NoData };
 
+// Where a change's p-value and interval come from.
+enum class ChangeTest {
+  RankSum,         // the Mann-Whitney U of the two sets of runs, and Bauer's interval
+  HistoryMedians,  // Student's t of the new median against the medians of recorded benches
+};
+
+// "Mann-Whitney U", as the JSON names the test, and what it compares, as the text explains it.
+std::string_view testName(ChangeTest test);
+std::string_view testDescription(ChangeTest test);
+
 struct Change {
   std::string baseline;  // the row of the old bench
   std::string command;   // the row of the new bench
@@ -67,8 +77,10 @@ struct Change {
   std::optional<double> after;
   std::optional<double> change;      // after / before - 1
   std::optional<Interval> interval;  // of the change
-  std::optional<double> pValue;      // Mann-Whitney U of the two sets of runs
-  double leastPValue = 1;            // the smallest p-value these counts of runs can give
+  // Of after - before, in the figure's unit, where no share describes the change: an old run of 0.
+  std::optional<Interval> shift;
+  std::optional<double> pValue;  // Mann-Whitney U of the two sets of runs
+  double leastPValue = 1;        // the smallest p-value these counts of runs can give
   Verdict verdict = Verdict::NoData;
   bool gated = false;  // its regression fails the gate
 
@@ -79,7 +91,8 @@ struct Change {
 
 struct Comparison {
   CompareSettings settings;  // how it was judged
-  std::string beforeName;    // the files, as named, and the dates of their benches
+  ChangeTest test = ChangeTest::RankSum;
+  std::string beforeName;  // the files, as named, and the dates of their benches
   std::string beforeDate;
   std::string afterName;
   std::string afterDate;
@@ -93,6 +106,10 @@ struct Comparison {
   // Why the comparison compared nothing ("no row of a.json matches one of b.json ..."); empty when some
   // change has data on both sides.
   std::string nothingToCompare() const;
+  // Each row of the old bench that the gate could not look at, and why: one line each ("ostra-plain is in
+  // a.json but not in b.json"; "ostra-plain has no successful run in b.json"). A regression there would
+  // pass the gate unseen.
+  std::vector<std::string> notCompared() const;
 };
 
 // Whether benches with these rows can be compared under `settings`, before any run: every --match names
@@ -103,8 +120,10 @@ std::string comparisonFault(const ExportedBench& before, const std::string& afte
                             const CompareSettings& settings);
 
 // Lower is better for every figure: a change is "improved" or "regressed" when its p-value is below the
-// significance and its whole interval lies beyond the noise threshold on one side. Rows pair by name, or
-// as `settings.matches` pairs them.
+// significance and its whole interval lies beyond the noise threshold on one side. A change from an old
+// run of 0 has no share: it is judged by its shift, whose whole interval must lie beyond the threshold's
+// share of the old median (beyond 0 from a median of 0). Rows pair by name, or as `settings.matches` pairs
+// them.
 Comparison compare(const ExportedBench& before, const ExportedBench& after, const CompareSettings& settings);
 
 std::string verdictText(Verdict verdict);
@@ -118,5 +137,12 @@ std::string thresholdText(double threshold);
 // A change's interval with each end shown precisely enough to see on which side of the threshold it lies,
 // and its confidence where it falls short: "[+2.04%, +97.3%]".
 std::string changeIntervalText(const Interval& interval, double threshold);
+
+// A change as a table shows it: "+14.8%", "from 0" from an old median of 0, "–" without data.
+std::string changeText(const Change& change);
+
+// The interval a change was judged by: its share's ("[+2.04%, +97.3%]"), or its shift's in the figure's
+// unit ("[+30.0, +39.0] ms"); "–" without one.
+std::string judgedIntervalText(const Change& change, double threshold);
 
 }  // namespace suite

@@ -51,4 +51,12 @@ std::string intervalWithConfidence(const Interval& interval, std::string (*forma
   return text;
 }
 
+std::string meanText(const Summary& summary) {
+  return measureText(summary.mean) + " ± " + measureText(summary.stddev);
+}
+
+std::string rangeText(const Summary& summary) {
+  return measureText(summary.min) + " … " + measureText(summary.max);
+}
+
 }  // namespace suite

@@ -40,4 +40,9 @@ bool preciseWithin(const BenchResult& result, double share);
 // "[44.0, 46.0]", and after it the confidence where it falls short of kConfidence: "[44.0, 46.0] (93.8%)".
 std::string intervalWithConfidence(const Interval& interval, std::string (*format)(double));
 
+// The runs' mean and sample standard deviation, "45.2 ± 1.3", and their range, "44.0 … 47.0": what readers
+// of other benchmark tools look for beside the median.
+std::string meanText(const Summary& summary);
+std::string rangeText(const Summary& summary);
+
 }  // namespace suite

@@ -1,8 +1,11 @@
 #include "suite/analysis/ratios.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
+#include <string_view>
 #include <tuple>
+#include <utility>
 
 #include "suite/analysis/estimates.h"
 #include "suite/run/metrics.h"
@@ -90,9 +93,13 @@ std::vector<RatioPair> ratioPairs(std::span<const BenchRow> rows, std::span<cons
       if (!related) {
         continue;
       }
-      const auto [numerator, denominator] =
+      auto [numerator, denominator] =
           a.allocator != b.allocator ? (b.allocator == Allocator::System ? std::pair(i, j) : std::pair(j, i))
                                      : (before(i, j) ? std::pair(i, j) : std::pair(j, i));
+      // An added edition stands above the line against every edition of ours, as in added / first.
+      if (rows[denominator].edition.added && !rows[numerator].edition.added) {
+        std::swap(numerator, denominator);
+      }
       pairs.push_back({kindOf(a, b), numerator, denominator});
     }
   }
@@ -151,24 +158,37 @@ std::optional<RatioEstimate> ratioEstimate(const BenchResult& result, const Rati
                        leastSignedRankPValue(differences)};
 }
 
+namespace {
+
+// Each kind's name in exports and reports, and what it sets over what, for a legend.
+struct KindInfo {
+  RatioKind kind;
+  std::string_view name;
+  std::string_view meaning;
+};
+
+constexpr std::array<KindInfo, 7> kKinds{{
+    {RatioKind::Design, "design", "two designs of one family, object over plain"},
+    {RatioKind::Family, "family", "two families of one design, in the order kestle, ostra, merrow"},
+    {RatioKind::Added, "added", "an edition of an edition file over the first edition named"},
+    {RatioKind::Reference, "reference", "an edition over its reference program, its work written by hand"},
+    {RatioKind::Repeat, "repeat", "an edition over itself run again: what noise alone gives"},
+    {RatioKind::Allocator, "allocator", "an edition under another allocator over itself under the system's"},
+    {RatioKind::Floor, "floor", "an edition over the floor, the least the work can take"},
+}};
+
+const KindInfo& kindInfo(RatioKind kind) {
+  return *std::ranges::find(kKinds, kind, &KindInfo::kind);
+}
+
+}  // namespace
+
 std::string ratioKindName(RatioKind kind) {
-  switch (kind) {
-    case RatioKind::Design:
-      return "design";
-    case RatioKind::Family:
-      return "family";
-    case RatioKind::Added:
-      return "added";
-    case RatioKind::Reference:
-      return "reference";
-    case RatioKind::Repeat:
-      return "repeat";
-    case RatioKind::Allocator:
-      return "allocator";
-    case RatioKind::Floor:
-      return "floor";
-  }
-  return {};
+  return std::string(kindInfo(kind).name);
+}
+
+std::string ratioKindMeaning(RatioKind kind) {
+  return std::string(kindInfo(kind).meaning);
 }
 
 std::string ratioLabel(const BenchResult& result, const RatioPair& pair) {

@@ -35,7 +35,9 @@ struct RatioPair {
 // Whatever order the editions are given in, each pair and the pairs among them follow the order of the
 // edition table, which lists each family's object design before its plain one: object to plain; families
 // are compared in their precedence (familyPrecedence). Editions outside the table come after it, in the
-// given order.
+// given order. An added edition is the numerator of every ratio with an edition that is not added (its
+// time over ours, whichever kind the pair is), so that below 1 it is the faster; two added editions
+// compare as any two editions do.
 std::vector<RatioPair> ratioPairs(std::span<const BenchRow> rows,
                                   std::span<const Edition> table = suite::editions());
 
@@ -52,6 +54,9 @@ struct RatioEstimate {
 // How a ratio's kind is named in exports and reports: "design", "family", "added", "reference", "repeat",
 // "allocator", "floor".
 std::string ratioKindName(RatioKind kind);
+
+// What a ratio of that kind sets over what, for a legend: "two designs of one family, object over plain".
+std::string ratioKindMeaning(RatioKind kind);
 
 // "ostra-oop / ostra-plain" and what it compares.
 std::string ratioLabel(const BenchResult& result, const RatioPair& pair);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "suite/run/metrics.h"
 #include "suite/stats/change_point.h"
@@ -98,6 +99,37 @@ std::optional<std::string> busyProcessorWarning(const BenchResult& result, doubl
          (one ? "it" : "them") + ", which slows their timings; pin free processors";
 }
 
+std::optional<std::string> zeroDenominatorWarning(const BenchResult& result, const RatioPair& pair) {
+  std::map<std::size_t, const RunRecord*> numerators;
+  std::map<std::size_t, const RunRecord*> denominators;
+  for (const auto& run : result.runs) {
+    if (!run.warmup && run.ok() && (run.edition == pair.numerator || run.edition == pair.denominator)) {
+      (run.edition == pair.numerator ? numerators : denominators)[run.round] = &run;
+    }
+  }
+  std::string leftOut;
+  for (const auto metric : kComparedMetrics) {
+    std::size_t rounds = 0;
+    std::size_t zeros = 0;
+    for (const auto& [round, denominator] : denominators) {
+      if (numerators.contains(round)) {
+        ++rounds;
+        zeros += value(*denominator, metric) == 0 ? 1 : 0;
+      }
+    }
+    if (zeros > 0) {
+      leftOut += (leftOut.empty() ? "" : ", ") + std::to_string(zeros) + " of " + std::to_string(rounds) +
+                 " rounds of " + std::string(metricInfo(metric).label);
+    }
+  }
+  if (leftOut.empty()) {
+    return std::nullopt;
+  }
+  const auto denominator = result.settings.label(pair.denominator);
+  return ratioLabel(result, pair) + ": the ratios leave out the rounds in which " + denominator +
+         " took 0 ms, as a ratio to 0 is no number: " + leftOut;
+}
+
 std::vector<std::string> runWarnings(const BenchResult& result, double tickSeconds) {
   std::vector<std::string> warnings;
   for (std::size_t e = 0; e < result.settings.rows.size(); ++e) {
@@ -107,6 +139,11 @@ std::vector<std::string> runWarnings(const BenchResult& result, double tickSecon
   }
   if (auto warning = busyProcessorWarning(result, tickSeconds)) {
     warnings.push_back(std::move(*warning));
+  }
+  for (const auto& pair : ratioPairs(result.settings.rows)) {
+    if (auto warning = zeroDenominatorWarning(result, pair)) {
+      warnings.push_back(std::move(*warning));
+    }
   }
   return warnings;
 }

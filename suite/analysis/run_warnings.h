@@ -1,5 +1,5 @@
 // What the runs themselves tell of the machine during the bench: a level that changed part-way through
-// an edition's runs, and pinned processors busy with other work.
+// an edition's runs, and pinned processors busy with other work; and of the ratios, rounds they cannot use.
 #pragma once
 
 #include <cstddef>
@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "suite/analysis/ratios.h"
 #include "suite/run/bench.h"
 
 namespace suite {
@@ -28,7 +29,11 @@ std::optional<std::string> stepWarning(const BenchResult& result, std::size_t ed
 // of `tickSeconds` explains; none when they did not, or were not pinned or not read.
 std::optional<std::string> busyProcessorWarning(const BenchResult& result, double tickSeconds);
 
-// Every step warning, then the busy processors' one.
+// Whether the ratio `pair` leaves out rounds, of any compared metric, in which its denominator took 0 (a
+// ratio to 0 is none): how many of the rounds of each; none when it leaves out none.
+std::optional<std::string> zeroDenominatorWarning(const BenchResult& result, const RatioPair& pair);
+
+// Every step warning, then the busy processors' one, then each ratio's that leaves rounds out.
 std::vector<std::string> runWarnings(const BenchResult& result, double tickSeconds);
 
 }  // namespace suite

@@ -44,8 +44,12 @@ const char* const kBenchFooter =
     "An export named - goes to standard output, and the summary then to standard error.\n"
     "Exit status: 0 when every run succeeded; 1 when one failed or an export could not be written; 2 for\n"
     "bad input, and with --baseline when nothing could be compared (no row matched, or every matched\n"
-    "row has no data); 3 with --fail-on-regression when every run succeeded and a gated figure\n"
-    "regressed against --baseline; 128 + the signal when interrupted.";
+    "row has no data), or with --fail-on-missing when a row of it was not compared; 3 with\n"
+    "--fail-on-regression when every run succeeded and a gated figure regressed against --baseline or\n"
+    "--baseline-history; 128 + the signal when interrupted (the bench is then not recorded); with\n"
+    "--record or --baseline-history, 4 for a history of a newer schema, 5 for a damaged file or one that\n"
+    "holds no history, 6 when it cannot be opened or reached, 7 when the record failed (the history is\n"
+    "then as it was, the exports written).";
 
 // "system, mimalloc, jemalloc".
 std::string knownAllocators() {
@@ -128,7 +132,7 @@ BenchCommandLine addBenchCommand(CLI::App& app, BenchOptions& options) {
   command->add_option("EDITION", options.editions,
                       "Editions to bench (default: all); one named twice runs twice, as two rows");
   auto* runs = wholeNumber(command
-                               ->add_option("--runs", options.runs,
+                               ->add_option("--runs,-r", options.runs,
                                             "Measured runs per edition; with --target-precision the most "
                                             "(default " +
                                                 std::to_string(kRunsForPrecision) + " then)")
@@ -136,7 +140,7 @@ BenchCommandLine addBenchCommand(CLI::App& app, BenchOptions& options) {
                                ->capture_default_str(),
                            1, kMostRuns);
   auto* warmup =
-      wholeNumber(command->add_option("--warmup", options.warmup, "Unmeasured runs per edition first")
+      wholeNumber(command->add_option("--warmup,-w", options.warmup, "Unmeasured runs per edition first")
                       ->type_name("N")
                       ->capture_default_str(),
                   0, kMostRuns);
@@ -159,7 +163,7 @@ BenchCommandLine addBenchCommand(CLI::App& app, BenchOptions& options) {
       0, UINT64_MAX);
   command->add_option("--pin", options.pin, "Run every twin on these processors, e.g. 2 or 2-3,6")
       ->type_name("CPUS")
-      ->check(aNumber());
+      ->check(aNumberList());
   command
       ->add_option("--baseline", options.baseline,
                    "Compare with this earlier --export-json file, as vantrel compare does")
@@ -186,13 +190,16 @@ BenchCommandLine addBenchCommand(CLI::App& app, BenchOptions& options) {
           "Run the twins with this allocator (" + knownAllocators() +
               "); given more than once (or a comma-separated list), each edition runs once per allocator, as "
               "rows EDITION+ALLOCATOR")
+      ->type_name("NAME")
       ->allow_extra_args(false)
       ->delimiter(',');
   command
       ->add_option("--count", options.count,
-                   "instructions: run each twin under valgrind's callgrind and count the instructions of "
-                   "each phase (a press takes some 25 times as long; --warmup then defaults to 0)")
-      ->check(CLI::IsMember({"instructions"}));
+                   "Run each twin under valgrind's callgrind and count the instructions of each phase (a "
+                   "press takes some 25 times as long; --warmup then defaults to 0)")
+      ->type_name("instructions")
+      ->check(CLI::IsMember({"instructions"}).description(""));
+  addBenchHistoryOptions(*command, options.history);
   return {command, runs, warmup, minRuns};
 }
 
@@ -280,7 +287,11 @@ int benchCommand(const BenchOptions& options, const std::filesystem::path& twinD
                  std::ostream& err) {
   const auto settings = benchSettings(options, twinDir);
   const auto verdicts = options.verdicts.settings();
-  ExportTargets exports(options.exports, {"--baseline", options.baseline});
+  std::vector<Edition> rowEditions;
+  std::ranges::transform(settings.rows, std::back_inserter(rowEditions), &BenchRow::edition);
+  auto inputs = editionFileInputs(rowEditions);
+  inputs.emplace_back("--baseline", options.baseline);
+  ExportTargets exports(options.exports, inputs);
   std::optional<ExportedBench> baseline;
   if (!options.baseline.empty()) {
     baseline = requireExportedBench(options.baseline, std::cin);
@@ -289,16 +300,23 @@ int benchCommand(const BenchOptions& options, const std::filesystem::path& twinD
         !fault.empty()) {
       throw UsageError{fault};
     }
-  } else if (options.verdicts.failOnRegression) {
-    throw UsageError{"--fail-on-regression needs --baseline: without one there is nothing to fail on"};
+  } else if (options.history.baselineHistory) {
+    // Checked against the history's rows once it is open, below.
+  } else if (options.verdicts.failOnRegression || options.verdicts.failOnMissing) {
+    throw UsageError{
+        std::string(options.verdicts.failOnRegression ? "--fail-on-regression" : "--fail-on-missing") +
+        " needs --baseline or --baseline-history: without one there is nothing to fail on"};
   } else if (!options.verdicts.matches.empty() || !options.verdicts.gate.empty()) {
-    throw UsageError{"--match and --gate apply only with --baseline"};
+    throw UsageError{"--match and --gate apply only with --baseline or --baseline-history"};
   }
+  // Opened now, so that a history that cannot be used stops the bench before its first run.
+  auto history = BenchHistory::open(options.history, settings, verdicts, !options.baseline.empty());
   // With an export on standard output, the summary must not mix with it.
   std::ostream& summary = exports.toStandardOutput() ? err : out;
 
   auto context = machineContext();
-  context.warnings = machineWarnings(context);
+  const auto busyBefore = busyOver(kBusyWindow);
+  context.warnings = machineWarnings(context, busyBefore);
   warnAboutMachine(context, options.quiet, err);
   const auto bar = progressBar(options.quiet, err, settings.runs, settings.warmup);
   const auto onProgress = [&](const BenchProgress& progress) {
@@ -314,25 +332,23 @@ int benchCommand(const BenchOptions& options, const std::filesystem::path& twinD
   // Held until the exports are written, so that an interrupt leaves either every file as it was or
   // every file whole.
   InterruptScope interrupts;
-  const auto interrupted = [&](const char* outcome) {
+  const auto interrupted = [&] {
     takePendingInterrupt();
-    if (interruptSignal() == 0) {
-      return false;
-    }
-    if (bar) {
+    if (interruptSignal() != 0 && bar) {
       bar->update({});
     }
-    err << "vantrel: interrupted by SIG" << sigabbrev_np(interruptSignal()) << outcome << "\n";
-    return true;
+    return interruptSignal() != 0;
   };
-  const char* const kNoExport = "; no export was written";
+  const char* const kNoExport = history && history->records()
+                                    ? "; no export was written, and the bench was not recorded"
+                                    : "; no export was written";
   const auto result = runBench(settings, onProgress, onFailure, preciseWithin);
-  if (interrupted(kNoExport)) {
-    return 128 + interruptSignal();
+  if (interrupted()) {
+    return interruptedStatus(interruptSignal(), kNoExport, err);
   }
 
   const auto after = machineContext();
-  for (const auto& warning : changeWarnings(context, after)) {
+  for (const auto& warning : changeWarnings(context, after, busyBefore, busyOver(kBusyWindow))) {
     context.warnings.push_back(warning);
     if (!options.quiet) {
       warn(warning, err);
@@ -347,27 +363,41 @@ int benchCommand(const BenchOptions& options, const std::filesystem::path& twinD
     const auto record = comparedBench(result, context, "this bench");
     comparison = compare(*baseline, record, verdicts);
     summary << "\n" << comparisonText(*comparison, *baseline, record, verdicts);
+  } else if (history) {
+    comparison = history->compare(result, context, verdicts, summary);
   }
 
-  if (interrupted(kNoExport)) {
-    return 128 + interruptSignal();
+  if (interrupted()) {
+    return interruptedStatus(interruptSignal(), kNoExport, err);
   }
   writeBenchExports({result, context, comparison}, exports, out, err);
   // A signal that came while they were written waited for them, and still ends the bench as interrupted.
-  if (interrupted(" while the exports were written; each was finished first")) {
-    return 128 + interruptSignal();
+  if (interrupted()) {
+    return interruptedStatus(
+        interruptSignal(),
+        history && history->records()
+            ? " while the exports were written; each was finished first, and the bench was not recorded"
+            : " while the exports were written; each was finished first",
+        err);
   }
+  if (history) {
+    if (const int status = history->record(result, context, summary, err); status != 0) {
+      return status;
+    }
+  }
+  int missing = 0;
   if (comparison) {
     if (const auto nothing = comparison->nothingToCompare(); !nothing.empty()) {
-      err << "vantrel: " << nothing << "\n";
+      tell(nothing, err);
       return kExitUsage;
     }
+    missing = tellNotCompared(*comparison, options.verdicts, err);
   }
   if (result.anyFailed() || !exports.allWritten()) {
     return kExitFailure;
   }
   const bool regressed = options.verdicts.failOnRegression && comparison && comparison->anyRegression();
-  return regressed ? kExitRegression : 0;
+  return regressed ? kExitRegression : missing;
 }
 
 }  // namespace suite

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "suite/cli/record_command.h"
 #include "suite/cli/usage.h"
 #include "suite/cli/verdict_options.h"
 #include "suite/run/bench.h"
@@ -44,6 +45,7 @@ struct BenchOptions {
   std::vector<std::string> allocators;
   std::string count;
   bool warmupGiven = false;
+  HistoryOptions history;  // --record, --label, --history, --baseline-history
 };
 
 // The command on `app`, its options read into `options`, and the three options whose defaults depend on

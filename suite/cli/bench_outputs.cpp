@@ -26,7 +26,7 @@ void writeBenchExports(const ExportInput& input, ExportTargets& exports, std::os
                        std::ostream& err) {
   for (const auto& format : benchExports()) {
     exports.write(
-        std::string(format.option), [&] { return format.content(input); }, out, err);
+        std::string(format.option), [&](std::ostream& file) { format.write(input, file); }, out, err);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <new>
 #include <ostream>
 #include <string>
@@ -11,13 +12,19 @@
 
 #include "suite/cli/bench_command.h"
 #include "suite/cli/compare_command.h"
+#include "suite/cli/help_formatter.h"
+#include "suite/cli/history_command.h"
 #include "suite/cli/list_command.h"
 #include "suite/cli/press_command.h"
+#include "suite/cli/record_command.h"
 #include "suite/cli/report_command.h"
 #include "suite/cli/scale_command.h"
+#include "suite/cli/terminal_feedback.h"
 #include "suite/cli/twin_dir.h"
 #include "suite/cli/usage.h"
 #include "suite/editions/edition_file.h"
+#include "suite/history/history_error.h"
+#include "suite/system/process.h"
 #include "suite/util/build_info.h"
 #include "suite/util/line_text.h"
 
@@ -49,12 +56,15 @@ int failed(std::ostream& out, std::ostream& err, const char* what) {
 
 int runCommand(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
   CLI::App app{kDescription, "vantrel"};
+  // Before the commands are added, which take it from the app.
+  app.formatter(std::make_shared<HelpFormatter>());
   app.set_version_flag("--version", "vantrel " + std::string(buildInfo().version));
   app.require_subcommand(0, 1);
   app.fallthrough();
   std::string twinDir;
   app.add_option("--twin-dir", twinDir,
                  "Folder of the headless twins (default: ../libexec/vantrel beside vantrel)")
+      ->type_name("DIR")
       ->envname("VANTREL_TWIN_DIR")
       ->check(aFileName());
 
@@ -71,6 +81,10 @@ int runCommand(int argc, const char* const* argv, std::ostream& out, std::ostrea
   addScaleCommand(app, scaleOptions);
   ReportOptions reportOptions;
   addReportCommand(app, reportOptions);
+  RecordOptions recordOptions;
+  addRecordCommand(app, recordOptions);
+  HistoryCommandOptions historyOptions;
+  addHistoryCommand(app, historyOptions);
 
   // A number refused as the command line is read is a UsageError, as the commands' own refusals are.
   try {
@@ -79,7 +93,7 @@ int runCommand(int argc, const char* const* argv, std::ostream& out, std::ostrea
     } catch (const CLI::Success& success) {
       return app.exit(success, out, err);
     } catch (const CLI::ParseError& error) {
-      err << "vantrel: " << oneLine(parseErrorText(app, error)) << " (see vantrel --help)\n";
+      tell(oneLine(parseErrorText(app, error)) + " (see vantrel --help)", err);
       return kExitUsage;
     }
     const std::filesystem::path twins = twinDir.empty() ? defaultTwinDir() : std::filesystem::path(twinDir);
@@ -104,14 +118,24 @@ int runCommand(int argc, const char* const* argv, std::ostream& out, std::ostrea
     if (app.got_subcommand("report")) {
       return reportCommand(reportOptions, out, err);
     }
+    if (app.got_subcommand("record")) {
+      return recordCommand(recordOptions, out, err);
+    }
+    if (app.got_subcommand("history")) {
+      return historyCommand(historyOptions, out, err);
+    }
     throw UsageError{
-        "a command is required: list, press, bench, compare, scale or report (see vantrel --help)"};
+        "a command is required: list, press, bench, compare, scale, report, record or history (see vantrel "
+        "--help)"};
   } catch (const UsageError& error) {
-    err << "vantrel: " << error.message << "\n";
+    tell(error.message, err);
     return kExitUsage;
   } catch (const EditionFileError& error) {
-    err << "vantrel: " << error.what() << "\n";
+    tell(error.what(), err);
     return kExitUsage;
+  } catch (const HistoryError& error) {
+    err << "vantrel: " << terminalText(error.what()) << "\n";
+    return exitStatus(error.fault());
   }
 }
 
@@ -134,6 +158,8 @@ int guarded(const std::function<int()>& command, std::ostream& out, std::ostream
 }
 
 int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+  // No process of a run outlives it, whatever session it made its own.
+  Process::endWhatChildrenLeave();
   return guarded([&] { return runCommand(argc, argv, out, err); }, out, err);
 }
 

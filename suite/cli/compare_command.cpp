@@ -7,6 +7,7 @@
 
 #include "suite/cli/command_line.h"
 #include "suite/cli/export_targets.h"
+#include "suite/cli/terminal_feedback.h"
 #include "suite/cli/usage.h"
 #include "suite/export/comparison_json.h"
 #include "suite/output/comparison_text.h"
@@ -19,7 +20,8 @@ const char* const kCompareFooter =
     "OLD or NEW may be - for standard input; an export named - goes to standard output, and the\n"
     "comparison then to standard error.\n"
     "Exit status: 0; 2 for bad input or when nothing could be compared (no row matched, or every\n"
-    "matched row has no data); with --fail-on-regression, 3 when a gated figure regressed.";
+    "matched row has no data), and with --fail-on-missing when a row of OLD was not compared; with\n"
+    "--fail-on-regression, 3 when a gated figure regressed.";
 
 std::vector<std::string> rowNames(const ExportedBench& record) {
   std::vector<std::string> names;
@@ -55,6 +57,8 @@ int compareCommand(const CompareOptions& options, std::ostream& out, std::ostrea
   if (options.before == "-" && options.after == "-") {
     throw UsageError{"compare: only one of OLD and NEW can be - (standard input)"};
   }
+  // Checked before either file is read, as a FIFO is read only once.
+  ExportTargets exports({{"--export-json", options.json}}, {{"OLD", options.before}, {"NEW", options.after}});
   const auto before = requireExportedBench(options.before, std::cin);
   const auto after = requireExportedBench(options.after, std::cin);
   if (const auto fault =
@@ -62,20 +66,22 @@ int compareCommand(const CompareOptions& options, std::ostream& out, std::ostrea
       !fault.empty()) {
     throw UsageError{fault};
   }
-  ExportTargets exports({{"--export-json", options.json}});
   std::ostream& text = exports.toStandardOutput() ? err : out;
   const auto comparison = compare(before, after, settings);
   text << comparisonText(comparison, before, after, settings);
   exports.write(
-      "--export-json", [&] { return comparisonExport(comparison).dump(2) + "\n"; }, out, err);
+      "--export-json", [&](std::ostream& file) { file << comparisonExport(comparison).dump(2) << "\n"; }, out,
+      err);
   if (const auto nothing = comparison.nothingToCompare(); !nothing.empty()) {
-    err << "vantrel: " << nothing << "\n";
+    tell(nothing, err);
     return kExitUsage;
   }
+  const int missing = tellNotCompared(comparison, options.verdicts, err);
   if (!exports.allWritten()) {
     return kExitFailure;
   }
-  return options.verdicts.failOnRegression && comparison.anyRegression() ? kExitRegression : 0;
+  // A regression found is told before a row that could not be looked at.
+  return options.verdicts.failOnRegression && comparison.anyRegression() ? kExitRegression : missing;
 }
 
 }  // namespace suite

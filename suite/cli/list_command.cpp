@@ -1,20 +1,25 @@
 #include "suite/cli/list_command.h"
 
-#include <algorithm>
-#include <array>
+#include <filesystem>
 #include <ostream>
+#include <system_error>
 #include <utility>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
 #include "suite/cli/usage.h"
 #include "suite/editions/editions.h"
+#include "suite/util/line_text.h"
+#include "suite/util/table.h"
 
 namespace suite {
 
 CLI::App* addListCommand(CLI::App& app, ListOptions& options) {
   auto* command = app.add_subcommand(
-      "list", "The editions and references, one a line: name, family, design, edition file");
+      "list", "The editions and references under a header, one a line: name, family, design, edition file");
+  command->footer(
+      "Each edition file is named by its absolute path, also one given to --edition-file as a relative one.");
   addEditionFileOption(*command, options.editionFiles,
                        "Also list the edition this file describes (repeatable), after the known ones");
   return command;
@@ -26,19 +31,18 @@ int listCommand(const ListOptions& options, std::ostream& out) {
   for (auto& edition : addedEditions(options.editionFiles)) {
     all.push_back(std::move(edition));
   }
-  std::array<std::size_t, 3> widths{};
+  Table table({"Edition", "Family", "Design", "Edition file"},
+              {Align::Left, Align::Left, Align::Left, Align::Left});
   for (const auto& edition : all) {
-    widths[0] = std::max(widths[0], edition.name.size());
-    widths[1] = std::max(widths[1], edition.family.size());
-    widths[2] = std::max(widths[2], edition.design.size());
+    // Absolute, so that the line names the same file from wherever it is read; as given where the working
+    // folder is gone.
+    std::error_code error;
+    auto file = std::filesystem::absolute(edition.source, error);
+    file = error ? edition.source : file.lexically_normal();
+    table.addRow({terminalText(edition.name), terminalText(edition.family), terminalText(edition.design),
+                  terminalText(file.string())});
   }
-  const auto padded = [](const std::string& text, std::size_t width) {
-    return text + std::string(width - text.size() + 2, ' ');
-  };
-  for (const auto& edition : all) {
-    out << padded(edition.name, widths[0]) << padded(edition.family, widths[1])
-        << padded(edition.design, widths[2]) << edition.source.string() << "\n";
-  }
+  out << table.render();
   return 0;
 }
 

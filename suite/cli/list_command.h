@@ -1,4 +1,4 @@
-// `vantrel list`: the editions and references, one a line.
+// `vantrel list`: the editions and references, one a line under a header.
 #pragma once
 
 #include <iosfwd>
@@ -18,8 +18,8 @@ struct ListOptions {
 // The command and its options on `app`, read into `options`.
 CLI::App* addListCommand(CLI::App& app, ListOptions& options);
 
-// Name, family, design and edition file of every edition and reference the runner knows, then of those
-// of --edition-file, in aligned columns.
+// Name, family, design and edition file (by its absolute path) of every edition and reference the runner
+// knows, then of those of --edition-file, in aligned columns under a header.
 int listCommand(const ListOptions& options, std::ostream& out);
 
 }  // namespace suite

@@ -9,11 +9,14 @@
 #include <nlohmann/json.hpp>
 
 #include "suite/cli/command_line.h"
+#include "suite/cli/terminal_feedback.h"
 #include "suite/run/press_checks.h"
 #include "suite/run/protocol_client.h"
 #include "suite/run/traced_phases.h"
+#include "suite/system/interrupt.h"
 #include "suite/util/json_text.h"
 #include "suite/util/latin1.h"
+#include "suite/util/line_text.h"
 #include "suite/util/number_text.h"
 
 namespace suite {
@@ -32,11 +35,16 @@ void printPress(const Edition& edition, const std::string& control, const PressR
       lines.push_back(latin1ToUtf8(line));
     }
     nlohmann::json messages = nlohmann::json::array();
+    nlohmann::json kinds = nlohmann::json::array();
     for (const auto& message : result.messages) {
       messages.push_back(latin1ToUtf8(message.text));
+      kinds.push_back(message.kind);
     }
-    nlohmann::json pressed = {
-        {"edition", edition.name}, {"button", control}, {"lines", lines}, {"messages", messages}};
+    nlohmann::json pressed = {{"edition", edition.name},
+                              {"button", control},
+                              {"lines", lines},
+                              {"messages", messages},
+                              {"message_kinds", kinds}};
     if (traced) {
       const PhaseMillis millis = traced->millis();
       pressed["traced_ms"] = {{"construction", millis.construction},
@@ -47,13 +55,15 @@ void printPress(const Edition& edition, const std::string& control, const PressR
     out << dumpJson(pressed) << "\n";
     return;
   }
+  // The editions write Latin-1; no line of theirs may act on the terminal or become two.
   for (const auto& line : result.lines) {
-    out << line << "\n";
+    out << terminalText(latin1ToUtf8(line)) << "\n";
   }
-  // Each text as the edition wrote it; a line feed ends one that has none of its own.
+  // Each text as the edition wrote it, with its lines; a line feed ends one that has none of its own.
   for (const auto& message : result.messages) {
-    out << message.text;
-    if (!message.text.ends_with('\n')) {
+    const auto text = terminalText(latin1ToUtf8(message.text), TextShape::Lines);
+    out << text;
+    if (!text.ends_with('\n')) {
       out << "\n";
     }
   }
@@ -63,6 +73,16 @@ void printPress(const Edition& edition, const std::string& control, const PressR
         << fixed(millis.construction, 3) << " ms, find " << fixed(millis.find, 3) << " ms, destruction "
         << fixed(millis.destruction, 3) << " ms, total " << fixed(millis.total, 3) << " ms\n";
   }
+}
+
+// The first box that is no report or notice, the program's failure: "showed an error: Out of memory.".
+std::string errorShown(const PressResult& result) {
+  for (const auto& message : result.messages) {
+    if (message.kind != "information") {
+      return "showed an error: " + latin1ToUtf8(message.text);
+    }
+  }
+  return {};
 }
 
 }  // namespace
@@ -82,8 +102,8 @@ CLI::App* addPressCommand(CLI::App& app, PressOptions& options) {
                    "\"bBenchCreate (1 Mio Calls)\"")
       ->check(CLI::IsMember({"create", "bench"}));
   command->add_flag("--json", options.json,
-                    "Print one JSON object per edition: {\"edition\", \"button\", \"lines\", \"messages\"}, "
-                    "and \"traced_ms\" from a twin's trace");
+                    "Print one JSON object per edition: {\"edition\", \"button\", \"lines\", \"messages\", "
+                    "\"message_kinds\"}, and \"traced_ms\" from a twin's trace");
   addTimeoutOption(*command, options.timeout, "Seconds the press may take");
   addEditionFileOption(*command, options.editionFiles,
                        "Also press the edition this file describes (repeatable), after EDITION");
@@ -122,10 +142,12 @@ int pressCommand(const PressOptions& options, const std::filesystem::path& twinD
     throw UsageError{fault};
   }
 
+  // A signal ends the twin under way with its group, and the command, as it ends a bench.
+  InterruptScope interrupts;
   int status = 0;
   for (const auto& edition : pressed) {
     if (pressed.size() > 1 && !options.json) {
-      out << (&edition == &pressed.front() ? "" : "\n") << "==> " << edition.name << " <==\n";
+      out << (&edition == &pressed.front() ? "" : "\n") << "==> " << terminalText(edition.name) << " <==\n";
     }
     const auto& control = button == "create" ? edition.createButton : edition.benchButton;
     const auto outcome = press({.twin = edition.programPath(twinDir),
@@ -134,19 +156,30 @@ int pressCommand(const PressOptions& options, const std::filesystem::path& twinD
                                 .timeout = timeout,
                                 .environment = edition.environment,
                                 .arguments = edition.arguments});
-    if (const auto* failure = std::get_if<PressFailure>(&outcome)) {
-      // What was printed before it first, so that a terminal shows the cause in its place.
+    takePendingInterrupt();
+    if (const int signal = interruptSignal(); signal != 0) {
+      return interruptedStatus(signal, " while " + edition.name + " was pressed; its twin was ended", err);
+    }
+    // What was printed before it first, so that a terminal shows the cause in its place.
+    const auto failed = [&](const std::string& cause) {
       out.flush();
-      err << "vantrel: " << edition.name << ": " << failure->cause << "\n";
+      tell(edition.name + ": " + cause, err);
       status = kExitFailure;
+    };
+    if (const auto* failure = std::get_if<PressFailure>(&outcome)) {
+      failed(failure->cause);
       continue;
     }
     const auto& result = std::get<PressResult>(outcome);
+    // A press the edition's error box ended has no whole trace to tell of: the box is its outcome.
+    if (const auto error = errorShown(result); !error.empty()) {
+      printPress(edition, control, result, std::nullopt, options.json, out);
+      failed(error);
+      continue;
+    }
     const auto traced = pressPhases(result.traces);
     if (const auto* cause = std::get_if<std::string>(&traced)) {
-      out.flush();
-      err << "vantrel: " << edition.name << ": " << *cause << "\n";
-      status = kExitFailure;
+      failed(*cause);
       continue;
     }
     const auto& figures = std::get<std::optional<TracedPhases>>(traced);
@@ -156,9 +189,7 @@ int pressCommand(const PressOptions& options, const std::filesystem::path& twinD
                            ? listingFault(result.lines)
                            : searchLinesFault(result.lines, figures ? figures->passes : kBenchPasses);
     if (fault) {
-      out.flush();
-      err << "vantrel: " << edition.name << ": " << *fault << "\n";
-      status = kExitFailure;
+      failed(*fault);
     }
   }
   return status;

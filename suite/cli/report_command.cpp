@@ -37,8 +37,9 @@ CLI::App* addReportCommand(CLI::App& app, ReportOptions& options) {
 }
 
 int reportCommand(const ReportOptions& options, std::ostream& out, std::ostream& err) {
+  // Checked before the file is read, as a FIFO is read only once.
+  ExportTargets exports(options.exports, {{"RUN.json", options.saved}});
   const auto saved = take(readSavedBenchFile(options.saved, std::cin));
-  ExportTargets exports(options.exports);
   // With an export on standard output, the summary must not mix with it.
   std::ostream& summary = exports.toStandardOutput() ? err : out;
   printBenchSummary(saved.result, {}, summary);

@@ -14,6 +14,7 @@
 #include "suite/scale/scale_chart.h"
 #include "suite/scale/scale_json.h"
 #include "suite/scale/scale_summary.h"
+#include "suite/system/interrupt.h"
 #include "suite/util/json_text.h"
 
 namespace suite {
@@ -104,25 +105,38 @@ int scaleCommand(const ScaleOptions& options, const std::filesystem::path& twinD
   settings.minTime = options.minTime;
   settings.repetitions = options.repetitions;
 
-  ExportTargets exports({{"--export-json", options.json}, {"--chart", options.chart}});
+  ExportTargets exports({{"--export-json", options.json}, {"--chart", options.chart}},
+                        editionFileInputs(settings.editions));
   // With an export on standard output, the summary must not mix with it.
   std::ostream& summary = exports.toStandardOutput() ? err : out;
 
   auto context = machineContext();
-  context.warnings = machineWarnings(context);
+  const auto busyBefore = busyOver(kBusyWindow);
+  context.warnings = machineWarnings(context, busyBefore);
   warnAboutMachine(context, options.quiet, err);
   const auto bar = progressBar(options.quiet, err, 1, 0);
+  // A signal ends the process under way with its group, and the study, as it ends a bench.
+  InterruptScope interrupts;
   const auto result = runScale(settings, [&](std::size_t done, std::size_t total, const std::string& what) {
     if (bar) {
       bar->update({done, total, what, 0, false});
     }
   });
+  takePendingInterrupt();
+  if (const int signal = interruptSignal(); signal != 0) {
+    return interruptedStatus(signal, "; no export was written", err);
+  }
 
   summary << scaleSummary(result);
   exports.write(
-      "--export-json", [&] { return dumpJson(scaleJson(result, context), 2) + "\n"; }, out, err);
+      "--export-json", [&](std::ostream& file) { file << dumpJson(scaleJson(result, context), 2) << "\n"; },
+      out, err);
   exports.write(
-      "--chart", [&] { return scaleChartSvg(result); }, out, err);
+      "--chart", [&](std::ostream& file) { file << scaleChartSvg(result); }, out, err);
+  takePendingInterrupt();
+  if (const int signal = interruptSignal(); signal != 0) {
+    return interruptedStatus(signal, " while the exports were written; each was finished first", err);
+  }
   return result.anyFailed() || !exports.allWritten() ? kExitFailure : 0;
 }
 

@@ -2,11 +2,22 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ios>
 #include <ostream>
 
 #include "suite/cli/command_line.h"
 
 namespace suite {
+
+namespace {
+
+// A word of the stream's own: non-zero once a failure to write it was told.
+int toldIndex() {
+  static const int index = std::ios_base::xalloc();
+  return index;
+}
+
+}  // namespace
 
 int finishStandardOutput(int status, std::ostream& out, std::FILE* file, std::ostream& err) {
   errno = 0;
@@ -16,10 +27,17 @@ int finishStandardOutput(int status, std::ostream& out, std::FILE* file, std::os
   if (flushed && out && std::ferror(file) == 0) {
     return status;
   }
+  if (out.iword(toldIndex()) != 0) {
+    return status == 0 ? kExitFailure : status;
+  }
   const int cause = errno;
   err << "vantrel: cannot write to standard output: " << (cause != 0 ? std::strerror(cause) : "write error")
       << "\n";
   return status == 0 ? kExitFailure : status;
+}
+
+void standardOutputFailureTold(std::ostream& out) {
+  out.iword(toldIndex()) = 1;
 }
 
 }  // namespace suite

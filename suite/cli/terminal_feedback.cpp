@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <cstring>
 #include <ostream>
+
+#include "suite/util/line_text.h"
 
 namespace suite {
 
@@ -19,7 +22,16 @@ void warnAboutMachine(const MachineContext& context, bool quiet, std::ostream& e
 }
 
 void warn(const std::string& warning, std::ostream& err) {
-  err << "vantrel: warning: " << warning << "\n";
+  err << "vantrel: warning: " << terminalText(warning) << "\n";
+}
+
+int interruptedStatus(int signal, std::string_view outcome, std::ostream& err) {
+  tell("interrupted by SIG" + std::string(sigabbrev_np(signal)) + std::string(outcome), err);
+  return 128 + signal;
+}
+
+void tell(const std::string& message, std::ostream& err) {
+  err << "vantrel: " << terminalText(message) << "\n";
 }
 
 std::unique_ptr<ProgressBar> progressBar(bool quiet, std::ostream& err, std::size_t runs,

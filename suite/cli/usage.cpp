@@ -110,15 +110,27 @@ const CLI::Validator& aNumber() {
   return validator;
 }
 
-const CLI::Validator& aFileName() {
-  static const CLI::Validator validator(
-      [](std::string& value) -> std::string {
-        if (value.empty()) {
-          return "the file name is empty (an unset variable?)";
-        }
-        return notAnOption()(value);
+namespace {
+
+// A value that may not be empty, as an unset variable in a script leaves it (`what` names what is then
+// empty), and is otherwise checked by `then`.
+CLI::Validator notEmptyThen(const char* what, const CLI::Validator& then, const char* name) {
+  return CLI::Validator(
+      [what, &then](std::string& value) -> std::string {
+        return value.empty() ? std::string(what) + " is empty (an unset variable?)" : then(value);
       },
-      "", "a file name");
+      "", name);
+}
+
+}  // namespace
+
+const CLI::Validator& aNumberList() {
+  static const CLI::Validator validator = notEmptyThen("the list", aNumber(), "a list of numbers");
+  return validator;
+}
+
+const CLI::Validator& aFileName() {
+  static const CLI::Validator validator = notEmptyThen("the file name", notAnOption(), "a file name");
   return validator;
 }
 

@@ -68,6 +68,10 @@ const CLI::Validator& notAnOption();
 // negative number goes on to the number's own check, which says what is wrong with it.
 const CLI::Validator& aNumber();
 
+// The value of an option that takes a list of numbers (--pin 2-3,6): not empty, which an unset variable
+// leaves and which would silently mean none, and otherwise as aNumber() takes it.
+const CLI::Validator& aNumberList();
+
 // The value of an option that takes a file or folder: neither empty (an unset variable in a script
 // leaves "") nor one that looks like an option.
 const CLI::Validator& aFileName();

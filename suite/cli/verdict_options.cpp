@@ -4,6 +4,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "suite/cli/command_line.h"
+#include "suite/cli/terminal_feedback.h"
 #include "suite/cli/usage.h"
 #include "suite/export/saved_bench.h"
 
@@ -56,6 +58,18 @@ void addVerdictOptions(CLI::App& command, VerdictOptions& options) {
       ->check(notAnOption());
   command.add_flag("--fail-on-regression", options.failOnRegression,
                    "Exit with status 3 when a gated figure regressed");
+  command.add_flag(
+      "--fail-on-missing", options.failOnMissing,
+      "Exit with status 2 when a row of the old bench could not be compared: not in the new one, "
+      "or without a successful run");
+}
+
+int tellNotCompared(const Comparison& comparison, const VerdictOptions& options, std::ostream& err) {
+  const auto rows = comparison.notCompared();
+  for (const auto& row : rows) {
+    warn(row, err);
+  }
+  return options.failOnMissing && !rows.empty() ? kExitUsage : 0;
 }
 
 ExportedBench requireExportedBench(const std::string& path, std::istream& standardInput) {

@@ -159,6 +159,16 @@ class Field {
     }
     if (auto name = node_->value_exact<std::string>();
         name && !name->empty() && std::ranges::all_of(*name, asciiWordChar)) {
+      // The protocol takes a word of digits as a control id, and id 0 names nothing.
+      if (std::ranges::all_of(*name, [](char c) { return c >= '0' && c <= '9'; })) {
+        std::int64_t id = 0;
+        for (const char digit : *name) {
+          id = std::min(id * 10 + (digit - '0'), kLargestControlId + 1);
+        }
+        if (id < 1 || id > kLargestControlId) {
+          fail("expected a control id from 1 to " + std::to_string(kLargestControlId) + ", got " + shown());
+        }
+      }
       return std::move(*name);
     }
     fail("expected a control name of ASCII letters, digits and _ or a control id, got " + shown());

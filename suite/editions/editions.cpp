@@ -66,9 +66,22 @@ void EditionTable::addFolder(const std::filesystem::path& folder, bool added) {
   }
 }
 
+namespace {
+
+bool sameFile(const std::filesystem::path& one, const std::filesystem::path& other) {
+  std::error_code error;
+  return std::filesystem::equivalent(one, other, error);
+}
+
+}  // namespace
+
 const Edition& EditionTable::addFile(const std::filesystem::path& file, bool added) {
   auto read = readEditionFile(file);
   if (const auto* other = find(read.edition.name)) {
+    if (sameFile(file, other->source)) {
+      throw EditionFileError(file.string() + ": is given twice (its edition \"" + read.edition.name +
+                             "\" is read already)");
+    }
     throw EditionFileError(file.string() + ": name: \"" + read.edition.name + "\" is also " +
                            other->source.string() + "'s");
   }
@@ -133,6 +146,10 @@ std::vector<Edition> addedEditions(std::span<const std::string> files) {
   for (const auto& file : files) {
     const auto& edition = added.addFile(file, true);
     if (const auto* known = knownEditions().find(edition.name)) {
+      if (sameFile(file, known->source)) {
+        throw EditionFileError(file + ": is the edition file of " + edition.name +
+                               ", which is known already: name it as EDITION instead");
+      }
       throw EditionFileError(file + ": name: \"" + edition.name + "\" is also " + known->source.string() +
                              "'s");
     }

@@ -5,8 +5,6 @@
 
 namespace suite {
 
-namespace {
-
 std::string csvField(const std::string& text) {
   if (text.find_first_of(",\"\r\n") == std::string::npos) {
     return text;
@@ -20,8 +18,6 @@ std::string csvField(const std::string& text) {
   }
   return out + "\"";
 }
-
-}  // namespace
 
 std::string benchCsv(const BenchResult& result) {
   std::string out =

@@ -7,6 +7,9 @@
 
 namespace suite {
 
+// `text` as one CSV field: quoted, its quotes doubled, when it holds a comma, a quote or a line break.
+std::string csvField(const std::string& text);
+
 // One row per run, warm-ups included, with its cause when it failed.
 std::string benchCsv(const BenchResult& result);
 

@@ -2,6 +2,7 @@
 // and the file's content.
 #pragma once
 
+#include <iosfwd>
 #include <optional>
 #include <span>
 #include <string>
@@ -23,7 +24,8 @@ struct ExportInput {
 struct BenchExport {
   std::string_view option;  // "--export-json"
   std::string_view help;
-  std::string (*content)(const ExportInput& input);
+  // Writes the file's content to `out` as it makes it.
+  void (*write)(const ExportInput& input, std::ostream& out);
 };
 
 // In the order of --help.

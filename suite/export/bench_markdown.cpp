@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 #include "suite/analysis/estimates.h"
 #include "suite/analysis/ratios.h"
@@ -45,39 +46,47 @@ std::string benchMarkdown(const BenchResult& result, const std::vector<std::stri
     out += ratioText(relative) + " ± " + ratioText(spread) + " |\n";
   }
 
-  out += "\n| Edition | Allocator |";
-  std::string rule = "|:---|:---|";
-  for (const auto metric : kComparedMetrics) {
-    out += ' ';
-    out += metricInfo(metric).label;
-    out += " [ms] |";
-    rule += "---:|";
-  }
-  out += " Peak RSS [MiB] |\n" + rule + "---:|\n";
-  const auto withInterval = [](const std::optional<Estimate>& found) {
-    if (!found) {
-      return std::string("–");
-    }
-    const auto& interval = found->interval;
-    std::string text = measureText(found->summary.median);
-    if (interval) {
+  // Two tables of the same shape, each cell made by `cellOf` from the row's estimate of that metric: the
+  // medians first, their spread after them.
+  const auto table = [&](std::string_view first, const auto& cellOf) {
+    std::string text = "\n| " + std::string(first) + " | Allocator |";
+    std::string rule = "|:---|:---|";
+    for (const auto metric : kComparedMetrics) {
       text += ' ';
-      text += intervalWithConfidence(*interval, measureText);
+      text += metricInfo(metric).label;
+      text += " [ms] |";
+      rule += "---:|";
+    }
+    text += " Peak RSS [MiB] |\n" + rule + "---:|\n";
+    for (std::size_t e = 0; e < editionCount; ++e) {
+      text += "| `" + result.settings.label(e) + "` | " +
+              std::string(allocatorInfo(result.settings.rows[e].allocator).name) + " |";
+      for (const auto metric : kComparedMetrics) {
+        text += ' ';
+        text += cellOf(estimate(result, e, metric));
+        text += " |";
+      }
+      text += ' ';
+      text += cellOf(estimate(result, e, Metric::PeakResident));
+      text += " |\n";
     }
     return text;
   };
-  for (std::size_t e = 0; e < editionCount; ++e) {
-    out += "| `" + result.settings.label(e) + "` | " +
-           std::string(allocatorInfo(result.settings.rows[e].allocator).name) + " |";
-    for (const auto metric : kComparedMetrics) {
-      out += ' ';
-      out += withInterval(estimate(result, e, metric));
-      out += " |";
-    }
-    out += ' ';
-    out += withInterval(estimate(result, e, Metric::PeakResident));
-    out += " |\n";
-  }
+  out += table("Edition: median [" + confidenceText(kConfidence) + " CI]",
+               [](const std::optional<Estimate>& found) {
+                 if (!found) {
+                   return std::string("–");
+                 }
+                 std::string text = measureText(found->summary.median);
+                 if (found->interval) {
+                   text += ' ';
+                   text += intervalWithConfidence(*found->interval, measureText);
+                 }
+                 return text;
+               });
+  out += table("Edition: mean ± σ (min … max)", [](const std::optional<Estimate>& found) {
+    return found ? meanText(found->summary) + " (" + rangeText(found->summary) + ")" : std::string("–");
+  });
 
   const auto pairs = ratioPairs(result.settings.rows);
   if (!pairs.empty()) {

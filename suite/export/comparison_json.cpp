@@ -1,6 +1,9 @@
 #include "suite/export/comparison_json.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "suite/stats/order_statistic_interval.h"
 
@@ -12,8 +15,20 @@ using nlohmann::json;
 
 constexpr int kCompareSchemaVersion = 1;
 
+// `value` to 15 significant digits: the medians are sums and quotients of figures read in whole
+// milliseconds, nanoseconds or kibibytes, whose last bits of rounding ("26.000000000000004") are no
+// precision the runs had; a double holds 15 digits exactly, so nothing measured is lost.
+double tidy(double value) {
+  if (!std::isfinite(value)) {
+    return value;
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, "%.15g", value);
+  return std::strtod(text, nullptr);
+}
+
 json optionalJson(const std::optional<double>& value) {
-  return value ? json(*value) : json(nullptr);
+  return value ? json(tidy(*value)) : json(nullptr);
 }
 
 }  // namespace
@@ -42,9 +57,12 @@ json comparisonJson(const Comparison& comparison) {
         {"old_median", optionalJson(change.before)},
         {"new_median", optionalJson(change.after)},
         {"change", optionalJson(change.change)},
-        {"interval",
-         change.interval ? json::array({change.interval->low, change.interval->high}) : json(nullptr)},
+        {"interval", change.interval ? json::array({tidy(change.interval->low), tidy(change.interval->high)})
+                                     : json(nullptr)},
         {"interval_confidence", change.interval ? json(change.interval->confidence) : json(nullptr)},
+        {"difference_interval",
+         change.shift ? json::array({change.shift->low, change.shift->high}) : json(nullptr)},
+        {"difference_interval_confidence", change.shift ? json(change.shift->confidence) : json(nullptr)},
         {"p_value", optionalJson(change.pValue)},
         {"least_p_value", change.leastPValue},
         {"verdict", verdict},
@@ -61,7 +79,7 @@ json comparisonJson(const Comparison& comparison) {
        {{"noise_threshold", settings.noiseThreshold},
         {"significance", settings.significance},
         {"confidence", kConfidence},
-        {"test", "Mann-Whitney U"},
+        {"test", testName(comparison.test)},
         {"matches", matches},
         {"gate", gate}}},
       {"warnings", comparison.contextWarnings},

@@ -3,11 +3,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "suite/export/json_fields.h"
 #include "suite/system/machine.h"
 
 namespace suite {
 
-// The fields of each, for a fields::Writer (Context: const MachineContext) or a fields::Reader.
+// The fields of each, for a fields::Writer (Context: const MachineContext), a fields::Reader or the
+// history's columns.
 template <class Io, class Context>
 void machineFields(Io& io, Context& context) {
   io.field("host_name", context.hostName);
@@ -15,7 +17,8 @@ void machineFields(Io& io, Context& context) {
   io.field("logical_cpus", context.logicalCpus);
   io.field("cpu_mhz", context.cpuMhz);
   io.field("scaling_governor", context.scalingGovernor);
-  io.field("load_average", context.loadAverage);
+  io.field("load_average", context.loadAverage, fields::Range{},
+           fields::column("load_average_1", "load_average_5", "load_average_15"));
   io.field("kernel", context.kernel);
   io.field("operating_system", context.operatingSystem);
 }

@@ -1,15 +1,22 @@
 #include "suite/export/gbench_json.h"
 
 #include <cmath>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <string_view>
 
 #include "suite/run/metrics.h"
+#include "suite/util/json_text.h"
 
 namespace suite {
 
 using nlohmann::json;
 
-json gbenchJson(const BenchResult& result, const MachineContext& context) {
-  json benchmarks = json::array();
+namespace {
+
+// Each benchmark entry in turn, the repetitions of one edition and metric followed by their aggregates.
+void forEachEntry(const BenchResult& result, const std::function<void(const json&)>& take) {
   std::size_t family = 0;
   for (std::size_t e = 0; e < result.settings.rows.size(); ++e) {
     for (const auto metric : kComparedMetrics) {
@@ -41,7 +48,7 @@ json gbenchJson(const BenchResult& result, const MachineContext& context) {
         entry["iterations"] = 1;
         entry["real_time"] = real[i];
         entry["cpu_time"] = cpu[i];
-        benchmarks.push_back(entry);
+        take(entry);
       }
       const auto realStats = summarize(real);
       const auto cpuStats = summarize(cpu);
@@ -55,24 +62,61 @@ json gbenchJson(const BenchResult& result, const MachineContext& context) {
           entry["iterations"] = real.size();
           entry["real_time"] = (*realStats).*field;
           entry["cpu_time"] = (*cpuStats).*field;
-          benchmarks.push_back(entry);
+          take(entry);
         }
       }
       ++family;
     }
   }
+}
+
+json contextJson(const MachineContext& context) {
   return {
-      {"context",
-       {{"date", context.date},
-        {"host_name", context.hostName},
-        {"executable", "vantrel"},
-        {"num_cpus", context.logicalCpus},
-        {"mhz_per_cpu", static_cast<long>(std::lround(context.cpuMhz))},
-        {"cpu_scaling_enabled", !context.scalingGovernor.empty() && context.scalingGovernor != "performance"},
-        {"caches", json::array()},
-        {"load_avg", context.loadAverage},
-        {"library_build_type", context.buildType == "Debug" ? "debug" : "release"}}},
-      {"benchmarks", benchmarks}};
+      {"date", context.date},
+      {"host_name", context.hostName},
+      {"executable", "vantrel"},
+      {"num_cpus", context.logicalCpus},
+      {"mhz_per_cpu", static_cast<long>(std::lround(context.cpuMhz))},
+      {"cpu_scaling_enabled", !context.scalingGovernor.empty() && context.scalingGovernor != "performance"},
+      {"caches", json::array()},
+      {"load_avg", context.loadAverage},
+      {"library_build_type", context.buildType == "Debug" ? "debug" : "release"}};
+}
+
+// `value` as JSON indented by two spaces a level, written `levels` levels deep: each line after the first
+// moved in by as many.
+void writeNested(std::ostream& out, const json& value, int levels) {
+  const auto text = dumpJson(value, 2);
+  const std::string indent(static_cast<std::size_t>(2 * levels), ' ');
+  std::size_t start = 0;
+  for (std::size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
+    out.write(text.data() + start, static_cast<std::streamsize>(end + 1 - start));
+    out << indent;
+    start = end + 1;
+  }
+  out.write(text.data() + start, static_cast<std::streamsize>(text.size() - start));
+}
+
+}  // namespace
+
+json gbenchJson(const BenchResult& result, const MachineContext& context) {
+  json benchmarks = json::array();
+  forEachEntry(result, [&](const json& entry) { benchmarks.push_back(entry); });
+  return {{"context", contextJson(context)}, {"benchmarks", benchmarks}};
+}
+
+void writeGbenchJson(const BenchResult& result, const MachineContext& context, std::ostream& out) {
+  // As the whole document's dumpJson(..., 2) lays it out, its keys in order: benchmarks, then context.
+  out << "{\n  \"benchmarks\": [";
+  bool first = true;
+  forEachEntry(result, [&](const json& entry) {
+    out << (first ? "\n    " : ",\n    ");
+    writeNested(out, entry, 2);
+    first = false;
+  });
+  out << (first ? "],\n" : "\n  ],\n") << "  \"context\": ";
+  writeNested(out, contextJson(context), 1);
+  out << "\n}\n";
 }
 
 }  // namespace suite

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "suite/export/ratio_plot.h"
 #include "suite/export/svg.h"
 #include "suite/run/metrics.h"
+#include "suite/stats/statistics.h"
 #include "suite/util/number_text.h"
 
 namespace suite {
@@ -74,7 +76,7 @@ std::string summarySection(const BenchResult& result) {
   const std::string wide = "±" + percentText(kWideInterval);
   std::string out =
       "<section><h2>Summary</h2><table><tr><th>Edition</th><th>Metric</th><th>Runs</th><th>Median</th><th>" +
-      confidence + " CI</th><th>±</th><th>MAD</th><th>Outliers</th></tr>";
+      confidence + " CI</th><th>±</th><th>MAD</th><th>Mean ± σ</th><th>Min … Max</th><th>Outliers</th></tr>";
   for (std::size_t e = 0; e < result.settings.rows.size(); ++e) {
     for (const auto& metric : metricInfos()) {
       const auto found = estimate(result, e, metric.metric);
@@ -83,7 +85,7 @@ std::string summarySection(const BenchResult& result) {
                   "class=\"edition\" style=\"border-left: 6px solid " + colour(e) + "\"") +
              cell(std::string(metric.label) + " [" + std::string(metric.unit) + "]");
       if (!found) {
-        out += cell("0") + "<td colspan=\"5\" class=\"none\">no data</td></tr>";
+        out += cell("0") + "<td colspan=\"7\" class=\"none\">no data</td></tr>";
         continue;
       }
       out += cell(std::to_string(found->summary.count), "class=\"n\"") +
@@ -91,14 +93,16 @@ std::string summarySection(const BenchResult& result) {
              cell(optionalInterval(found->interval, measureText)) +
              cell(found->interval ? percentText(found->halfWidthShare()) : "–",
                   found->isWide() ? "class=\"n wide\" title=\"wider than " + wide + "\"" : "class=\"n\"") +
-             cell(measureText(found->summary.mad), "class=\"n\"") + cell(describeOutliers(found->outliers)) +
-             "</tr>";
+             cell(measureText(found->summary.mad), "class=\"n\"") +
+             cell(meanText(found->summary), "class=\"n\"") + cell(rangeText(found->summary), "class=\"n\"") +
+             cell(describeOutliers(found->outliers)) + "</tr>";
     }
   }
   return out + "</table><p class=\"note\">" + confidence +
          " CI: the order-statistic interval of the median, with the confidence after it where fewer than " +
          std::to_string(fewestRunsFor(kConfidence)) + " runs allow no " + confidence +
-         " one; ±: how far it reaches from the median, marked when beyond " + wide + ".</p></section>\n";
+         " one; ±: how far it reaches from the median, marked when beyond " + wide +
+         "; Mean ± σ: the runs' mean and standard deviation; Min … Max: their range.</p></section>\n";
 }
 
 std::string ratioSection(const BenchResult& result) {
@@ -187,61 +191,88 @@ std::string stripPlot(const BenchResult& result, Metric metric) {
   return svg::inlineSvg(picture);
 }
 
-// Every measured run in the order it ran, as its share of its edition's median, to show drift.
+// Every measured run by its round, as its share of its edition's median, one lane per edition on one axis
+// of rounds, each lane's runs joined in the order they ran: a drifting machine shows as a lane that rises
+// or falls.
 std::string orderPlot(const BenchResult& result, Metric metric) {
   constexpr double kWidth = 540;
-  constexpr double kHeight = 200;
-  constexpr double kLeft = 60;
+  constexpr double kLane = 46;
+  constexpr double kLeft = 120;
   constexpr double kRight = 20;
   constexpr double kTop = 24;
-  constexpr double kBottom = 34;
+  constexpr double kBottom = 40;
+  const auto& editions = result.settings.rows;
   struct Point {
-    double start;
+    double round;
     double share;
-    std::size_t edition;
   };
-  std::vector<Point> points;
-  double last = 0;
+  // Each edition's median once, not once a run: the page stays linear in the runs.
+  std::vector<std::optional<double>> medians;
+  for (std::size_t e = 0; e < editions.size(); ++e) {
+    medians.push_back(median(samples(result, e, metric)));
+  }
+  std::vector<std::vector<Point>> lanes(editions.size());
+  std::size_t rounds = 0;
   for (const auto& run : result.runs) {
-    last = std::max(last, run.startSeconds);
     if (run.warmup || !run.ok()) {
       continue;
     }
-    const auto found = estimate(result, run.edition, metric);
-    if (found && found->summary.median != 0) {
-      points.push_back({run.startSeconds, value(run, metric) / found->summary.median - 1, run.edition});
+    rounds = std::max(rounds, run.round + 1);
+    const auto& middle = medians[run.edition];
+    if (middle && *middle != 0) {
+      lanes[run.edition].push_back({static_cast<double>(run.round + 1), value(run, metric) / *middle - 1});
     }
   }
   double reach = 0.05;
-  for (const auto& point : points) {
-    reach = std::max(reach, std::abs(point.share));
+  for (const auto& lane : lanes) {
+    for (const auto& point : lane) {
+      reach = std::max(reach, std::abs(point.share));
+    }
   }
   reach *= 1.1;
-  // Ticked in whole percent steps of 1, 2 or 5 times a power of ten.
-  const auto percents = svg::niceTicks(-reach * 100, reach * 100, 4);
-  const double step = percents.size() > 1 ? percents[1] - percents[0] : 1;
-  std::vector<svg::Tick> ticks;
-  for (const double percent : percents) {
-    const bool zero = std::abs(percent) < step / 2;
-    ticks.push_back({zero ? 0.0 : percent / 100,
-                     (percent > step / 2 ? "+" : "") + svg::tickLabel(zero ? 0.0 : percent, step) + "%"});
-  }
   const double plotWidth = kWidth - kLeft - kRight;
-  const svg::Axis y(svg::Axis::Scale::Linear, -reach, reach, kHeight - kBottom, kTop, std::move(ticks));
-  const auto x = [&](double t) { return kLeft + (last > 0 ? t / last : 0.5) * plotWidth; };
-  svg::Picture picture{kWidth, kHeight, {}};
+  const double axisAt = kTop + kLane * static_cast<double>(editions.size());
+  svg::Picture picture{kWidth, axisAt + kBottom, {}};
   auto& out = picture.content;
-  out +=
-      svg::text(kLeft, 15, std::string(metricInfo(metric).label) + " against each edition's median, by start",
-                R"(class="title")");
-  out += svg::leftGrid(y, kLeft, kLeft + plotWidth, svg::kUprightGrid, 6);
-  out += svg::text(kLeft + plotWidth / 2, kHeight - 6,
-                   "seconds since the bench began (0 to " + fixed(last, 0) + ")",
-                   R"(text-anchor="middle" class="tick")");
-  for (const auto& point : points) {
-    out += svg::circle(x(point.start), y(point.share), 3, svg::attribute("fill", colour(point.edition)),
-                       result.settings.label(point.edition) + " at " + fixed(point.start, 1) +
-                           " s: " + signedPercentText(point.share));
+  out += svg::text(kLeft, 15,
+                   std::string(metricInfo(metric).label) + " by round, each lane ±" +
+                       percentText(reach / 1.1) + " of its edition's median",
+                   R"(class="title")");
+  // Round 1, then every multiple of a step of 1, 2 or 5 times a power of ten.
+  const double last = static_cast<double>(std::max<std::size_t>(rounds, 1));
+  const double step = std::max(1.0, svg::niceStep(std::max(last - 1, 1.0), 5));
+  std::vector<svg::Tick> roundTicks{{1, "1"}};
+  for (double round = step; round <= last + 1e-9; round += step) {
+    if (round - 1 >= step / 2) {
+      roundTicks.push_back({round, fixed(round, 0)});
+    }
+  }
+  const svg::Axis x(svg::Axis::Scale::Linear, 0.5, last + 0.5, kLeft, kLeft + plotWidth,
+                    std::move(roundTicks));
+  out += svg::bottomGrid(x, kTop, axisAt,
+                         {.grid = R"(class="grid")", .label = R"(text-anchor="middle" class="tick")"});
+  out += svg::line(kLeft, axisAt, kLeft + plotWidth, axisAt, R"(class="axis")");
+  out += svg::text(kLeft + plotWidth / 2, axisAt + 34, "round", R"(text-anchor="middle" class="tick")");
+  for (std::size_t e = 0; e < editions.size(); ++e) {
+    const double top = kTop + kLane * static_cast<double>(e);
+    const svg::Axis y(svg::Axis::Scale::Linear, -reach, reach, top + kLane - 4, top + 4, {});
+    const auto colour = svg::colour(e);
+    out += svg::text(kLeft - 8, y(0) + 4, result.settings.label(e),
+                     R"(text-anchor="end" )" + svg::attribute("fill", colour));
+    out += svg::line(kLeft, y(0), kLeft + plotWidth, y(0), R"(class="one")");
+    if (e > 0) {
+      out += svg::line(kLeft, top, kLeft + plotWidth, top, R"(class="grid")");
+    }
+    std::vector<svg::Point> joined;
+    for (const auto& point : lanes[e]) {
+      joined.push_back({x(point.round), y(point.share)});
+    }
+    out += svg::polyline(joined, svg::attribute("stroke", colour) + R"( fill="none" stroke-opacity="0.5")");
+    for (std::size_t i = 0; i < lanes[e].size(); ++i) {
+      out += svg::circle(joined[i].x, joined[i].y, 3, svg::attribute("fill", colour),
+                         result.settings.label(e) + " round " + fixed(lanes[e][i].round, 0) + ": " +
+                             signedPercentText(lanes[e][i].share));
+    }
   }
   return svg::inlineSvg(picture);
 }
@@ -272,9 +303,9 @@ std::string plotsSection(const BenchResult& result) {
     out += "<figure>" + stripPlot(result, metric) + "</figure>";
   }
   out +=
-      "</div><h2>Run order</h2><p class=\"note\">A drifting machine shows as points that rise or fall "
-      "from left to right.</p>" +
-      legend(result) + "<div class=\"plots\">";
+      "</div><h2>Run order</h2><p class=\"note\">Each run by its round as its share of its edition's "
+      "median, one lane per edition: a drifting machine shows as a lane that rises or falls from left to "
+      "right.</p><div class=\"plots\">";
   for (const auto metric : kComparedMetrics) {
     out += "<figure>" + orderPlot(result, metric) + "</figure>";
   }
@@ -305,8 +336,8 @@ std::string changesSection(const Comparison& comparison) {
     out += "<tr>" + cell(change.rowName()) + cell(figureLabel(*change.figure)) +
            cell(optional(change.before, measureText), "class=\"n\"") +
            cell(optional(change.after, measureText), "class=\"n\"") +
-           cell(optional(change.change, signedPercentText), "class=\"n\"") +
-           cell(change.interval ? changeIntervalText(*change.interval, settings.noiseThreshold) : "–") +
+           cell(changeText(change), "class=\"n\"") +
+           cell(judgedIntervalText(change, settings.noiseThreshold)) +
            cell(change.pValue ? pValueBeside(*change.pValue, settings.significance) : "–", "class=\"n\"") +
            cell(verdict, "class=\"verdict " + verdictClass + "\"") + "</tr>";
   }

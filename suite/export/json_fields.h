@@ -1,10 +1,12 @@
 // A record's fields listed once, in a function template that a Writer walks to make its JSON and a Reader
 // walks to read it back, each value checked: a field added to the list is written and read in one place.
+// The history walks the same lists with visitors of its own (history_columns), for the columns of its
+// tables, so that a field added here is recorded too.
 //
 //   template <class Io, class Run>  // Run: const RunRecord to write, RunRecord to read
 //   void runFields(Io& io, Run& run) {
 //     io.field("wall_s", run.wallSeconds, kSeconds);
-//     io.object("report_ms", [&](auto& report) { report.field("total", run.phases.total, kMillis); });
+//     io.phases("report_ms", [&](auto& report) { report.field("total", run.phases.total, kMillis); });
 //   }
 #pragma once
 
@@ -34,6 +36,21 @@ struct WrongField {
 
 template <class T>
 concept WholeNumber = std::integral<T> && !std::same_as<T, bool>;
+
+// Where the history keeps a field whose column is not named as its key: the column's name, or for an
+// array spread over columns one name per element. The history keeps a plain value as its C++ type holds
+// it (a timeout as its milliseconds, where the JSON has seconds), so the name is all a column needs.
+template <std::size_t N>
+struct Column {
+  std::array<const char*, N> names;
+};
+// No Column given: the column is named as the key.
+struct KeyColumn {};
+
+template <class... Names>
+constexpr Column<sizeof...(Names)> column(Names... names) {
+  return {{names...}};
+}
 
 // The range a number must lie in besides its type's, and what one outside it is; the plain reading and
 // writing of a value: texts, true or false, numbers, and optionals (null), lists and arrays of them.
@@ -136,15 +153,40 @@ void Range::read(const nlohmann::json& value, const std::string& name, T& out) c
                                    : static_cast<T>(value.get<std::int64_t>());
 }
 
+namespace detail {
+
+// What the Writer and the Reader do alike.
+template <class Self>
+struct JsonFlow {
+  // One figure of each phase, as an object with a member per phase; the history keeps it as a column of
+  // its table of phases, one row a phase.
+  template <class Fields>
+  void phases(const char* key, const Fields& fields) {
+    static_cast<Self&>(*this).object(key, fields);
+  }
+  // Fields that the JSON holds only when `shown`; a full record keeps them always.
+  template <class Fields>
+  void when(bool shown, const Fields& fields) {
+    if (shown) {
+      fields(static_cast<Self&>(*this));
+    }
+  }
+};
+
+}  // namespace detail
+
 // Writes a record's fields into a JSON object.
-class Writer {
+class Writer : public detail::JsonFlow<Writer> {
  public:
   explicit Writer(nlohmann::json& out) : out_(out) {}
 
-  template <class T, class Rule = Range>
-  void field(const char* key, const T& value, const Rule& rule = {}) {
+  template <class T, class Rule = Range, class Where = KeyColumn>
+  void field(const char* key, const T& value, const Rule& rule = {}, const Where& = {}) {
     out_[key] = detail::write(value, rule);
   }
+  // A field that a full record keeps (the history) and the JSON leaves out.
+  template <class T, class Rule = Range>
+  void unexported(const char*, const T&, const Rule& = {}) {}
   // A value the other fields make, as a run's edition is its row's: written for other readers, never read
   // back.
   template <class Make>
@@ -181,17 +223,19 @@ class Writer {
 
 // Reads a record's fields from a JSON object of a file of schema version `version`, each checked for its
 // type and range; one that is missing or wrong throws WrongField.
-class Reader {
+class Reader : public detail::JsonFlow<Reader> {
  public:
   Reader(const nlohmann::json& in, std::string path, int version)
       : in_(in), path_(std::move(path)), version_(version) {}
 
-  template <class T, class Rule = Range>
-  void field(const char* key, T& value, const Rule& rule = {}) {
+  template <class T, class Rule = Range, class Where = KeyColumn>
+  void field(const char* key, T& value, const Rule& rule = {}, const Where& = {}) {
     if (const auto* found = find(key)) {
       detail::read(*found, path_ + key, value, rule);
     }
   }
+  template <class T, class Rule = Range>
+  void unexported(const char*, T&, const Rule& = {}) {}
   template <class Make>
   void derived(const char*, const Make&) {}
   template <class Fields>

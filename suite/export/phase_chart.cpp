@@ -52,8 +52,8 @@ svg::Picture phaseChart(const BenchResult& result) {
                 R"(class="title")");
   out +=
       svg::text(kLeft, 34,
-                "Construction, Destruction, Find and Total as each edition reports them; Wall as the runner "
-                "measures the press",
+                "Construction, Destruction, Find and Total as each edition timed them (its trace, else its "
+                "report); Wall as the runner measures the press",
                 R"(class="tick")");
   out += svg::leftGrid(y, kLeft, kLeft + plotWidth, svg::kUprightGrid, 6);
   out += svg::line(kLeft, kTop, kLeft, baseline, R"(class="axis")");

@@ -56,7 +56,15 @@ std::optional<svg::Picture> ratioPlot(const BenchResult& result) {
   const auto x =
       svg::Axis::logarithmic(low / std::exp(margin), high * std::exp(margin), kLabels, kLabels + plotWidth);
 
-  svg::Picture picture{kWidth, plotBottom + 36, {}};
+  // The legend under the axis: how to read a ratio, and what each kind of pair here sets over what.
+  std::vector<RatioKind> kinds;
+  for (const auto& pair : pairs) {
+    if (std::ranges::find(kinds, pair.kind) == kinds.end()) {
+      kinds.push_back(pair.kind);
+    }
+  }
+  const double legendTop = plotBottom + 56;
+  svg::Picture picture{kWidth, legendTop + kRow * static_cast<double>(kinds.size()) + 8, {}};
   auto& out = picture.content;
   const auto confidence = confidenceText(kConfidence);
   out += svg::text(
@@ -69,8 +77,14 @@ std::optional<svg::Picture> ratioPlot(const BenchResult& result) {
                           .label = R"(text-anchor="middle" class="tick")",
                           .mark = 1.0,
                           .markLine = R"(class="one")"});
-  out += svg::text(kLabels + plotWidth / 2, plotBottom + 32, "ratio: below 1 the first of the pair is faster",
+  out += svg::text(kLabels + plotWidth / 2, plotBottom + 32,
+                   "ratio: the first of the pair's time over the second's; below 1 the first is faster",
                    R"(text-anchor="middle" class="tick")");
+  for (std::size_t k = 0; k < kinds.size(); ++k) {
+    const double y = legendTop + kRow * static_cast<double>(k) + 4;
+    out += svg::text(8, y, ratioKindName(kinds[k]), R"(class="pair")");
+    out += svg::text(kLabels, y, ratioKindMeaning(kinds[k]));
+  }
   for (std::size_t r = 0; r < rows.size(); ++r) {
     const auto& row = rows[r];
     const double centre = kTop + kRow * (static_cast<double>(r) + 0.5);

@@ -4,6 +4,7 @@
 // `compare` and `bench --baseline` compare it; they read it with the one reader here.
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -37,10 +38,14 @@ nlohmann::json savedBenchJson(const BenchResult& result, const MachineContext& c
 std::variant<SavedBench, std::string> readSavedBench(const nlohmann::json& exported, std::string name);
 // The same from JSON text, nested no deeper than an export can be.
 std::variant<SavedBench, std::string> readSavedBenchText(std::string_view text, std::string name);
-// The same from the file at `path`, or from `standardInput` for "-"; a file that cannot be opened gives
-// the system's reason.
-std::variant<SavedBench, std::string> readSavedBenchFile(const std::string& path,
-                                                         std::istream& standardInput);
+// Far beyond the export of the most runs a bench makes, and a bound on what a device without end gives.
+inline constexpr std::size_t kLargestExport = std::size_t{1} << 30;
+
+// The same from the file at `path`, or from `standardInput` for "-", of at most `largest` bytes. Only a
+// regular file is read, opened without waiting: a folder, a FIFO or a device is refused, as is one that
+// cannot be opened, with the system's reason.
+std::variant<SavedBench, std::string> readSavedBenchFile(const std::string& path, std::istream& standardInput,
+                                                         std::size_t largest = kLargestExport);
 
 // What a comparison reads of a bench, taken from it as it is in memory.
 ExportedBench comparedBench(const BenchResult& result, const MachineContext& context, std::string name);

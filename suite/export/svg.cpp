@@ -180,17 +180,29 @@ LogAxis logAxis(double low, double high) {
       }
     }
   }
+  // Widened to a tick on each side, so that the lowest and the highest value each have one beyond them; that
+  // far the axis may stretch a little, past that the values would huddle together in its middle.
+  if (series.size() >= 3 && std::log(series.back() / series.front()) <= 1.6 * std::log(high / low)) {
+    return {series.front(), series.back(), series};
+  }
   std::vector<double> inside;
   std::ranges::copy_if(series, std::back_inserter(inside),
                        [&](double tick) { return tick >= low * (1 - 1e-9) && tick <= high * (1 + 1e-9); });
   if (inside.size() >= 3) {
     return {low, high, inside};
   }
-  // Widened that far, the axis may stretch a little; past that, the ratios would huddle together.
-  if (series.size() >= 3 && std::log(series.back() / series.front()) <= 1.6 * std::log(high / low)) {
-    return {series.front(), series.back(), series};
+  // A narrow span, in even steps out to the step at or beyond each end; counted in whole steps, as niceTicks.
+  const double step = niceStep(high - low, 4);
+  const double below = std::floor(low / step + 1e-9);
+  const double above = std::ceil(high / step - 1e-9);
+  if (below * step <= 0) {
+    return {low, high, niceTicks(low, high, 4)};
   }
-  return {low, high, niceTicks(low, high, 4)};
+  std::vector<double> ticks;
+  for (double k = below; k <= above; ++k) {
+    ticks.push_back(k * step);
+  }
+  return {ticks.front(), ticks.back(), ticks};
 }
 
 std::string tickLabel(double value, double step) {

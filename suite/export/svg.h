@@ -54,9 +54,10 @@ struct LogAxis {
   double high = 0;
   std::vector<double> ticks;
 };
-// Ticked at 1, 2 and 5 times the powers of ten inside when there are three of them; else widened to the
-// nearest of those on each side where that gives three and stretches the axis by at most 60 %; else as
-// given, with niceTicks.
+// Widened to the nearest of 1, 2 and 5 times a power of ten on each side and ticked at each of them, where
+// that gives three and stretches the axis by at most 60 %; else ticked at those inside when there are three;
+// else, for a narrow span, widened to the nearest multiple of niceStep on each side and ticked at each. So a
+// tick lies at or beyond the lowest and the highest value, but on a wide span that no 1-2-5 widening suits.
 LogAxis logAxis(double low, double high);
 // A tick's label with as many decimals as `step` needs: 30 for step 10, 0.25 for step 0.05.
 std::string tickLabel(double value, double step);

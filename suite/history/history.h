@@ -2,7 +2,9 @@
 // back as they were recorded, whichever store keeps them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,6 +51,9 @@ class History {
   // The benches that `query` asks for, in the order they were recorded, each as it was recorded; all
   // from one state of the history, whatever others record meanwhile.
   std::vector<RecordedBench> read(const HistoryQuery& query = {});
+
+  // The host name of each machine that recorded benches, with their number.
+  std::map<std::string, std::size_t> machines();
 
  private:
   std::unique_ptr<HistoryStore> store_;

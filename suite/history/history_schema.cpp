@@ -13,8 +13,11 @@ namespace {
 constexpr std::string_view kVersionTable = "history_schema";
 
 // What each version adds to the one before, in SQL that both stores take; "{key}" stands for the store's
-// key column. A version once released is never changed: what a later one needs (the precise figures of
-// each phase, say, as columns of run_phases) is a version of its own.
+// key column. A version once released is never changed. The columns are those the bench's field lists
+// name (suite/export/bench_fields.h, through history_columns): a field added there later is a version of
+// its own here that adds its column, as "ALTER TABLE run_phases ADD COLUMN cpu_ns BIGINT" would for a
+// figure of each phase (an optional field's column takes NULL for the benches recorded before it, any
+// other a DEFAULT). A test checks that the newest version holds exactly the columns the fields name.
 constexpr std::string_view kVersion1[] = {
     "CREATE TABLE history_schema (version BIGINT NOT NULL)",
     // The machine context and the settings of each bench; lists and maps as JSON texts.

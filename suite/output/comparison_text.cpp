@@ -71,6 +71,7 @@ std::string comparisonText(const Comparison& comparison, const ExportedBench& be
   std::string last;
   std::map<Verdict, std::size_t> counts;
   bool anyUngated = false;
+  bool anyShift = false;
   for (const auto& change : comparison.changes) {
     const auto optional = [](const std::optional<double>& value, auto format) {
       return value ? format(*value) : std::string("–");
@@ -83,11 +84,11 @@ std::string comparisonText(const Comparison& comparison, const ExportedBench& be
     }
     table.addRow({row == last ? std::string() : terminalText(row), figureLabel(*change.figure),
                   optional(change.before, measureText), optional(change.after, measureText),
-                  optional(change.change, signedPercentText),
-                  change.interval ? changeIntervalText(*change.interval, settings.noiseThreshold) : "–",
+                  changeText(change), judgedIntervalText(change, settings.noiseThreshold),
                   change.pValue ? pValueBeside(*change.pValue, settings.significance) : "–", verdict});
     last = row;
     ++counts[change.verdict];
+    anyShift = anyShift || change.shift.has_value();
   }
   out += table.render();
   out += '\n';
@@ -97,9 +98,14 @@ std::string comparisonText(const Comparison& comparison, const ExportedBench& be
   if (counts[Verdict::NoData] > 0) {
     out += ", " + std::to_string(counts[Verdict::NoData]) + " no data";
   }
-  out += ".\nA change counts when its p-value (Mann-Whitney U of the two sets of runs) is below " +
-         shortNumber(settings.significance) + "\nand its whole interval lies beyond " +
+  out += ".\nA change counts when its p-value (" + std::string(testDescription(comparison.test)) +
+         ") is below " + shortNumber(settings.significance) + "\nand its whole interval lies beyond " +
          thresholdText(settings.noiseThreshold) + ".\n";
+  if (anyShift) {
+    out +=
+        "A change from an old run of 0 has no share: its interval is of new - old, and it counts beyond\n" +
+        thresholdText(settings.noiseThreshold) + " of the old median (beyond 0 from a median of 0).\n";
+  }
   if (anyUngated) {
     out += "*: a figure outside --gate, which cannot fail it.\n";
   }

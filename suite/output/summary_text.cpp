@@ -49,9 +49,10 @@ std::string benchSummary(const BenchResult& result) {
   std::string out = header(result) + "\n";
 
   const std::string confidence = confidenceText(kConfidence);
-  Table table({"Edition", "Metric", "Runs", "Median", confidence + " CI", "±", "", "MAD", "Outliers"},
+  Table table({"Edition", "Metric", "Runs", "Median", confidence + " CI", "±", "", "MAD", "Mean ± σ",
+               "Min … Max", "Outliers"},
               {Align::Left, Align::Left, Align::Right, Align::Right, Align::Left, Align::Right, Align::Left,
-               Align::Right, Align::Left});
+               Align::Right, Align::Right, Align::Right, Align::Left});
   bool anyWide = false;
   bool anyShort = false;
   bool anyWithout = false;
@@ -66,7 +67,7 @@ std::string benchSummary(const BenchResult& result) {
       const std::string edition = first ? settings.label(e) : std::string();
       first = false;
       if (!found) {
-        table.addRow({edition, label, "0", "–", "–", "–", "", "–"});
+        table.addRow({edition, label, "0", "–", "–", "–", "", "–", "–", "–"});
         continue;
       }
       ++measured;
@@ -80,7 +81,8 @@ std::string benchSummary(const BenchResult& result) {
       table.addRow({edition, label, std::to_string(found->summary.count), measureText(found->summary.median),
                     interval ? intervalWithConfidence(*interval, measureText) : "–",
                     interval ? percentText(found->halfWidthShare()) : "–", wide ? "!" : "",
-                    measureText(found->summary.mad), describeOutliers(found->outliers)});
+                    measureText(found->summary.mad), meanText(found->summary), rangeText(found->summary),
+                    describeOutliers(found->outliers)});
     }
   }
   out += table.render();
@@ -95,7 +97,9 @@ std::string benchSummary(const BenchResult& result) {
   if (anyWithout) {
     out += "Fewer than 3 runs give no interval.\n";
   }
-  out += "MAD: the median absolute deviation.\n";
+  out +=
+      "MAD: the median absolute deviation. Mean ± σ: the runs' mean and standard deviation; Min … Max:\n"
+      "their range.\n";
   if (anyTooFewForOutliers) {
     out += "Outliers are counted from " + std::to_string(kFewestForOutliers) + " runs.\n";
   }

@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "suite/scale/benchmark_output.h"
+#include "suite/system/interrupt.h"
 #include "suite/system/process.h"
 #include "suite/util/line_text.h"
 #include "suite/util/number_text.h"
@@ -61,6 +62,8 @@ void runBenchmarkProcess(const ScaleSettings& settings, const std::filesystem::p
       point.error = "printed an overlong line";
     } else if (status == Process::ReadStatus::ExitedHoldingOutput) {
       point.error = "exited, output still held open by its children";
+    } else if (status == Process::ReadStatus::Interrupted) {
+      point.error = "interrupted";
     }
     break;
   }
@@ -159,6 +162,10 @@ ScaleResult runScale(const ScaleSettings& settings, const ScaleObserver& onProgr
           point.error = terminalText(*point.error);
         }
         result.points.push_back(std::move(point));
+        // A signal ends the process under way (with its group) and the study.
+        if (interruptSignal() != 0) {
+          return result;
+        }
       }
     }
   }

@@ -57,9 +57,14 @@ std::string powerLabel(long budget) {
   return out;
 }
 
-std::string decadeLabel(int exponent) {
-  return exponent >= 0 ? fixed(std::pow(10.0, exponent), 0) : fixed(std::pow(10.0, exponent), -exponent);
+// "2", "500", "0.05": `factor` times the power of ten, with the decimals that power needs.
+std::string powerTickLabel(double factor, int exponent) {
+  return fixed(factor * std::pow(10.0, exponent), exponent >= 0 ? 0 : -exponent);
 }
+
+// The least height of a decade on the cost axis at which 2 and 5 times it are labelled too: the labels of
+// 1, 2 and 5 stand log10(2) of a decade apart, which must hold a line of tick text.
+constexpr double kLabelledDecade = 54;
 
 // A marker per phase: circle, square, triangle.
 std::string marker(std::size_t phase, double x, double y, const std::string& fill, const std::string& title) {
@@ -113,15 +118,18 @@ std::string scaleChartSvg(const ScaleResult& result) {
     lowest = 1;
     highest = 10;
   }
-  // A labelled line per decade and fainter ones at 2 and 5 times it.
+  // A labelled line per decade and fainter ones at 2 and 5 times it, labelled where their labels fit.
   const int bottomDecade = static_cast<int>(std::floor(std::log10(lowest)));
   const int topDecade = std::max(static_cast<int>(std::ceil(std::log10(highest))), bottomDecade + 1);
+  const bool labelTwoAndFive = plotHeight / (topDecade - bottomDecade) >= kLabelledDecade;
   std::vector<svg::Tick> decades;
   for (int decade = bottomDecade; decade <= topDecade; ++decade) {
-    decades.push_back({std::pow(10.0, decade), decadeLabel(decade)});
+    decades.push_back({std::pow(10.0, decade), powerTickLabel(1, decade)});
     if (decade < topDecade) {
-      decades.push_back({2 * std::pow(10.0, decade), {}});
-      decades.push_back({5 * std::pow(10.0, decade), {}});
+      for (const double factor : {2.0, 5.0}) {
+        decades.push_back({factor * std::pow(10.0, decade),
+                           labelTwoAndFive ? powerTickLabel(factor, decade) : std::string()});
+      }
     }
   }
   const svg::Axis cost(svg::Axis::Scale::Logarithmic, std::pow(10.0, bottomDecade), std::pow(10.0, topDecade),

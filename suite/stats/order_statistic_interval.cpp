@@ -17,26 +17,40 @@ namespace {
 
 constexpr std::size_t kFewestSamples = 3;
 
-// The k-th smallest (counting from 1) of after[j] / before[i] over every pair, for `before` and `after`
-// sorted and `before` above 0, found without forming the m n ratios: the smallest double t with at least
-// k ratios at most t, by bisection over the bits of t, which order non-negative doubles as their values.
-double kthRatio(std::span<const double> before, std::span<const double> after, std::size_t k) {
-  // A larger `before` makes every ratio smaller, so the ratios at most t of each next `before` include
+// A double's bits as an unsigned number in the double's own order, negative ones included, and back.
+std::uint64_t orderedBits(double value) {
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  constexpr std::uint64_t kSign = std::uint64_t{1} << 63;
+  return (bits & kSign) != 0 ? ~bits : bits | kSign;
+}
+
+double fromOrderedBits(std::uint64_t ordered) {
+  constexpr std::uint64_t kSign = std::uint64_t{1} << 63;
+  return std::bit_cast<double>((ordered & kSign) != 0 ? ordered & ~kSign : ~ordered);
+}
+
+// The k-th smallest (counting from 1) of pair(after[j], before[i]) over every pair, for `before` and
+// `after` sorted and `pair` rising in its first value and falling in its second (a ratio of a `before`
+// above 0, a difference), found without forming the m n values: the smallest double t with at least k
+// values at most t, by bisection over the bits of t in the doubles' order.
+template <class Pair>
+double kthOfPairs(std::span<const double> before, std::span<const double> after, std::size_t k, Pair pair) {
+  // A larger `before` makes every value smaller, so the values at most t of each next `before` include
   // those of the one before it.
-  const auto atMost = [&](std::uint64_t bits) {
-    const double t = std::bit_cast<double>(bits);
+  const auto atMost = [&](std::uint64_t ordered) {
+    const double t = fromOrderedBits(ordered);
     std::size_t count = 0;
     std::size_t j = 0;
     for (const double old : before) {
-      while (j < after.size() && after[j] / old <= t) {
+      while (j < after.size() && pair(after[j], old) <= t) {
         ++j;
       }
       count += j;
     }
     return count;
   };
-  auto low = std::bit_cast<std::uint64_t>(after.front() / before.back());
-  auto high = std::bit_cast<std::uint64_t>(after.back() / before.front());
+  auto low = orderedBits(pair(after.front(), before.back()));
+  auto high = orderedBits(pair(after.back(), before.front()));
   while (low < high) {
     const std::uint64_t middle = low + (high - low) / 2;
     if (atMost(middle) >= k) {
@@ -45,7 +59,34 @@ double kthRatio(std::span<const double> before, std::span<const double> after, s
       low = middle + 1;
     }
   }
-  return std::bit_cast<double>(low);
+  return fromOrderedBits(low);
+}
+
+double kthRatio(std::span<const double> before, std::span<const double> after, std::size_t k) {
+  return kthOfPairs(before, after, k, [](double now, double old) { return now / old; });
+}
+
+double kthDifference(std::span<const double> before, std::span<const double> after, std::size_t k) {
+  return kthOfPairs(before, after, k, [](double now, double old) { return now - old; });
+}
+
+// The interval of the pairs' ratios or differences, as `kth` finds the k-th smallest of them in both sides
+// sorted: from the k-th smallest to the k-th largest, k from U's distribution, or the extremes at the
+// confidence they hold where even they hold less than `confidence`.
+Interval pairsInterval(std::span<const double> before, std::span<const double> after, double confidence,
+                       double (*kth)(std::span<const double>, std::span<const double>, std::size_t)) {
+  std::vector<double> was(before.begin(), before.end());
+  std::vector<double> now(after.begin(), after.end());
+  std::ranges::sort(was);
+  std::ranges::sort(now);
+  const std::size_t pairs = was.size() * now.size();
+  std::size_t k = rankSumTailCount(was.size(), now.size(), (1 - confidence) / 2);
+  Interval interval;
+  interval.confidence = k == 0 ? 1 - leastRankSumPValue(was.size(), now.size()) : confidence;
+  k = std::max<std::size_t>(k, 1);
+  interval.low = kth(was, now, k);
+  interval.high = kth(was, now, pairs + 1 - k);
+  return interval;
 }
 
 }  // namespace
@@ -90,23 +131,20 @@ std::optional<Interval> changeInterval(std::span<const double> before, std::span
       std::ranges::any_of(after, [](double v) { return !(v >= 0); })) {
     return std::nullopt;
   }
-  std::vector<double> was(before.begin(), before.end());
-  std::vector<double> now(after.begin(), after.end());
-  std::ranges::sort(was);
-  std::ranges::sort(now);
-  const std::size_t m = was.size();
-  const std::size_t n = now.size();
-  Interval interval;
-  std::size_t k = rankSumTailCount(m, n, (1 - confidence) / 2);
-  if (k == 0) {
-    k = 1;
-    interval.confidence = 1 - leastRankSumPValue(m, n);
-  } else {
-    interval.confidence = confidence;
-  }
-  interval.low = kthRatio(was, now, k) - 1;
-  interval.high = kthRatio(was, now, m * n + 1 - k) - 1;
+  auto interval = pairsInterval(before, after, confidence, kthRatio);
+  interval.low -= 1;
+  interval.high -= 1;
   return interval;
+}
+
+std::optional<Interval> shiftInterval(std::span<const double> before, std::span<const double> after,
+                                      double confidence) {
+  const auto finite = [](double v) { return std::isfinite(v); };
+  if (before.size() < kFewestSamples || after.size() < kFewestSamples ||
+      !std::ranges::all_of(before, finite) || !std::ranges::all_of(after, finite)) {
+    return std::nullopt;
+  }
+  return pairsInterval(before, after, confidence, kthDifference);
 }
 
 double halfWidthShare(double median, const Interval& interval) {

@@ -35,6 +35,12 @@ std::optional<Interval> medianInterval(std::span<const double> samples, double c
 std::optional<Interval> changeInterval(std::span<const double> before, std::span<const double> after,
                                        double confidence = kConfidence);
 
+// The interval of the shift from `before` to `after`, in their unit (2: 2 ms slower), for a change that adds
+// one amount to every timing: the same as changeInterval's, of the m n differences after - before, for
+// any values. It is the one a change from 0 has, which no share describes.
+std::optional<Interval> shiftInterval(std::span<const double> before, std::span<const double> after,
+                                      double confidence = kConfidence);
+
 // max(median - low, high - median) / median: how far the interval reaches from the median, as a share of
 // it. 0 for an interval of one point; infinite for a median of 0 with a wider interval.
 double halfWidthShare(double median, const Interval& interval);

@@ -15,12 +15,16 @@ namespace {
 constexpr std::array<int, 7> kSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM};
 
 volatile std::sig_atomic_t caught = 0;
+volatile std::sig_atomic_t count = 0;
 bool inScope = false;
 sigset_t waiting;
 
 void onSignal(int signal) {
   if (caught == 0) {
     caught = signal;
+  }
+  if (count < 2) {
+    count = count + 1;
   }
 }
 
@@ -29,6 +33,7 @@ void onSignal(int signal) {
 InterruptScope::InterruptScope() {
   assert(!inScope);
   caught = 0;
+  count = 0;
   struct sigaction action {};
   action.sa_handler = onSignal;
   sigemptyset(&action.sa_mask);
@@ -77,6 +82,10 @@ HeldSignals::~HeldSignals() {
 
 int interruptSignal() {
   return inScope ? caught : 0;
+}
+
+int interruptCount() {
+  return inScope ? count : 0;
 }
 
 const sigset_t* waitMask() {

@@ -41,6 +41,10 @@ class HeldSignals {
 // The signal that interrupted the scope; 0 when none did (and outside a scope).
 int interruptSignal();
 
+// How many signals have interrupted the scope: a second one insists, and ends a wait that the first
+// let finish (an export's wait for its reader); 0 outside a scope.
+int interruptCount();
+
 // The signal mask to wait with: the held signals let through inside a scope; none outside one.
 const sigset_t* waitMask();
 

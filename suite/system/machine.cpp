@@ -64,6 +64,12 @@ std::string osRelease() {
   return {};
 }
 
+// "9.2 of 15 processors were at work in the 0.5 s".
+std::string busyText(const BusyProcessors& busy) {
+  return fixed(busy.processors, 1) + " of " + std::to_string(busy.of) + " processors were at work in the " +
+         fixed(busy.seconds, 1) + " s";
+}
+
 }  // namespace
 
 std::string isoDate(const std::tm& local) {
@@ -119,22 +125,32 @@ MachineContext machineContext() {
   return context;
 }
 
-std::vector<std::string> machineWarnings(const MachineContext& context) {
+std::vector<std::string> machineWarnings(const MachineContext& context,
+                                         const std::optional<BusyProcessors>& busy) {
   std::vector<std::string> warnings;
   if (!context.scalingGovernor.empty() && context.scalingGovernor != "performance") {
     warnings.push_back("the CPU frequency governor is \"" + context.scalingGovernor +
                        "\", not \"performance\": the clock speed may change during the runs");
   }
+  const char* const compete = ": other programs compete with the twins for them";
+  if (busy) {
+    if (busy->processors > kHighLoadShare * busy->of) {
+      warnings.push_back(busyText(*busy) + " before the first run (/proc/stat; the load average is " +
+                         fixed(context.loadAverage[0], 2) + ")" + compete);
+    }
+    return warnings;
+  }
   const double cpus = context.logicalCpus > 0 ? context.logicalCpus : 1;
   if (context.loadAverage[0] > kHighLoadShare * cpus) {
     warnings.push_back("the load average is " + fixed(context.loadAverage[0], 2) + " on " +
-                       std::to_string(context.logicalCpus) +
-                       " processors: other programs compete with the twins for them");
+                       std::to_string(context.logicalCpus) + " processors" + compete);
   }
   return warnings;
 }
 
-std::vector<std::string> changeWarnings(const MachineContext& before, const MachineContext& after) {
+std::vector<std::string> changeWarnings(const MachineContext& before, const MachineContext& after,
+                                        const std::optional<BusyProcessors>& busyBefore,
+                                        const std::optional<BusyProcessors>& busyAfter) {
   std::vector<std::string> warnings;
   if (before.scalingGovernor != after.scalingGovernor) {
     warnings.push_back("the CPU frequency governor changed during the bench, from \"" +
@@ -144,6 +160,17 @@ std::vector<std::string> changeWarnings(const MachineContext& before, const Mach
       std::abs(after.cpuMhz - before.cpuMhz) > kClockChangeShare * before.cpuMhz) {
     warnings.push_back("the first processor's clock changed during the bench, from " +
                        fixed(before.cpuMhz, 0) + " to " + fixed(after.cpuMhz, 0) + " MHz");
+  }
+  if (busyBefore && busyAfter) {
+    const auto high = [](const BusyProcessors& busy) { return busy.processors > kHighLoadShare * busy.of; };
+    if (!high(*busyBefore) && high(*busyAfter)) {
+      warnings.push_back("the processors grew busy during the bench: " + fixed(busyBefore->processors, 1) +
+                         " of " + std::to_string(busyBefore->of) + " were at work in the " +
+                         fixed(busyBefore->seconds, 1) + " s before the first run, " +
+                         fixed(busyAfter->processors, 1) + " in the " + fixed(busyAfter->seconds, 1) +
+                         " s after the last (/proc/stat)");
+    }
+    return warnings;
   }
   const double cpus = after.logicalCpus > 0 ? after.logicalCpus : 1;
   if (before.loadAverage[0] <= kHighLoadShare * cpus && after.loadAverage[0] > kHighLoadShare * cpus) {

@@ -5,6 +5,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,7 +14,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <new>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -86,6 +90,77 @@ long residentHighWaterKiB(pid_t pid) {
     }
   }
   return 0;
+}
+
+// The children of `pid`, those of each of its threads.
+std::vector<pid_t> childrenOf(pid_t pid) {
+  std::vector<pid_t> children;
+  std::error_code error;
+  const std::filesystem::directory_iterator end;
+  for (std::filesystem::directory_iterator task("/proc/" + std::to_string(pid) + "/task", error);
+       !error && task != end; task.increment(error)) {
+    std::ifstream listed(task->path() / "children");
+    for (pid_t child = 0; listed >> child;) {
+      children.push_back(child);
+    }
+  }
+  return children;
+}
+
+// A fork bomb's tree is not walked to its end.
+constexpr std::size_t kMostDescendants = 4096;
+
+// `pid` and every process below it.
+std::vector<pid_t> processTree(pid_t pid) {
+  std::vector<pid_t> tree{pid};
+  for (std::size_t next = 0; next < tree.size() && tree.size() < kMostDescendants; ++next) {
+    for (const pid_t child : childrenOf(tree[next])) {
+      tree.push_back(child);
+    }
+  }
+  return tree;
+}
+
+// The children the runner started as a Process and has not reaped: all its other children are left by
+// them (it is their subreaper), and end when a run ends.
+std::mutex liveMutex;
+std::vector<pid_t> liveChildren;
+// The process that became the subreaper: a fork of it is none, as the system does not pass that on.
+pid_t subreaper = 0;
+// The children this process had before it asked (a shell's background job before its exec): none of a run's.
+std::vector<pid_t> childrenBefore;
+
+// Each stray is ended and reaped; its own children are the runner's then, and strays in the next round.
+// The runner signals only children of its own it has not reaped, so no process id can have been reused.
+void endStrays() noexcept {
+  constexpr int kMostRounds = 256;
+  const std::lock_guard lock(liveMutex);
+  if (subreaper != getpid()) {
+    return;
+  }
+  try {
+    for (int round = 0; round < kMostRounds; ++round) {
+      std::vector<pid_t> strays;
+      for (const pid_t child : childrenOf(getpid())) {
+        if (std::ranges::find(liveChildren, child) == liveChildren.end() &&
+            std::ranges::find(childrenBefore, child) == childrenBefore.end()) {
+          strays.push_back(child);
+        }
+      }
+      if (strays.empty()) {
+        return;
+      }
+      for (const pid_t stray : strays) {
+        ::kill(stray, SIGKILL);
+      }
+      for (const pid_t stray : strays) {
+        while (waitpid(stray, nullptr, 0) < 0 && errno == EINTR) {
+        }
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    // Out of memory, the strays stay: a Process that is dropped must still not throw.
+  }
 }
 
 }  // namespace
@@ -198,8 +273,13 @@ std::variant<Process, std::string> Process::start(const std::string& program,
   envp.push_back(nullptr);
 
   pid_t pid = -1;
+  std::unique_lock live(liveMutex);
   const int error =
       posix_spawn(&pid, program.c_str(), &setup.actions, &setup.attributes, argv.data(), envp.data());
+  if (error == 0) {
+    liveChildren.push_back(pid);
+  }
+  live.unlock();
   if (error != 0) {
     if (error == ENOENT && access(program.c_str(), F_OK) == 0) {
       if (const auto interpreter = missingInterpreter(program); !interpreter.empty()) {
@@ -223,6 +303,16 @@ std::variant<Process, std::string> Process::start(const std::string& program,
     }
   }
   return process;
+}
+
+void Process::endWhatChildrenLeave() {
+  const std::lock_guard lock(liveMutex);
+  // What a child leaves behind, even in a session of its own, becomes this process's child when its
+  // parent ends, rather than the system's: so it can be ended with the run.
+  if (subreaper != getpid() && prctl(PR_SET_CHILD_SUBREAPER, 1) == 0) {
+    subreaper = getpid();
+    childrenBefore = childrenOf(subreaper);
+  }
 }
 
 Process::Process(pid_t pid, FileDescriptor input, FileDescriptor output, FileDescriptor errors)
@@ -376,7 +466,7 @@ std::optional<ExitInfo> Process::wait(Clock::time_point deadline) {
       return reap();
     }
     if (done < 0 && errno != EINTR) {
-      reaped_ = true;
+      forget();
       return ExitInfo{};
     }
     const auto now = Clock::now();
@@ -400,13 +490,28 @@ ExitInfo Process::reap() {
   ExitInfo info;
   while (wait4(pid_, &info.waitStatus, 0, &info.usage) < 0 && errno == EINTR) {
   }
-  reaped_ = true;
+  forget();
   info.peakResidentKiB = peakResidentKiB_;
   return info;
 }
 
+void Process::forget() {
+  reaped_ = true;
+  {
+    const std::lock_guard lock(liveMutex);
+    std::erase(liveChildren, pid_);
+  }
+  // What it left in a session of its own, out of its group's reach.
+  endStrays();
+}
+
 void Process::notePeakResident() {
-  peakResidentKiB_ = std::max(peakResidentKiB_, residentHighWaterKiB(pid_));
+  // The whole tree: a twin started by a script that does not exec it is the script's child.
+  long tree = 0;
+  for (const pid_t member : processTree(pid_)) {
+    tree += residentHighWaterKiB(member);
+  }
+  peakResidentKiB_ = std::max(peakResidentKiB_, tree);
 }
 
 }  // namespace suite

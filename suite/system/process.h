@@ -1,7 +1,7 @@
 // A child process on pipes: its standard input, output and error are the runner's, nothing else is
 // inherited. It starts with every signal at its default and none blocked, in a process group of its own,
-// which is ended with it. The runner talks to it line by line under a deadline and collects its exit and
-// resource use.
+// which is ended with it (and, once endWhatChildrenLeave is asked for, all it leaves behind). The runner
+// talks to it line by line under a deadline and collects its exit and resource use.
 #pragma once
 
 #include <sys/resource.h>
@@ -34,6 +34,8 @@ class FileDescriptor {
   int get() const { return fd_; }
   bool isOpen() const { return fd_ >= 0; }
   void close();
+  // Gives the descriptor up unclosed, to be closed by its taker.
+  int release() { return std::exchange(fd_, -1); }
 
  private:
   int fd_ = -1;
@@ -42,9 +44,9 @@ class FileDescriptor {
 struct ExitInfo {
   int waitStatus = 0;  // as from wait4
   rusage usage{};
-  // The child's own peak resident memory, as last read from its VmHWM; 0 when it was never read. The
-  // usage's ru_maxrss is not the child's own: at exec the system folds in the peak of the memory the child
-  // shared with the runner until then.
+  // The peak resident memory of the child's tree, as last read from its processes' VmHWM; 0 when it was
+  // never read. The usage's ru_maxrss is not the child's own: at exec the system folds in the peak of the
+  // memory the child shared with the runner until then.
   long peakResidentKiB = 0;
 
   bool exitedNormally() const;  // exited with status 0
@@ -64,6 +66,12 @@ class Process {
                                                   std::span<const std::string> arguments = {},
                                                   std::span<const unsigned> cpus = {},
                                                   std::span<const std::string> environment = {});
+
+  // From now on this process is the subreaper of what its children start: a process a child leaves
+  // behind, in a group or session of its own too, becomes its child when its parent ends, and is ended and
+  // reaped when the child is. The runner asks for it, since no process of a run may outlive it; a program
+  // whose child is meant to leave a server running does not.
+  static void endWhatChildrenLeave();
 
   Process(Process&& other) noexcept;
   Process& operator=(Process&&) = delete;
@@ -91,7 +99,8 @@ class Process {
   ExitInfo kill();
 
   // Reads the child's own peak resident memory now, while it runs, for the ExitInfo: after its exit the
-  // system no longer tells it.
+  // system no longer tells it. That of its whole tree, the sum of its processes' peaks: a script that
+  // starts the program without exec is only its parent.
   void notePeakResident();
 
   // The last part of what the child wrote to its error output.
@@ -105,6 +114,8 @@ class Process {
   bool pump(Clock::time_point deadline);
   // Once the child has exited (not yet reaped), ends what is left of its process group and reaps it.
   ExitInfo reap();
+  // The child is reaped: what it left behind is ended.
+  void forget();
 
   pid_t pid_ = -1;
   bool reaped_ = false;

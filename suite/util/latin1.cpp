@@ -4,8 +4,17 @@ namespace suite {
 
 namespace {
 
-// The length of the well-formed UTF-8 sequence at the front of `bytes`, or 0 when there is none there:
-// no overlong forms, no surrogates, nothing above U+10FFFF.
+void appendLatin1(std::string& out, unsigned char byte) {
+  if (byte < 0x80) {
+    out += static_cast<char>(byte);
+  } else {
+    out += static_cast<char>(0xC0 | (byte >> 6));
+    out += static_cast<char>(0x80 | (byte & 0x3F));
+  }
+}
+
+}  // namespace
+
 std::size_t utf8SequenceLength(std::string_view bytes) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
   const auto lead = byte(0);
@@ -38,17 +47,6 @@ std::size_t utf8SequenceLength(std::string_view bytes) {
   }
   return length;
 }
-
-void appendLatin1(std::string& out, unsigned char byte) {
-  if (byte < 0x80) {
-    out += static_cast<char>(byte);
-  } else {
-    out += static_cast<char>(0xC0 | (byte >> 6));
-    out += static_cast<char>(0x80 | (byte & 0x3F));
-  }
-}
-
-}  // namespace
 
 std::string latin1Bytes(std::string_view utf8) {
   std::string bytes;

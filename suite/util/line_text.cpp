@@ -18,26 +18,34 @@ void appendEscape(std::string& out, unsigned code) {
 
 }  // namespace
 
-std::string terminalText(std::string_view text) {
-  const auto utf8 = validUtf8(text);
+std::string terminalText(std::string_view text, TextShape shape) {
   std::string out;
-  out.reserve(utf8.size());
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(utf8[i]);
-    if (byte < 0x20 || byte == 0x7F) {
+  out.reserve(text.size());
+  while (!text.empty()) {
+    const auto byte = static_cast<unsigned char>(text.front());
+    const auto length = utf8SequenceLength(text);
+    const bool lines = shape == TextShape::Lines;
+    if (length == 0) {
       appendEscape(out, byte);
-      continue;
-    }
-    // C1 controls, U+0080 to U+009F, are C2 80 to C2 9F; some terminals act on them as on ESC [.
-    if (byte == 0xC2 && i + 1 < utf8.size()) {
-      const auto next = static_cast<unsigned char>(utf8[i + 1]);
-      if (next <= 0x9F) {
+    } else if (length > 1) {
+      // C1 controls, U+0080 to U+009F, are C2 80 to C2 9F; some terminals act on them as on ESC [.
+      const auto next = static_cast<unsigned char>(text[1]);
+      if (byte == 0xC2 && next <= 0x9F) {
         appendEscape(out, next);
-        ++i;
-        continue;
+      } else {
+        out.append(text.substr(0, length));
       }
+    } else if (lines && (byte == '\n' || byte == '\t')) {
+      out += static_cast<char>(byte);
+    } else if (lines && byte == '\r' && text.substr(1, 1) == "\n") {
+      // A box's CR LF is a line end too.
+      out += static_cast<char>(byte);
+    } else if (byte < 0x20 || byte == 0x7F) {
+      appendEscape(out, byte);
+    } else {
+      out += static_cast<char>(byte);
     }
-    out += utf8[i];
+    text.remove_prefix(length == 0 ? 1 : length);
   }
   return out;
 }

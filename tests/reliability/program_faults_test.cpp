@@ -102,11 +102,11 @@ struct Ended {
   std::string errorOutput;
 };
 
-// Runs `program` on no input, with its standard output on `output` (a descriptor of this process, closed
-// here), SIGPIPE ignored, and this environment changed: each of `changes` is NAME=VALUE to set, or a
-// NAME to take out.
+// Runs `program` with `arguments` on no input, with its standard output on `output` (a descriptor of
+// this process, closed here), SIGPIPE ignored, and this environment changed: each of `changes` is
+// NAME=VALUE to set, or a NAME to take out.
 Ended RunOnNoInput(const std::filesystem::path& program, int output,
-                   const std::vector<std::string>& changes = {}) {
+                   const std::vector<std::string>& changes = {}, std::vector<std::string> arguments = {}) {
   int errors[2];
   if (pipe(errors) != 0) {
     ADD_FAILURE() << "no pipe";
@@ -143,9 +143,13 @@ Ended RunOnNoInput(const std::filesystem::path& program, int output,
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGPIPE, &ignore, &previous);
   std::string path = program.string();
-  char* argv[] = {path.data(), nullptr};
+  std::vector<char*> argv{path.data()};
+  for (std::string& argument : arguments) {
+    argv.push_back(argument.data());
+  }
+  argv.push_back(nullptr);
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data());
+  const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data());
   sigaction(SIGPIPE, &previous, nullptr);
   posix_spawn_file_actions_destroy(&actions);
   close(output);
@@ -245,12 +249,22 @@ void PrintTo(const NoDisplayCase& c, std::ostream* out) {
 std::vector<NoDisplayCase> NoDisplayCases() {
   std::vector<NoDisplayCase> cases;
   for (const Program& program : Programs()) {
+    // A value with control characters would retitle and clear the terminal if it reached it raw.
     for (const NoDisplay& display : {NoDisplay{"Unset", std::nullopt, "(DISPLAY is not set)"},
-                                     NoDisplay{"Unreachable", ":999", ":999"}}) {
+                                     NoDisplay{"Unreachable", ":999", "\":999\""},
+                                     NoDisplay{"ControlCharacters", ":9\x1B]0;owned\x07\x1B[2J\\",
+                                               "\":9\\x1B]0;owned\\x07\\x1B[2J\\\\\""}}) {
       cases.push_back({program, display});
     }
   }
   return cases;
+}
+
+// How the programs' messages name the way without a display.
+std::string WithoutDisplay(const suite::Edition& edition) {
+  return "without a display, press its headless twin: vantrel press " + std::string(edition.name) +
+         " create|bench (the twin itself: " + std::filesystem::canonical(TwinPath(edition)).string() +
+         ", driven by its line protocol)";
 }
 
 class DesktopWithoutADisplay : public testing::TestWithParam<NoDisplayCase> {};
@@ -269,13 +283,95 @@ TEST_P(DesktopWithoutADisplay, SaysSoInOneLineAndEndsWithStatusOne) {
       program, output, {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", display ? "DISPLAY=" + *display : "DISPLAY"});
   EXPECT_EQ(ended.status, 1);
   EXPECT_EQ(ended.errorOutput, std::string(edition.name) + ": cannot open the display " +
-                                   GetParam().display.named + ": set DISPLAY, or use the headless twin\n");
+                                   GetParam().display.named + ": set DISPLAY to a running X display; " +
+                                   WithoutDisplay(edition) + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, DesktopWithoutADisplay, testing::ValuesIn(NoDisplayCases()),
                          [](const auto& test) {
                            return TestName(test.param.program.edition.name) + "_" + test.param.display.name;
                          });
+
+class DesktopOnAnUnknownPlatform : public testing::TestWithParam<Program> {};
+
+// A platform this Qt does not have is one line naming it and the ones it has, not Qt's five.
+TEST_P(DesktopOnAnUnknownPlatform, SaysSoInOneLineAndEndsWithStatusOne) {
+  const suite::Edition& edition = GetParam().edition;
+  const std::filesystem::path program = DesktopPath(edition);
+  if (program.empty() || !std::filesystem::exists(program)) {
+    GTEST_SKIP() << edition.name << " is not built here";
+  }
+  const Ended ended = RunOnNoInput(program, open("/dev/null", O_WRONLY),
+                                   {"QT_QPA_PLATFORM=bogus\x1B[2J", "DISPLAY", "WAYLAND_DISPLAY"});
+  EXPECT_EQ(ended.status, 1);
+  const std::string start =
+      std::string(edition.name) +
+      ": the Qt platform \"bogus\\x1B[2J\" named by QT_QPA_PLATFORM is not one this Qt has (it has: ";
+  EXPECT_TRUE(ended.errorOutput.starts_with(start)) << ended.errorOutput;
+  EXPECT_NE(ended.errorOutput.find("offscreen"), std::string::npos) << ended.errorOutput;
+  EXPECT_TRUE(ended.errorOutput.ends_with("); " + WithoutDisplay(edition) + "\n")) << ended.errorOutput;
+  EXPECT_EQ(std::count(ended.errorOutput.begin(), ended.errorOutput.end(), '\n'), 1) << ended.errorOutput;
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, DesktopOnAnUnknownPlatform, testing::ValuesIn(Programs()),
+                         [](const auto& test) { return TestName(test.param.edition.name); });
+
+// What a run wrote to its standard output, from a file made for it.
+struct Answered {
+  Ended ended;
+  std::string output;
+};
+
+Answered RunWithArguments(const std::filesystem::path& program, std::vector<std::string> arguments) {
+  char name[] = "/tmp/vantrel-desktop-XXXXXX";
+  const int file = mkstemp(name);
+  if (file < 0) {
+    ADD_FAILURE() << "no file for the output";
+    return {};
+  }
+  unlink(name);
+  const int output = dup(file);
+  Answered answered{
+      RunOnNoInput(program, output, {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}, std::move(arguments)),
+      {}};
+  lseek(file, 0, SEEK_SET);
+  char buffer[4096];
+  for (ssize_t got; (got = read(file, buffer, sizeof buffer)) > 0;) {
+    answered.output.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(file);
+  return answered;
+}
+
+class DesktopAskedForHelp : public testing::TestWithParam<Program> {};
+
+// --help and --version are answered before any window, so without a display too; the usage names the
+// headless twin and the runner's press.
+TEST_P(DesktopAskedForHelp, AnswersUsageAndVersionWithoutADisplay) {
+  const suite::Edition& edition = GetParam().edition;
+  const std::filesystem::path program = DesktopPath(edition);
+  if (program.empty() || !std::filesystem::exists(program)) {
+    GTEST_SKIP() << edition.name << " is not built here";
+  }
+  const std::string name(edition.name);
+  for (const char* asked : {"--help", "-h"}) {
+    const auto help = RunWithArguments(program, {asked});
+    EXPECT_EQ(help.ended.status, 0) << asked << help.ended.errorOutput;
+    EXPECT_EQ(help.ended.errorOutput, "") << asked;
+    EXPECT_TRUE(help.output.starts_with("Usage: " + name + " [--help | --version]\n")) << help.output;
+    EXPECT_NE(help.output.find("  vantrel press " + name + " create|bench\n"), std::string::npos)
+        << help.output;
+    EXPECT_NE(help.output.find("  " + std::filesystem::canonical(TwinPath(edition)).string() + "\n"),
+              std::string::npos)
+        << help.output;
+  }
+  const auto version = RunWithArguments(program, {"ignored", "--version"});
+  EXPECT_EQ(version.ended.status, 0) << version.ended.errorOutput;
+  EXPECT_EQ(version.output, name + " (Vantrel " VANTREL_VERSION ")\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, DesktopAskedForHelp, testing::ValuesIn(Programs()),
+                         [](const auto& test) { return TestName(test.param.edition.name); });
 
 }  // namespace
 }  // namespace reliability

@@ -244,9 +244,9 @@ TEST(EndToEndEditionFolder, AddsItsEditionsByName) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   };
   EXPECT_EQ(vantrel("list"), 0);
-  EXPECT_NE(
-      content().find("\nmine                    mine       arena  " + (folder / "mine.toml").string() + "\n"),
-      std::string::npos)
+  EXPECT_NE(content().find("\nmine                    mine       arena   " + (folder / "mine.toml").string() +
+                           "\n"),
+            std::string::npos)
       << content();
   const auto json = folder / "bench.json";
   ASSERT_EQ(vantrel("bench ostra-oop mine --runs 1 --warmup 0 --quiet --export-json " + json.string()), 0)

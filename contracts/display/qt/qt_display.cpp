@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "display/qt/desktop_program.h"
 #include "display/qt/memory_reserve.h"
 #include "display/qt/message_box.h"
 #include "display/qt/startup_messages.h"
@@ -315,6 +316,8 @@ class QtDisplay final : public Display {
  public:
   QtDisplay() {
     if (QCoreApplication::instance() == nullptr) {
+      // Before any window: asked for its usage or version, the program answers and ends.
+      detail::AnswerHelpOrVersion();
       const detail::StartupMessages startup;
       app_ = std::make_unique<GuardedApplication>(argc_, argv_, dispatcher_);
     } else if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {

@@ -1,9 +1,11 @@
 #include "display/qt/startup_messages.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
+
+#include "display/qt/desktop_program.h"
 
 namespace display::detail {
 namespace {
@@ -41,17 +43,34 @@ void StartupMessages::Take(QtMsgType type, const QMessageLogContext& context, co
   }
 }
 
-// Qt aborts once the handler of a fatal message returns, so the program ends here.
-void StartupMessages::Fail(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+// Qt aborts once the handler of a fatal message returns, so the program ends here, with one line.
+void StartupMessages::Fail(QtMsgType, const QMessageLogContext&, const QString& text) {
+  const std::string program = ProgramName();
   if (OnX()) {
     const char* name = std::getenv("DISPLAY");
-    std::fprintf(stderr, "%s: cannot open the display %s: set DISPLAY, or use the headless twin\n",
-                 program_invocation_short_name,
-                 name == nullptr || *name == '\0' ? "(DISPLAY is not set)" : name);
+    const bool unset = name == nullptr || *name == '\0';
+    const std::string display = unset ? std::string() : Printable(name);
+    std::fprintf(stderr, "%s: cannot open the display %s%s%s: set DISPLAY to a running X display; %s\n",
+                 program.c_str(), unset ? "(DISPLAY is not set)" : "\"", display.c_str(), unset ? "" : "\"",
+                 WithoutDisplay().c_str());
   } else {
-    // Another platform: its own explanation.
-    PassOn();
-    previous_(type, context, text);
+    // Another platform: named by the program's environment, and the platforms this Qt has, from its message.
+    const std::string platform = Printable(std::getenv("QT_QPA_PLATFORM"));
+    const std::string fatal = text.toStdString();
+    const std::string_view kAvailable = "Available platform plugins are: ";
+    std::string available;
+    if (const auto at = fatal.find(kAvailable); at != std::string::npos) {
+      available = fatal.substr(at + kAvailable.size());
+      available = available.substr(0, available.find_first_of(".\n"));
+    }
+    bool missing = false;
+    for (const Held& message : held_) {
+      missing = missing || message.text.contains(QStringLiteral("Could not find the Qt platform plugin"));
+    }
+    std::fprintf(stderr, "%s: the Qt platform \"%s\" named by QT_QPA_PLATFORM %s%s%s; %s\n", program.c_str(),
+                 platform.c_str(), missing ? "is not one this Qt has" : "could not start",
+                 available.empty() ? "" : " (it has: ",
+                 available.empty() ? "" : (Printable(available) + ")").c_str(), WithoutDisplay().c_str());
   }
   std::fflush(stderr);
   std::_Exit(1);

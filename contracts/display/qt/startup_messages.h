@@ -1,7 +1,8 @@
 // The toolkit's messages while the application is made. When it finds no display to open, Qt writes
 // warnings about its platform plugins and aborts. While a StartupMessages lives, those messages are
 // held back: a fatal one ends the program with status 1, saying in one line what is missing (for the X
-// platform: the display named by DISPLAY); otherwise they are passed on, as they came, when it goes.
+// platform the display named by DISPLAY, for another the platform QT_QPA_PLATFORM names) and how to run
+// the edition without a display; otherwise they are passed on, as they came, when it goes.
 #pragma once
 
 #include <QString>

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "suite/run/metrics.h"
 #include "tests/support/compared_benches.h"
@@ -18,6 +21,85 @@ using testing::find;
 using testing::kOop;
 using testing::machine;
 using testing::recordOf;
+
+// One row whose destruction took these milliseconds in each run.
+ExportedBench destructionOf(const std::string& name, const std::vector<double>& runs) {
+  ExportedBench record;
+  record.name = name;
+  record.context = nlohmann::json::object();
+  record.rows.push_back({"reference-floor", {{"destruction", runs}}});
+  return record;
+}
+
+struct FromZeroCase {
+  const char* name;
+  std::vector<double> before;
+  std::vector<double> after;
+  Verdict verdict;
+  bool shift;  // judged by its shift, having no share
+  std::string changeShown;
+  std::string intervalShown = {};  // not looked at when empty
+};
+
+void PrintTo(const FromZeroCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class FromZero : public ::testing::TestWithParam<FromZeroCase> {};
+
+// A phase that took 0 ms has no share to change by: the change is judged by the test and its shift, in
+// milliseconds, so that a regression from 0 fails the gate.
+TEST_P(FromZero, IsJudgedByItsShift) {
+  const auto& c = GetParam();
+  CompareSettings settings;
+  settings.gate = {"destruction"};
+  const auto comparison =
+      compare(destructionOf("old.json", c.before), destructionOf("new.json", c.after), settings);
+  const auto& change = find(comparison, "reference-floor", Metric::Destruction);
+  EXPECT_EQ(change.verdict, c.verdict) << verdictText(change.verdict);
+  EXPECT_EQ(change.shift.has_value(), c.shift);
+  EXPECT_EQ(change.interval.has_value(), !c.shift);
+  EXPECT_EQ(changeText(change), c.changeShown);
+  if (!c.intervalShown.empty()) {
+    EXPECT_EQ(judgedIntervalText(change, settings.noiseThreshold), c.intervalShown);
+  }
+  EXPECT_EQ(comparison.anyRegression(), c.verdict == Verdict::Regressed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Compare, FromZero,
+    ::testing::Values(
+        FromZeroCase{"ZeroToThirtyOdd",
+                     std::vector<double>(10, 0),
+                     {30, 31, 32, 33, 34, 35, 36, 37, 38, 39},
+                     Verdict::Regressed,
+                     true,
+                     "from 0",
+                     "[+32.0, +37.0] ms"},
+        FromZeroCase{"FortyToZero", std::vector<double>(10, 40), std::vector<double>(10, 0),
+                     Verdict::Improved, false, "-100.0%", "[-100.0%, -100.0%]"},
+        FromZeroCase{"ZeroToZero", std::vector<double>(10, 0), std::vector<double>(10, 0), Verdict::NoChange,
+                     true, "from 0", "[0.0, 0.0] ms"},
+        FromZeroCase{"ZeroToAnOddMillisecond",
+                     std::vector<double>(10, 0),
+                     {0, 0, 0, 0, 0, 0, 0, 0, 0, 1},
+                     Verdict::NoChange,
+                     true,
+                     "from 0"},
+        FromZeroCase{"AZeroAmongTheOldRuns",
+                     {0, 40, 40, 41, 40, 39, 40, 40, 41, 40},
+                     std::vector<double>(10, 80),
+                     Verdict::Regressed,
+                     true,
+                     "+100.0%"},
+        // Beyond 0 but within 2 % of the old median of 40: no change, as a share of it would be.
+        FromZeroCase{"AZeroAmongTheOldRunsWithinTheThreshold",
+                     {0, 40, 40, 40, 40, 40, 40, 40, 40, 40},
+                     std::vector<double>(10, 40.5),
+                     Verdict::NoChange,
+                     true,
+                     "+1.2%"}),
+    [](const auto& test) { return test.param.name; });
 
 TEST(Compare, AFileWithItselfIsNoChangeEverywhere) {
   const auto record = recordOf(benchOf(90), machine(), "old.json");

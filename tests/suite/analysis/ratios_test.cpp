@@ -125,7 +125,8 @@ TEST(RatioPairs, RowsOfOneAllocatorAmongThemselvesThenEachAllocatorToTheSystemsR
 }
 
 // An added edition that shares neither family nor design with the first edition named is still held
-// against it; with one it shares a word, the added pair takes the place of the family's or design's.
+// against it; with one it shares a word, the added pair takes the place of the family's or design's. In
+// every pair with an edition of ours, the added one is the numerator.
 TEST(RatioPairs, EachAddedEditionAgainstTheFirstEditionNamed) {
   Edition modern{"modern-cpp", "modern-cpp", "plain", ReportFormat::Plain};
   modern.added = true;
@@ -134,11 +135,25 @@ TEST(RatioPairs, EachAddedEditionAgainstTheFirstEditionNamed) {
   const auto rows = rowsOf({kFiveEditions[0], modern, python, kFiveEditions[1]});
   const std::vector<RatioPair> expected{
       {RatioKind::Design, 0, 3},
-      {RatioKind::Family, 3, 1},
+      {RatioKind::Family, 1, 3},
       {RatioKind::Added, 1, 0},
       {RatioKind::Added, 2, 0},
   };
   EXPECT_EQ(ratioPairs(rows, kFiveEditions), expected);
+
+  // A family's name that precedes ours, and a design of ours, still leave the added edition above; two
+  // added editions compare as any two editions do.
+  Edition dialog{"dialog-plain", "kestle", "plain", ReportFormat::Plain};
+  dialog.added = true;
+  const auto twoAdded = rowsOf({kFiveEditions[0], kFiveEditions[1], dialog, modern});
+  EXPECT_EQ(ratioPairs(twoAdded, kFiveEditions), (std::vector<RatioPair>{
+                                                     {RatioKind::Design, 0, 1},
+                                                     {RatioKind::Family, 2, 1},
+                                                     {RatioKind::Family, 2, 3},
+                                                     {RatioKind::Family, 3, 1},
+                                                     {RatioKind::Added, 2, 0},
+                                                     {RatioKind::Added, 3, 0},
+                                                 }));
 
   // Under another allocator, against that allocator's first row.
   const BenchRow allocated[] = {benchRow(kFiveEditions[0], Allocator::Mimalloc),

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -132,6 +133,39 @@ TEST(BusyProcessorWarning, CountsMeasuredRunsOnlyAndSaysHowBusy) {
             "the pinned processors 2,3 were busy with other work for 50.0% of the time the twins ran (1.0 s "
             "besides the twins' own, in 2 of 2 runs): the twins shared them, which slows their timings; pin "
             "free processors");
+}
+
+// A ratio to a phase of 0 ms is no number: the rounds left out of each ratio are told, not dropped unseen.
+TEST(ZeroDenominatorWarning, TellsTheRoundsEachRatioLeavesOut) {
+  const Edition plain{"ostra-plain", "ostra", "plain", ReportFormat::MinutesSeconds};
+  BenchResult result;
+  result.settings.rows = {benchRow(kOstraOop), benchRow(plain)};
+  result.rounds = 10;
+  for (std::size_t round = 0; round < 10; ++round) {
+    for (std::size_t e = 0; e < 2; ++e) {
+      RunRecord run;
+      run.edition = e;
+      run.round = round;
+      // ostra-plain's destruction took 0 ms in 3 of the rounds.
+      const std::uint64_t destruction = e == 1 && round < 3 ? 0 : 10;
+      run.phases = {110 + destruction, 50, destruction, 60};
+      run.wallSeconds = 0.2;
+      run.cpuSeconds = 0.2;
+      result.runs.push_back(run);
+    }
+  }
+  const auto pairs = ratioPairs(result.settings.rows);
+  ASSERT_EQ(pairs.size(), 1u);
+  EXPECT_EQ(
+      zeroDenominatorWarning(result, pairs.front()),
+      "ostra-oop / ostra-plain: the ratios leave out the rounds in which ostra-plain took 0 ms, as a ratio "
+      "to 0 is no number: 3 of 10 rounds of Destruction");
+  const auto warnings = runWarnings(result, kTick);
+  EXPECT_EQ(std::ranges::count(warnings, *zeroDenominatorWarning(result, pairs.front())), 1);
+  for (auto& run : result.runs) {
+    run.phases.destruction = 10;
+  }
+  EXPECT_FALSE(zeroDenominatorWarning(result, pairs.front()));
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ TEST(Guarded, AnExceptionIsOneLineAndStatusOneAndKeepsWhatWasPrinted) {
       {"out of memory", [] { throw std::bad_alloc(); }, "vantrel: out of memory\n"},
       {"a fault with Latin-1 and a line break",
        [] { throw std::runtime_error("invalid byte \xF6\nat index 3"); },
-       "vantrel: invalid byte \xC3\xB6\\x0Aat index 3\n"},
+       "vantrel: invalid byte \\xF6\\x0Aat index 3\n"},
       {"something that is no exception", [] { throw 42; },
        "vantrel: an unexpected fault ended the command\n"},
   };
@@ -68,13 +68,20 @@ TEST(Exports, AnExportThatFailsToBeMadeLeavesTheOthersWhole) {
   ExportTargets exports({{"--export-json", first.string()}, {"--export-markdown", second.string()}});
   std::ostringstream out;
   std::ostringstream err;
+  // Half made when it fails: what it wrote goes with its temporary file.
   exports.write(
-      "--export-json", []() -> std::string { throw std::bad_alloc(); }, out, err);
+      "--export-json",
+      [](std::ostream& file) {
+        file << "{\"half\": ";
+        throw std::bad_alloc();
+      },
+      out, err);
   exports.write(
-      "--export-markdown", [] { return std::string("# whole\n"); }, out, err);
+      "--export-markdown", [](std::ostream& file) { file << "# whole\n"; }, out, err);
   EXPECT_EQ(err.str(), "vantrel: cannot write --export-json: out of memory\n");
   EXPECT_FALSE(exports.allWritten());
   EXPECT_FALSE(std::filesystem::exists(first));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
   std::ifstream in(second);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "# whole\n");
 }
@@ -138,7 +145,8 @@ read -r close
   EXPECT_NE(outcome.out.find("ostra-plain run 1: showed an error: Speicher ersch\xC3\xB6pft.\n"),
             std::string::npos)
       << outcome.out;
-  EXPECT_NE(outcome.out.find("its last error output: Fehler: ersch\xC3\xB6pft\n"), std::string::npos)
+  // A twin's own error output is bytes of no known encoding: what is not UTF-8 in it is shown escaped.
+  EXPECT_NE(outcome.out.find("its last error output: Fehler: ersch\\xF6pft\n"), std::string::npos)
       << outcome.out;
   const auto file = readJson(exported);
   EXPECT_EQ(file["context"]["build"]["ld_preload"], "/nonexistent/caf\xC3\xA9.so");

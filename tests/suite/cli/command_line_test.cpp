@@ -97,6 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"bench", "--target-precision", "5", "--runs", "10", "--min-runs", "20"},
                   "--min-runs 20 is more than --runs 10"},
         UsageCase{"PinNotAList", {"bench", "--pin", "x"}, "--pin"},
+        UsageCase{"PinEmpty", {"bench", "--pin", ""}, "--pin: the list is empty (an unset variable?)"},
         UsageCase{"PinUnknownProcessor", {"bench", "--pin", "1023"}, "processor 1023"},
         UsageCase{
             "SignificanceAboveOne", {"compare", "a.json", "b.json", "--significance", "2"}, "--significance"},
@@ -156,18 +157,21 @@ TEST(CommandLine, ListsEveryEditionNameFirst) {
   const auto listed = runVantrel({"list"});
   EXPECT_EQ(listed.status, 0);
   const std::string files = installedEditionFolder().string() + "/";
-  EXPECT_EQ(listed.out,
-            "ostra-oop               ostra      oop    " + files + "ostra-oop.toml\n" +
-                "ostra-plain             ostra      plain  " + files + "ostra-plain.toml\n" +
-                "merrow-oop              merrow     oop    " + files + "merrow-oop.toml\n" +
-                "merrow-plain            merrow     plain  " + files + "merrow-plain.toml\n" +
-                "kestle-oop              kestle     oop    " + files + "kestle-oop.toml\n" +
-                "reference-ostra-oop     reference  oop    " + files + "reference-ostra-oop.toml\n" +
-                "reference-ostra-plain   reference  plain  " + files + "reference-ostra-plain.toml\n" +
-                "reference-merrow-oop    reference  oop    " + files + "reference-merrow-oop.toml\n" +
-                "reference-merrow-plain  reference  plain  " + files + "reference-merrow-plain.toml\n" +
-                "reference-kestle-oop    reference  oop    " + files + "reference-kestle-oop.toml\n" +
-                "reference-floor         reference  floor  " + files + "reference-floor.toml\n");
+  EXPECT_EQ(
+      listed.out,
+      "Edition                 Family     Design  Edition file\n" + std::string(files.size() + 70, '-') +
+          "\n"
+          "ostra-oop               ostra      oop     " +
+          files + "ostra-oop.toml\n" + "ostra-plain             ostra      plain   " + files +
+          "ostra-plain.toml\n" + "merrow-oop              merrow     oop     " + files + "merrow-oop.toml\n" +
+          "merrow-plain            merrow     plain   " + files + "merrow-plain.toml\n" +
+          "kestle-oop              kestle     oop     " + files + "kestle-oop.toml\n" +
+          "reference-ostra-oop     reference  oop     " + files + "reference-ostra-oop.toml\n" +
+          "reference-ostra-plain   reference  plain   " + files + "reference-ostra-plain.toml\n" +
+          "reference-merrow-oop    reference  oop     " + files + "reference-merrow-oop.toml\n" +
+          "reference-merrow-plain  reference  plain   " + files + "reference-merrow-plain.toml\n" +
+          "reference-kestle-oop    reference  oop     " + files + "reference-kestle-oop.toml\n" +
+          "reference-floor         reference  floor   " + files + "reference-floor.toml\n");
 }
 
 // Within what a fake twin's instant press can have taken: more would fail the run.
@@ -195,7 +199,8 @@ TEST(CommandLine, PressPrintsTheLinesThenTheMessages) {
   EXPECT_EQ(nlohmann::json::parse(json.out), (nlohmann::json{{"edition", "ostra-oop"},
                                                              {"button", "bCreateTree"},
                                                              {"lines", testing::soundListing()},
-                                                             {"messages", {kReport}}}));
+                                                             {"messages", {kReport}},
+                                                             {"message_kinds", {"information"}}}));
 }
 
 // A twin that writes the trace of its clock readings: its phases to the nanosecond, after the report's
@@ -591,6 +596,11 @@ TEST_P(EditionFileFaults, StopTheCommandBeforeAnyRunWithOneLineNamingTheFile) {
        taken.string() + ": name: \"ostra-oop\" is also " +
            (installedEditionFolder() / "ostra-oop.toml").string() + "'s"},
       {{theirs, again}, again.string() + ": name: \"theirs\" is also " + theirs.string() + "'s"},
+      // One file colliding with itself is named once, for what it is.
+      {{theirs, theirs}, theirs.string() + ": is given twice (its edition \"theirs\" is read already)"},
+      {{installedEditionFolder() / "ostra-plain.toml"},
+       (installedEditionFolder() / "ostra-plain.toml").string() +
+           ": is the edition file of ostra-plain, which is known already: name it as EDITION instead"},
       {{lost}, GetParam().missingProgram(lost, dir.path())},
   };
   for (const auto& c : cases) {
@@ -708,7 +718,8 @@ TEST(EditionFiles, PressPressesEachAfterTheNamedOne) {
   EXPECT_EQ(nlohmann::json::parse(json.out), (nlohmann::json{{"edition", "mine"},
                                                              {"button", "bBenchCreate"},
                                                              {"lines", testing::soundSearchLines()},
-                                                             {"messages", {kPlainReport}}}));
+                                                             {"messages", {kPlainReport}},
+                                                             {"message_kinds", {"information"}}}));
 
   const auto noCreate = runVantrel({"--twin-dir", twins, "press", "create", "--edition-file", mine});
   EXPECT_EQ(noCreate.status, kExitUsage);
@@ -747,16 +758,19 @@ TEST(EditionFiles, ScaleMeasuresTheEditionOfAnExampleFile) {
   }
 }
 
-// list shows the editions of --edition-file after those it knows, with their files.
+// list shows the editions of --edition-file after those it knows, with their files by absolute path,
+// also one given as a relative path.
 TEST(EditionFiles, ListShowsEachAfterTheKnownOnes) {
   FakeTwinDir dir;
   dir.add("mine", Behaviour::shows(kPlainReport));
   const auto mine = addedEdition(dir, "mine", "arena");
-  const auto outcome = runVantrel({"list", "--edition-file", mine.string()});
-  EXPECT_EQ(outcome.status, 0) << outcome.err;
-  EXPECT_TRUE(outcome.out.ends_with("reference-floor.toml\nmine                    mine       arena  " +
-                                    mine.string() + "\n"))
-      << outcome.out;
+  const std::string line = "reference-floor.toml\nmine                    mine       arena   " +
+                           std::filesystem::absolute(mine).lexically_normal().string() + "\n";
+  for (const auto& given : {mine, std::filesystem::relative(mine)}) {
+    const auto outcome = runVantrel({"list", "--edition-file", given.string()});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_TRUE(outcome.out.ends_with(line)) << given << "\n" << outcome.out;
+  }
 }
 
 // An edition of --edition-file named as EDITION, as a user first tries, is refused with why and what to do,

@@ -96,6 +96,13 @@ class GateCases : public Gate, public ::testing::WithParamInterface<GateCase> {}
 TEST_P(GateCases, ExitWithTheirStatus) {
   const auto system = benchRow(kOop);
   const auto mimalloc = benchRow(kOop, Allocator::Mimalloc);
+  // ostra-plain crashed in every run, while ostra-oop is as in the old bench.
+  auto plainFailed = benchOf({benchRow(kOop), benchRow(kPlain)}, 50);
+  for (auto& run : plainFailed.runs) {
+    if (run.edition == 1) {
+      run.error = "killed by signal 11";
+    }
+  }
   const std::map<std::string, std::string> files{
       {"@old", file("old.json", benchOf({benchRow(kOop), benchRow(kPlain)}, 50))},
       {"@slower", file("slower.json", benchOf({benchRow(kOop), benchRow(kPlain)}, 80))},
@@ -103,6 +110,9 @@ TEST_P(GateCases, ExitWithTheirStatus) {
       {"@mimalloc", file("mimalloc.json", benchOf({mimalloc}, 50))},
       {"@system", file("system.json", benchOf({system}, 80))},
       {"@counted", file("counted.json", benchOf({benchRow(kOop), benchRow(kPlain)}, 50, false, true))},
+      {"@oop-only", file("oop-only.json", benchOf({benchRow(kOop)}, 50))},
+      {"@oop-only-slower", file("oop-only-slower.json", benchOf({benchRow(kOop)}, 80))},
+      {"@plain-failed", file("plain-failed.json", plainFailed)},
       {"@counted-slower",
        file("counted-slower.json", benchOf({benchRow(kOop), benchRow(kPlain)}, 80, false, true))},
   };
@@ -169,6 +179,27 @@ INSTANTIATE_TEST_SUITE_P(
                  {"compare", "@old", "@old", "--gate", "find_instructions"},
                  kExitUsage,
                  "only where both benches count them"},
+        // A row the gate cannot look at is always told, and fails it when asked.
+        GateCase{"AMissingRowIsWarnedOf",
+                 {"compare", "@old", "@oop-only", "--fail-on-regression"},
+                 0,
+                 "warning: ostra-plain is in "},
+        GateCase{"AMissingRowFailsOnMissing",
+                 {"compare", "@old", "@oop-only", "--fail-on-regression", "--fail-on-missing"},
+                 kExitUsage,
+                 "oop-only.json: it is not compared"},
+        GateCase{"ARowWithoutASuccessfulRunIsWarnedOf",
+                 {"compare", "@old", "@plain-failed", "--fail-on-regression"},
+                 0,
+                 "warning: ostra-plain has no successful run in "},
+        GateCase{"ARowWithoutASuccessfulRunFailsOnMissing",
+                 {"compare", "@old", "@plain-failed", "--fail-on-missing"},
+                 kExitUsage,
+                 "plain-failed.json: it is not compared"},
+        GateCase{"ARegressionBeforeAMissingRow",
+                 {"compare", "@old", "@oop-only-slower", "--fail-on-regression", "--fail-on-missing"},
+                 3,
+                 "warning: ostra-plain is in "},
         GateCase{"EmptyFileName", {"compare", "", "@old"}, kExitUsage, "the file name is empty"},
         GateCase{"MissingFileSaysWhy",
                  {"compare", "nofile.json", "@old"},

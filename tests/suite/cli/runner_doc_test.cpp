@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "suite/cli/command_line.h"
@@ -50,7 +51,8 @@ Names helpOptions(const std::string& help) {
   return names;
 }
 
-// The commands under "Subcommands:", one an indented line, name first.
+// The commands under "Subcommands:", one an indented line, name first; a description that wraps continues
+// further in.
 std::vector<std::string> helpCommands(const std::string& help) {
   std::vector<std::string> commands;
   std::istringstream lines(help);
@@ -60,7 +62,7 @@ std::vector<std::string> helpCommands(const std::string& help) {
       inside = line == "Subcommands:";
       continue;
     }
-    if (inside) {
+    if (inside && !line.starts_with("   ")) {
       std::istringstream words(line);
       std::string name;
       words >> name;
@@ -138,10 +140,13 @@ std::vector<std::string> optionsIn(const std::string& cell) {
   return names;
 }
 
-std::map<std::string, Names> pageOptions(const std::string& page) {
-  std::map<std::string, Names> tables;
+// Each option a command's table names, with the rest of its row: what the row says of it.
+using OptionRows = std::map<std::string, std::string>;
+
+std::map<std::string, OptionRows> pageRows(const std::string& page) {
+  std::map<std::string, OptionRows> tables;
   std::istringstream lines(page);
-  Names* table = nullptr;
+  OptionRows* table = nullptr;
   bool inTable = false;
   for (std::string line; std::getline(lines, line);) {
     if (!line.starts_with("|")) {
@@ -160,19 +165,142 @@ std::map<std::string, Names> pageOptions(const std::string& page) {
     if (table == nullptr || row.empty() || row[0].find("---") != std::string::npos) {
       continue;
     }
+    std::string rest;
+    for (std::size_t c = 1; c < row.size(); ++c) {
+      rest += row[c];
+    }
     for (const auto& name : optionsIn(row[0])) {
-      table->insert(name);
+      (*table)[name] = rest;
     }
   }
   return tables;
 }
 
-std::string readPage() {
-  std::ifstream in(VANTREL_SOURCE_DIR "/docs/runner.md");
-  EXPECT_TRUE(in.is_open()) << "cannot read " VANTREL_SOURCE_DIR "/docs/runner.md";
+std::map<std::string, Names> pageOptions(const std::string& page) {
+  std::map<std::string, Names> tables;
+  for (const auto& [command, rows] : pageRows(page)) {
+    auto& names = tables[command];
+    for (const auto& row : rows) {
+      names.insert(row.first);
+    }
+  }
+  return tables;
+}
+
+// The default --help shows for an option ("  -r,--runs N=10   ..." gives --runs 10), by its long name.
+std::map<std::string, std::string> helpDefaults(const std::string& help) {
+  std::map<std::string, std::string> defaults;
+  std::istringstream lines(help);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.starts_with("  -")) {
+      continue;
+    }
+    std::istringstream words(line.substr(2));
+    std::string names;
+    std::string value;
+    words >> names >> value;
+    const auto equals = value.find('=');
+    // A placeholder in capitals after it is the type's own, as in OLD=NEW.
+    if (equals == std::string::npos ||
+        std::all_of(value.begin() + static_cast<std::ptrdiff_t>(equals) + 1, value.end(),
+                    [](char c) { return std::isupper(static_cast<unsigned char>(c)) != 0; })) {
+      continue;
+    }
+    std::istringstream each(names);
+    for (std::string name; std::getline(each, name, ',');) {
+      if (name.starts_with("--")) {
+        defaults[name] = value.substr(equals + 1);
+      }
+    }
+  }
+  return defaults;
+}
+
+// Each default --help shows that the page's row of that option does not say as "default VALUE".
+std::vector<std::string> defaultDifferences(const std::string& command, const std::string& help,
+                                            const OptionRows& rows) {
+  std::vector<std::string> out;
+  const std::string label = command.empty() ? "vantrel" : "vantrel " + command;
+  for (const auto& [name, value] : helpDefaults(help)) {
+    const auto row = rows.find(name);
+    if (row == rows.end()) {
+      continue;  // told by the options' own test
+    }
+    const std::string said = "default " + value;
+    const auto at = row->second.find(said);
+    const bool whole =
+        at != std::string::npos &&
+        (at + said.size() == row->second.size() ||
+         std::string_view(",;) ").find(row->second[at + said.size()]) != std::string_view::npos);
+    if (!whole) {
+      out.push_back(label + " --help gives " + name + " the default " + value +
+                    ", which its row in docs/runner.md does not say as \"" + said + "\"");
+    }
+  }
+  return out;
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path);
+  EXPECT_TRUE(in.is_open()) << "cannot read " << path;
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+std::string readPage() {
+  return readFile(VANTREL_SOURCE_DIR "/docs/runner.md");
+}
+
+// The manual page of a command: packaging/man/vantrel-COMMAND.1.in, vantrel.1.in for the options before
+// any command.
+std::string manPagePath(const std::string& command) {
+  return std::string(VANTREL_SOURCE_DIR "/packaging/man/vantrel") + (command.empty() ? "" : "-" + command) +
+         ".1.in";
+}
+
+// The options a manual page's OPTIONS section names, each on the line after a .TP, in bold
+// ("\fB\-r\fR, \fB\-\-runs\fR \fIN\fR", ".B \-\-floor").
+Names manPageOptions(const std::string& page) {
+  Names names;
+  std::istringstream lines(page);
+  bool inOptions = false;
+  bool afterTag = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with(".SH")) {
+      inOptions = line == ".SH OPTIONS";
+      continue;
+    }
+    if (!inOptions) {
+      continue;
+    }
+    if (line == ".TP") {
+      afterTag = true;
+      continue;
+    }
+    if (!afterTag) {
+      continue;
+    }
+    afterTag = false;
+    std::string plain;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      if (line.compare(i, 2, "\\-") == 0) {
+        plain += '-';
+        ++i;
+      } else if (line.compare(i, 2, "\\f") == 0 && i + 2 < line.size()) {
+        i += 2;
+      } else {
+        plain += line[i];
+      }
+    }
+    if (plain.starts_with(".")) {
+      plain = plain.substr(std::min(plain.find(' '), plain.size()));
+    }
+    for (const auto& name : optionsIn(plain)) {
+      names.insert(name);
+    }
+  }
+  return names;
 }
 
 std::string joined(const Names& names) {
@@ -226,6 +354,29 @@ TEST_P(RunnerPage, TableListsTheOptionsOfHelp) {
   }
 }
 
+TEST_P(RunnerPage, RowsSayTheDefaultsOfHelp) {
+  const auto tables = pageRows(readPage());
+  const auto table = tables.find(GetParam());
+  ASSERT_TRUE(table != tables.end());
+  for (const auto& difference : defaultDifferences(GetParam(), helpOf(GetParam()), table->second)) {
+    ADD_FAILURE() << difference;
+  }
+}
+
+// Each command's manual page lists the options of its --help, as the page's tables do.
+TEST_P(RunnerPage, ManualPageListsTheOptionsOfHelp) {
+  const std::string path = manPagePath(GetParam());
+  ASSERT_TRUE(std::ifstream(path).is_open()) << "no manual page " << path;
+  const auto help = helpOptions(helpOf(GetParam()));
+  const auto page = manPageOptions(readFile(path));
+  for (const auto& name : help) {
+    EXPECT_TRUE(page.contains(name)) << path << " lacks " << name << ", which --help lists";
+  }
+  for (const auto& name : page) {
+    EXPECT_TRUE(help.contains(name)) << path << " names " << name << ", which --help lacks";
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Commands, RunnerPage, ::testing::ValuesIn(commandsAndNone()),
                          [](const ::testing::TestParamInfo<std::string>& test) {
                            return test.param.empty() ? std::string("none") : test.param;
@@ -269,6 +420,50 @@ TEST(RunnerPageTables, FindAnOptionMissingAndOneTooMany) {
       differences("bench", helpOptions(help), tables.at("bench")),
       (std::vector<std::string>{"vantrel bench --help lists what docs/runner.md's table lacks: --count",
                                 "docs/runner.md's table of vantrel bench names what --help lacks: --seed"}));
+}
+
+TEST(ManualPages, NameTheOptionsOnTheLinesAfterTheirTags) {
+  const std::string page =
+      ".SH DESCRIPTION\n"
+      ".TP\n"
+      "\\fB\\-\\-outside\\fR the options section\n"
+      ".SH OPTIONS\n"
+      ".TP\n"
+      ".I EDITION...\n"
+      "the editions; see \\fB\\-\\-mentioned\\fR\n"
+      ".TP\n"
+      "\\fB\\-r\\fR, \\fB\\-\\-runs\\fR \\fIN\\fR\n"
+      "runs\n"
+      ".TP\n"
+      ".B \\-\\-floor\n"
+      "the floor\n"
+      ".SH EXIT STATUS\n"
+      ".TP\n"
+      ".B \\-\\-after\n";
+  EXPECT_EQ(manPageOptions(page), (Names{"-r", "--runs", "--floor"}));
+}
+
+// A default that the page says otherwise, or only as the start of another number, is found; one it says
+// is not.
+TEST(RunnerPageTables, FindADefaultThePageDoesNotSay) {
+  const std::string help =
+      "Options:\n"
+      "  -r,--runs N=10              Measured runs\n"
+      "  --warmup N=1                Warm-ups\n"
+      "  --timeout S=300             Seconds\n"
+      "  --seed N                    A seed\n"
+      "  --match OLD=NEW ...         Rows\n";
+  const OptionRows rows{{"--runs", " runs (1 to 100000, default 10; more with a target) "},
+                        {"-r", " runs (1 to 100000, default 10; more with a target) "},
+                        {"--warmup", " warm-ups (default 10) "},
+                        {"--timeout", " seconds (default 30) "},
+                        {"--seed", " a seed (default: a fresh one) "}};
+  EXPECT_EQ(defaultDifferences("bench", help, rows),
+            (std::vector<std::string>{
+                "vantrel bench --help gives --timeout the default 300, which its row in docs/runner.md does "
+                "not say as \"default 300\"",
+                "vantrel bench --help gives --warmup the default 1, which its row in docs/runner.md does not "
+                "say as \"default 1\""}));
 }
 
 }  // namespace

@@ -272,6 +272,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "buttons.bench: expected a control id from 1 to 2147483647, got 0"},
         BadCase{"ControlIdTooLarge", "bench = \"bBenchCreate\"", "bench = 2147483648",
                 "buttons.bench: expected a control id from 1 to 2147483647, got 2147483648"},
+        BadCase{"ControlIdZeroAsAText", "bench = \"bBenchCreate\"", "bench = \"0\"",
+                "buttons.bench: expected a control id from 1 to 2147483647, got \"0\""},
+        BadCase{"ControlIdTooLargeAsAText", "bench = \"bBenchCreate\"", "bench = \"99999999999999999999\"",
+                "buttons.bench: expected a control id from 1 to 2147483647, got \"99999999999999999999\""},
         BadCase{
             "ButtonBoolean", "bench = \"bBenchCreate\"", "bench = true",
             "buttons.bench: expected a control name of ASCII letters, digits and _ or a control id, got a "

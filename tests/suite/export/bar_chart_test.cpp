@@ -1,4 +1,5 @@
 #include "suite/export/bar_chart.h"
+#include "suite/analysis/ratios.h"
 #include "suite/export/html_report.h"
 #include "suite/export/phase_chart.h"
 #include "suite/export/ratio_plot.h"
@@ -6,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "tests/support/occurrences.h"
 
@@ -122,6 +125,31 @@ TEST(BarChart, RatiosOnALogarithmicAxisInColoursOfTheirOwn) {
               occurrences(svg, "<circle cx=\""));
   }
   EXPECT_NE(svg.find("(logarithmic axis)"), std::string::npos);
+  // How to read a ratio, and what this bench's one kind sets over what.
+  EXPECT_NE(svg.find("below 1 the first is faster"), std::string::npos);
+  EXPECT_NE(svg.find(">design</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">" + ratioKindMeaning(RatioKind::Design) + "</text>"), std::string::npos);
+  EXPECT_EQ(svg.find(">family</text>"), std::string::npos) << "only the kinds the bench has";
+}
+
+// The lowest and the highest ratio each have a tick beyond them, so that they are read off the axis.
+TEST(BarChart, TheRatioAxisHasATickBelowTheLowestRatio) {
+  const auto result = benchOf("ostra-plain", 3, [](std::size_t row, std::size_t) {
+    return PhaseTimes{row == 0 ? 970u : 1000u, row == 0 ? 1290u : 1000u, 100, 300};
+  });
+  const auto plot = ratioPlot(result);
+  ASSERT_TRUE(plot);
+  const double lowest = circleX(plot->content, "ostra-oop / ostra-plain Construction: 0.97");
+  const double highest = circleX(plot->content, "ostra-oop / ostra-plain Destruction: 1.29");
+  std::vector<double> ticks;
+  for (auto at = plot->content.find("text-anchor=\"middle\" class=\"tick\">"); at != std::string::npos;
+       at = plot->content.find("text-anchor=\"middle\" class=\"tick\">", at + 1)) {
+    const auto x = plot->content.rfind("<text x=\"", at) + 9;
+    ticks.push_back(std::stod(plot->content.substr(x, plot->content.find('"', x) - x)));
+  }
+  ASSERT_FALSE(ticks.empty());
+  EXPECT_LT(*std::min_element(ticks.begin(), ticks.end()), lowest);
+  EXPECT_GT(*std::max_element(ticks.begin(), ticks.end()), highest);
 }
 
 // A ratio's tooltip gives its interval as the summary does: with the confidence where fewer rounds than

@@ -21,6 +21,12 @@ TEST(BenchMarkdown, HyperfineColumnsRelativeToTheFastest) {
                            "| `ostra-plain` | 800.0 ± 0.0 | 800.0 | 800.0 | 1.00 |\n"))
       << markdown;
   EXPECT_NE(markdown.find("| `ostra-oop` | system | 900.0 | 100.0 |"), std::string::npos) << markdown;
+  // Beside the medians, the mean with its standard deviation and the range, as other tools give them.
+  EXPECT_NE(markdown.find("| Edition: mean ± σ (min … max) | Allocator | Construction [ms] |"),
+            std::string::npos)
+      << markdown;
+  EXPECT_NE(markdown.find("| `ostra-oop` | system | 900.0 ± 141.4 (800.0 … 1000.0) |"), std::string::npos)
+      << markdown;
   EXPECT_NE(markdown.find("| ostra-oop / ostra-plain | design | Construction | 2.00 | – |\n"),
             std::string::npos)
       << markdown;

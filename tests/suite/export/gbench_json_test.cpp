@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "suite/util/json_text.h"
 #include "tests/support/small_run.h"
 
 namespace suite {
@@ -14,6 +16,20 @@ namespace {
 using nlohmann::json;
 using testing::smallRun;
 using testing::someMachine;
+
+// Written entry by entry, the file is the text of the whole document: with runs, and with none that
+// succeeded.
+TEST(GbenchJson, WrittenAsItIsMadeItIsTheWholeDocumentsText) {
+  auto failed = smallRun();
+  for (auto& run : failed.runs) {
+    run.error = "killed by signal 11";
+  }
+  for (const auto& result : {smallRun(), failed}) {
+    std::ostringstream written;
+    writeGbenchJson(result, someMachine(), written);
+    EXPECT_EQ(written.str(), dumpJson(gbenchJson(result, someMachine()), 2) + "\n");
+  }
+}
 
 TEST(GbenchJson, RepetitionsAndAggregatesPerEditionAndMetric) {
   const auto exported = gbenchJson(smallRun(), someMachine());

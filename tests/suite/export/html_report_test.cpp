@@ -1,4 +1,5 @@
 #include "suite/export/html_report.h"
+#include "suite/export/svg.h"
 #include "suite/run/metrics.h"
 
 #include <gtest/gtest.h>
@@ -41,9 +42,11 @@ TEST(HtmlReport, OneSelfContainedPageWithEverySection) {
   const auto html = htmlReport(smallBench(), context, std::nullopt);
   EXPECT_TRUE(html.starts_with("<!DOCTYPE html>\n")) << html.substr(0, 100);
   EXPECT_TRUE(html.ends_with("</html>\n"));
-  for (const char* part : {"<h2>Machine and settings</h2>", "<h2>Summary</h2>", "<h2>Ratios</h2>",
-                           "<h2>Every run</h2>", "<h2>Run order</h2>", "<h2>Failed runs</h2>",
-                           "host &amp; co", "crashed &lt;badly&gt;", "Warning: the load average is 9.00"}) {
+  for (const char* part :
+       {"<h2>Machine and settings</h2>", "<h2>Summary</h2>", "<h2>Ratios</h2>", "<h2>Every run</h2>",
+        "<h2>Run order</h2>", "<h2>Failed runs</h2>", "host &amp; co", "crashed &lt;badly&gt;",
+        "Warning: the load average is 9.00", "<th>Mean ± σ</th><th>Min … Max</th>",
+        "<td class=\"n\">301.0 ± 1.0</td>", "<td class=\"n\">300.0 … 302.0</td>"}) {
     EXPECT_NE(html.find(part), std::string::npos) << part;
   }
   // Nothing that a browser would fetch.
@@ -74,6 +77,20 @@ TEST(HtmlReport, OneSelfContainedPageWithEverySection) {
     }
   }
   EXPECT_EQ(html.find("<h2>Changes against the baseline</h2>"), std::string::npos);
+}
+
+// Each run-order plot has a lane per edition in its colour over an axis of rounds ticked by round.
+TEST(HtmlReport, RunOrderPlotsALanePerEditionOverTheRounds) {
+  const auto html = htmlReport(smallBench(), {}, std::nullopt);
+  const auto order = html.substr(html.find("<h2>Run order</h2>"));
+  EXPECT_EQ(occurrences(order, "by round, each lane"), 5u);
+  EXPECT_EQ(occurrences(order, ">round</text>"), 5u);
+  for (const char* round : {">1</text>", ">2</text>", ">3</text>"}) {
+    EXPECT_EQ(occurrences(order, round), 5u) << round;
+  }
+  EXPECT_EQ(occurrences(order, "fill=\"" + svg::colour(0) + "\">ostra-oop</text>"), 5u);
+  EXPECT_EQ(occurrences(order, "fill=\"" + svg::colour(1) + "\">ostra-plain</text>"), 5u);
+  EXPECT_NE(order.find("<title>ostra-oop round 2: "), std::string::npos);
 }
 
 // Three rounds hold the median with 75 % at the most: a ratio's tooltip says so, as the summary does.

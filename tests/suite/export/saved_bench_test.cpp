@@ -1,5 +1,7 @@
 #include "suite/export/saved_bench.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -225,6 +227,23 @@ TEST(ReadSavedBench, TakesTheExpectedTypesOrNamesTheField) {
   EXPECT_DOUBLE_EQ(record.rows.at(0).samples.at("wall").at(0), 350);
 }
 
+// A file made by other hands than the bench's may hold texts that act on a terminal: the row's names and a
+// run's error are read fit to print, as the bench made them.
+TEST(ReadSavedBench, ItsTextsAreReadFitToPrint) {
+  auto file = exported();
+  file["results"][0]["edition"] = "ostra-oop\x1b]0;owned\x07";
+  file["results"][0]["command"] = "ostra-oop\x1b]0;owned\x07";
+  file["runs"][0]["command"] = "ostra-oop\x1b]0;owned\x07";
+  file["runs"][0]["ok"] = false;
+  file["runs"][0]["error"] = "boom\x1b[2J\nsecond line";
+  const auto read = readSavedBench(file, "x.json");
+  ASSERT_TRUE(std::holds_alternative<SavedBench>(read)) << std::get<std::string>(read);
+  const auto& result = std::get<SavedBench>(read).result;
+  EXPECT_EQ(result.settings.label(0), "ostra-oop\\x1B]0;owned\\x07");
+  ASSERT_TRUE(result.runs.at(0).error);
+  EXPECT_EQ(*result.runs.at(0).error, "boom\\x1B[2J\\x0Asecond line");
+}
+
 TEST(ReadSavedBench, RefusesWhatIsNotAnExport) {
   const struct {
     json exported;
@@ -259,6 +278,38 @@ TEST(ReadSavedBenchFile, ReadsStandardInputForADash) {
   EXPECT_EQ(std::get<SavedBench>(read).name, "standard input");
   std::istringstream broken("{");
   EXPECT_EQ(std::get<std::string>(readSavedBenchFile("-", broken)), "standard input is not JSON");
+}
+
+// What a name may stand for besides a file: each refused in one line, at once, and without end read only
+// as far as the limit.
+TEST(ReadSavedBenchFile, OnlyARegularFileOfABoundedSizeIsRead) {
+  testing::FakeTwinDir dir;
+  const auto fifo = dir.path() / "runs.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const auto large = dir.path() / "large.json";
+  std::ofstream(large) << std::string(2000, ' ') << exported().dump();
+  const struct {
+    std::string path;
+    std::string cause;
+  } cases[] = {
+      {dir.path().string(), "cannot read " + dir.path().string() + ": it is a folder"},
+      {fifo.string(), "cannot read " + fifo.string() + ": it is not a regular file"},
+      {"/dev/zero", "cannot read /dev/zero: it is not a regular file"},
+      {"/dev/urandom", "cannot read /dev/urandom: it is not a regular file"},
+      {large.string(), "cannot read " + large.string() + ": it is larger than 1 KiB"},
+  };
+  std::istringstream none;
+  for (const auto& c : cases) {
+    const auto read = readSavedBenchFile(c.path, none, 1024);
+    ASSERT_TRUE(std::holds_alternative<std::string>(read)) << c.path;
+    EXPECT_EQ(std::get<std::string>(read), c.cause);
+  }
+  // Standard input may be a device without end too.
+  std::istringstream endless(std::string(5000, '\0'));
+  EXPECT_EQ(std::get<std::string>(readSavedBenchFile("-", endless, 1024)),
+            "cannot read standard input: it is larger than 1024 bytes");
+  std::istringstream whole(exported().dump());
+  EXPECT_TRUE(std::holds_alternative<SavedBench>(readSavedBenchFile("-", whole, 1 << 20)));
 }
 
 TEST(ReadSavedBenchFile, RefusesAFileNestedDeeperThanAnExport) {

@@ -40,22 +40,31 @@ INSTANTIATE_TEST_SUITE_P(
                       TicksCase{"Twentieths", 0.91, 1.17, 4, {0.95, 1.0, 1.05, 1.1, 1.15}},
                       TicksCase{"Empty", 3, 3, 4, {}}));
 
-TEST(LogAxis, OneTwoFiveTicksInsideOrWidenedWhereThatStretchesLittle) {
-  const auto inside = logAxis(0.4, 3.2);
-  EXPECT_EQ(inside.ticks, (std::vector<double>{0.5, 1, 2}));
-  EXPECT_EQ(inside.low, 0.4);
-  EXPECT_EQ(inside.high, 3.2);
+// Every value has a tick at or beyond it on each side, so that the lowest points of a plot are read off a
+// tick below them.
+TEST(LogAxis, OneTwoFiveTicksWidenedToATickBeyondEachEnd) {
   const auto widened = logAxis(0.6, 3.2);
   EXPECT_EQ(widened.ticks, (std::vector<double>{0.5, 1, 2, 5}));
   EXPECT_EQ(widened.low, 0.5);
   EXPECT_EQ(widened.high, 5);
-  // Close around 1, a widened axis would squeeze every ratio into its middle.
+  const auto both = logAxis(0.4, 3.2);
+  EXPECT_EQ(both.ticks, (std::vector<double>{0.2, 0.5, 1, 2, 5}));
+  // Over many powers of ten the widening stretches little.
+  const auto wide = logAxis(0.003, 700);
+  EXPECT_EQ(wide.low, 0.002);
+  EXPECT_EQ(wide.high, 1000);
+  // Close around 1, a 1-2-5 axis would squeeze every ratio into its middle: even steps, out to a step
+  // beyond each end.
   const auto narrow = logAxis(0.92, 1.12);
-  EXPECT_EQ(narrow.low, 0.92);
-  EXPECT_EQ(narrow.high, 1.12);
-  ASSERT_EQ(narrow.ticks.size(), 4u);
-  EXPECT_NEAR(narrow.ticks[0], 0.95, 1e-9);
-  EXPECT_NEAR(narrow.ticks[3], 1.1, 1e-9);
+  EXPECT_NEAR(narrow.low, 0.9, 1e-9);
+  EXPECT_NEAR(narrow.high, 1.15, 1e-9);
+  ASSERT_EQ(narrow.ticks.size(), 6u);
+  EXPECT_NEAR(narrow.ticks[0], 0.9, 1e-9);
+  EXPECT_NEAR(narrow.ticks[5], 1.15, 1e-9);
+  // A value on a tick needs none beyond it.
+  const auto onTicks = logAxis(0.95, 1.1);
+  EXPECT_NEAR(onTicks.low, 0.95, 1e-9);
+  EXPECT_NEAR(onTicks.high, 1.1, 1e-9);
 }
 
 TEST(TickLabels, AsManyDecimalsAsTheStepNeeds) {
@@ -95,7 +104,7 @@ TEST(Axis, UpToTheFirstTickThatReachesTheHighest) {
   // Nothing measured still spans an axis.
   const auto empty = Axis::upTo(0, 6, 300, 0);
   EXPECT_GT(empty.high(), empty.low());
-  EXPECT_EQ(Axis::logarithmic(0.4, 3.2, 0, 100).ticks().at(1).label, "1");
+  EXPECT_EQ(Axis::logarithmic(0.4, 3.2, 0, 100).ticks().at(2).label, "1");
 }
 
 TEST(Grid, ALineAndALabelPerTickAndTheMarkedValueAsItsOwn) {

@@ -4,13 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <iostream>
 
+#include <nlohmann/json.hpp>
+
+#include "suite/export/saved_bench.h"
 #include "suite/history/history.h"
 #include "suite/history/history_error.h"
 #include "tests/suite/history/history_databases.h"
 #include "tests/suite/history/postgres_cluster.h"
 #include "tests/suite/history/recorded_benches.h"
+#include "tests/support/vantrel_run.h"
 
 namespace suite {
 
@@ -119,6 +124,40 @@ TEST(PostgresHistory, ARecordWhileTheServerIsDownFailsAndOneAfterItCameBackLands
     labels.push_back(bench.label);
   }
   EXPECT_EQ(labels, (std::vector<std::string>{"before", "after"}));
+}
+
+// `vantrel record` and `vantrel history` through the command line, on the server.
+TEST(PostgresHistory, RecordAndHistoryThroughTheCommandLine) {
+  const auto uri = theCluster->newDatabase();
+  testing::FakeTwinDir folder;
+  const auto saved = folder.path() / "run.json";
+  for (const auto* label : {"v1", "it's; DROP TABLE benches; --", "v3"}) {
+    auto result = everyFigure(3);
+    result.settings.instructionCounter.reset();  // timed, as the history shows
+    for (auto& run : result.runs) {
+      run.systemSeconds = 0.5;  // within what an export can hold
+      run.instructions.reset();
+    }
+    std::ofstream(saved) << savedBenchJson(result, everyField()).dump();
+    const auto recorded = testing::runVantrel({"record", saved.string(), "--history", uri, "--label", label});
+    ASSERT_EQ(recorded.status, 0) << recorded.err;
+    EXPECT_NE(recorded.out.find("Recorded as bench"), std::string::npos) << recorded.out;
+  }
+  const auto trends = folder.path() / "trends.json";
+  const auto shown = testing::runVantrel(
+      {"history", "--history", uri, "--machine", "bench-host", "--export-json", trends.string()});
+  ASSERT_EQ(shown.status, 0) << shown.err;
+  EXPECT_NE(shown.out.find("3 benches of bench-host"), std::string::npos) << shown.out;
+  std::ifstream in(trends);
+  const auto exported = nlohmann::json::parse(in);
+  ASSERT_FALSE(exported["trends"].empty());
+  std::vector<std::string> labels;
+  for (const auto& bench : exported["trends"][0]["benches"]) {
+    labels.push_back(bench["label"]);
+  }
+  EXPECT_EQ(labels, (std::vector<std::string>{"v1", "it's; DROP TABLE benches; --", "v3"}));
+  const auto unreachable = testing::runVantrel({"history", "--history", theCluster->unreachableUri()});
+  EXPECT_EQ(unreachable.status, kExitHistoryUnreachable) << unreachable.err;
 }
 
 }  // namespace

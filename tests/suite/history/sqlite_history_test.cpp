@@ -10,8 +10,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 #include "suite/history/history.h"
+#include "suite/history/history_columns.h"
 #include "suite/history/history_error.h"
 #include "tests/suite/history/history_databases.h"
 #include "tests/suite/history/recorded_benches.h"
@@ -203,6 +205,31 @@ TEST_F(SqliteHistoryTest, TheDefaultHistoryIsMadeInTheDataFolderWhenRecording) {
   EXPECT_FALSE(std::filesystem::exists(data));
   openHistory(location, HistoryAccess::Record).record(everyFigure(1), everyField(), "first");
   EXPECT_EQ(openHistory(location, HistoryAccess::Read).read().size(), 1u);
+}
+
+// Every column that the bench's fields name is one the migrations made, of the type and nullability its
+// field asks for, and the tables hold no other: a field added to the lists without its migration fails
+// here before any record does.
+TEST_F(SqliteHistoryTest, TheMigrationsMakeTheColumnsTheFieldsName) {
+  auto history = openHistory(location_, HistoryAccess::Record);
+  const auto declared = [](std::string_view name, std::string_view type, bool nullable) {
+    return std::string(name) + " " + std::string(type) + (nullable ? "" : " NOT NULL");
+  };
+  for (const auto& table : historyColumns()) {
+    SCOPED_TRACE(std::string(table.table));
+    std::set<std::string> made;
+    std::set<std::string> named;
+    for (const auto& row : history.store().rows("PRAGMA table_info(" + std::string(table.table) + ")")) {
+      const auto& name = textValue(row[1]);
+      const bool own = std::ranges::find(table.own, name) != table.own.end();
+      made.insert(own ? name : declared(name, textValue(row[2]), integerValue(row[3]) == 0));
+    }
+    named.insert(table.own.begin(), table.own.end());
+    for (const auto& column : table.fields) {
+      named.insert(declared(column.name, column.type, column.nullable));
+    }
+    EXPECT_EQ(made, named);
+  }
 }
 
 TEST(HistoryLocation, TheDefaultFileFollowsTheDataFolder) {

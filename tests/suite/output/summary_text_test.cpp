@@ -65,36 +65,60 @@ TEST(BenchSummary, TablesRowsIntervalsRatiosAndFailedRuns) {
       "vantrel bench: 3 runs of each edition after 1 warm-up, each in a fresh process\n"
       "Rounds in a shuffled order (--seed 7)\n"
       "\n"
-      "Edition      Metric             Runs  Median  95% CI                      ±       MAD  Outliers\n"
-      "-----------------------------------------------------------------------------------------------\n"
-      "ostra-oop    Construction [ms]     3   600.0  [500.0, 700.0] (75.0%)  16.7%  !  100.0\n"
-      "             Destruction [ms]      3   100.0  [100.0, 100.0] (75.0%)   0.0%       0.0\n"
-      "             Find [ms]             3    10.0  [10.0, 10.0] (75.0%)     0.0%       0.0\n"
-      "             Total [ms]            3   710.0  [700.0, 720.0] (75.0%)   1.4%      10.0\n"
-      "             Wall [ms]             3   810.0  [800.0, 820.0] (75.0%)   1.2%      10.0\n"
-      "             CPU [ms]              3   500.0  [500.0, 500.0] (75.0%)   0.0%       0.0\n"
-      "             Peak RSS [MiB]        3    10.0  [10.0, 10.0] (75.0%)     0.0%       0.0\n"
-      "ostra-plain  Construction [ms]     1   250.0  –                           –       0.0\n"
-      "             Destruction [ms]      1    50.0  –                           –       0.0\n"
-      "             Find [ms]             1     4.0  –                           –       0.0\n"
-      "             Total [ms]            1   280.0  –                           –       0.0\n"
-      "             Wall [ms]             1   400.0  –                           –       0.0\n"
-      "             CPU [ms]              1   300.0  –                           –       0.0\n"
-      "             Peak RSS [MiB]        1     5.0  –                           –       0.0\n"
-      "merrow-oop   Construction [ms]     0       –  –                           –         –\n"
-      "             Destruction [ms]      0       –  –                           –         –\n"
-      "             Find [ms]             0       –  –                           –         –\n"
-      "             Total [ms]            0       –  –                           –         –\n"
-      "             Wall [ms]             0       –  –                           –         –\n"
-      "             CPU [ms]              0       –  –                           –         –\n"
-      "             Peak RSS [MiB]        0       –  –                           –         –\n"
+      "Edition      Metric             Runs  Median  95% CI                      ±       MAD       Mean ± σ  "
+      "    Min … Max  Outliers\n"
+      "------------------------------------------------------------------------------------------------------"
+      "-----------------------\n"
+      "ostra-oop    Construction [ms]     3   600.0  [500.0, 700.0] (75.0%)  16.7%  !  100.0  600.0 ± 100.0  "
+      "500.0 … 700.0\n"
+      "             Destruction [ms]      3   100.0  [100.0, 100.0] (75.0%)   0.0%       0.0    100.0 ± 0.0  "
+      "100.0 … 100.0\n"
+      "             Find [ms]             3    10.0  [10.0, 10.0] (75.0%)     0.0%       0.0     10.0 ± 0.0  "
+      "  10.0 … 10.0\n"
+      "             Total [ms]            3   710.0  [700.0, 720.0] (75.0%)   1.4%      10.0   710.0 ± 10.0  "
+      "700.0 … 720.0\n"
+      "             Wall [ms]             3   810.0  [800.0, 820.0] (75.0%)   1.2%      10.0   810.0 ± 10.0  "
+      "800.0 … 820.0\n"
+      "             CPU [ms]              3   500.0  [500.0, 500.0] (75.0%)   0.0%       0.0    500.0 ± 0.0  "
+      "500.0 … 500.0\n"
+      "             Peak RSS [MiB]        3    10.0  [10.0, 10.0] (75.0%)     0.0%       0.0     10.0 ± 0.0  "
+      "  10.0 … 10.0\n"
+      "ostra-plain  Construction [ms]     1   250.0  –                           –       0.0    250.0 ± 0.0  "
+      "250.0 … 250.0\n"
+      "             Destruction [ms]      1    50.0  –                           –       0.0     50.0 ± 0.0  "
+      "  50.0 … 50.0\n"
+      "             Find [ms]             1     4.0  –                           –       0.0      4.0 ± 0.0  "
+      "    4.0 … 4.0\n"
+      "             Total [ms]            1   280.0  –                           –       0.0    280.0 ± 0.0  "
+      "280.0 … 280.0\n"
+      "             Wall [ms]             1   400.0  –                           –       0.0    400.0 ± 0.0  "
+      "400.0 … 400.0\n"
+      "             CPU [ms]              1   300.0  –                           –       0.0    300.0 ± 0.0  "
+      "300.0 … 300.0\n"
+      "             Peak RSS [MiB]        1     5.0  –                           –       0.0      5.0 ± 0.0  "
+      "    5.0 … 5.0\n"
+      "merrow-oop   Construction [ms]     0       –  –                           –         –              –  "
+      "            –\n"
+      "             Destruction [ms]      0       –  –                           –         –              –  "
+      "            –\n"
+      "             Find [ms]             0       –  –                           –         –              –  "
+      "            –\n"
+      "             Total [ms]            0       –  –                           –         –              –  "
+      "            –\n"
+      "             Wall [ms]             0       –  –                           –         –              –  "
+      "            –\n"
+      "             CPU [ms]              0       –  –                           –         –              –  "
+      "            –\n"
+      "             Peak RSS [MiB]        0       –  –                           –         –              –  "
+      "            –\n"
       "\n"
       "95% CI: the order-statistic interval of the median, whatever the distribution; ±: how far it\n"
       "reaches from the median.\n"
       "A share after an interval: fewer than 6 runs allow no 95% one, and [min, max] holds the median\n"
       "with the confidence shown.\n"
       "Fewer than 3 runs give no interval.\n"
-      "MAD: the median absolute deviation.\n"
+      "MAD: the median absolute deviation. Mean ± σ: the runs' mean and standard deviation; Min … Max:\n"
+      "their range.\n"
       "Outliers are counted from 10 runs.\n"
       "!: an interval reaching further than ±5.0%; more --runs narrow it, and --target-precision 5 runs\n"
       "until none does.\n"
@@ -142,7 +166,8 @@ TEST(BenchSummary, WithoutWideIntervalsPairsOrFailuresOnlyTheTable) {
       << text;
   EXPECT_NE(text.find("merrow-oop  Construction [ms]     1    20.0  –"), std::string::npos) << text;
   EXPECT_TRUE(
-      text.ends_with("Fewer than 3 runs give no interval.\nMAD: the median absolute deviation.\n"
+      text.ends_with("Fewer than 3 runs give no interval.\nMAD: the median absolute deviation. Mean ± σ: the "
+                     "runs' mean and standard deviation; Min … Max:\ntheir range.\n"
                      "Outliers are counted from 10 runs.\n"))
       << text;
 }
@@ -166,8 +191,11 @@ TEST(BenchSummary, OutliersAndTheTargetPrecisionAreTold) {
   EXPECT_NE(text.find(", every twin on processors 2,3\n"), std::string::npos) << text;
   // Reached: no line about missing it.
   EXPECT_EQ(text.find("was not reached"), std::string::npos) << text;
-  EXPECT_NE(text.find("Construction [ms]    12   101.0  [100.0, 102.0]  1.0%    1.0  1 severe\n"),
-            std::string::npos)
+  // The one slow run pulls the mean and σ far from the median; the median stays the headline.
+  EXPECT_NE(
+      text.find("Construction [ms]    12   101.0  [100.0, 102.0]  1.0%    1.0  117.5 ± 57.5  100.0 … 300.0  "
+                "1 severe\n"),
+      std::string::npos)
       << text;
   EXPECT_NE(
       text.find(

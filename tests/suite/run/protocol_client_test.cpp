@@ -1,9 +1,13 @@
 #include "suite/run/protocol_client.h"
+#include "suite/system/process.h"
 #include "suite/util/latin1.h"
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <variant>
@@ -131,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "showed a message box while answering \"read ListBox1\": Done"},
         FaultCase{"WritesLatin1AndEscapes",
                   Behaviour::pressDoes("printf 'Speicher ersch\\366pft.\\033[2J\\n'"),
-                  "printed what is not a protocol line: Speicher ersch\xC3\xB6pft.\\x1B[2J"}),
+                  "printed what is not a protocol line: Speicher ersch\\xF6pft.\\x1B[2J"}),
     [](const auto& test) { return test.param.name; });
 
 TEST(Press, ThePeakMemoryIsTheTwinsOwnWhateverTheRunnerHolds) {
@@ -145,6 +149,33 @@ TEST(Press, ThePeakMemoryIsTheTwinsOwnWhateverTheRunnerHolds) {
   EXPECT_GT(std::get<PressResult>(outcome).peakResidentKiB, 0);
   EXPECT_LT(std::get<PressResult>(outcome).peakResidentKiB, 32 * 1024);
   EXPECT_EQ(resident[kRunnerBytes / 2], 1);
+}
+
+// A twin started by a script that does not exec it: the peak is the script's and the twin's together.
+TEST(Press, ThePeakMemoryOfATwinBehindAWrapperIsTheTwinsToo) {
+  FakeTwinDir dir;
+  dir.add("real", Behaviour::shows(testing::ostraReport("00:01:000", "00:00:500", "00:00:100", "00:00:200"),
+                                   "held=$(head -c 40000000 /dev/zero | tr '\\000' a)"));
+  dir.addScript("twin", (dir.path() / "real").string() + "\nexit $?\n");
+  const auto outcome = press(requestFor(dir, 30s));
+  ASSERT_TRUE(std::holds_alternative<PressResult>(outcome)) << std::get<PressFailure>(outcome).cause;
+  EXPECT_GT(std::get<PressResult>(outcome).peakResidentKiB, 38 * 1024);
+}
+
+// A twin that leaves a process in a session of its own, out of its group's reach: it ends with the press.
+TEST(Press, NothingTheTwinStartsOutlivesThePress) {
+  Process::endWhatChildrenLeave();
+  FakeTwinDir dir;
+  const auto pidFile = dir.path() / "left.pid";
+  dir.add("twin", Behaviour::shows(
+                      testing::ostraReport("00:01:000", "00:00:500", "00:00:100", "00:00:200"),
+                      "setsid sleep 600 </dev/null >/dev/null 2>&1 & echo $! > '" + pidFile.string() + "'"));
+  const auto outcome = press(requestFor(dir));
+  ASSERT_TRUE(std::holds_alternative<PressResult>(outcome)) << std::get<PressFailure>(outcome).cause;
+  std::ifstream in(pidFile);
+  pid_t left = 0;
+  ASSERT_TRUE(in >> left);
+  EXPECT_EQ(::kill(left, 0), -1) << left << " outlived the press";
 }
 
 TEST(Press, AMissingTwinIsACause) {

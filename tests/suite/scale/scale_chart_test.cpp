@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "suite/scale/scale.h"
 #include "tests/support/occurrences.h"
@@ -44,6 +45,38 @@ TEST(ScaleChart, ALinePerEditionAndPhaseAndPerEditionsMemory) {
   EXPECT_NE(svg.find("Each point the ns per entry of one microbenchmark"), std::string::npos);
   // 4000 + budget / 10 KiB over `budget` entries: 102.4 bytes per entry.
   EXPECT_NE(svg.find("ostra-oop at 1 000 000: 102.4 bytes per entry"), std::string::npos);
+}
+
+// The labels of the cost axis, which stand left of it, bottom up.
+std::vector<std::string> costLabels(const std::string& svg) {
+  std::vector<std::string> labels;
+  const std::string start = "<text x=\"82.0\" ";
+  for (auto at = svg.find(start); at != std::string::npos; at = svg.find(start, at + 1)) {
+    const auto open = svg.find('>', at) + 1;
+    labels.push_back(svg.substr(open, svg.find("</text>", open) - open));
+  }
+  return labels;
+}
+
+// The cost axis labels its decades, and 2 and 5 times them where a decade is tall enough to hold three
+// labels: over three decades, not over eleven.
+TEST(ScaleChart, LabelsTwoAndFiveBetweenTheDecadesWhereTheyFit) {
+  const auto chartOf = [](double lowest, double highest) {
+    ScaleResult result;
+    result.settings.editions = {kOop};
+    const auto phases = scalePhases();
+    for (std::size_t i = 0; i < kScaleBudgets.size(); ++i) {
+      auto made = point(0, phases[0].phase, kScaleBudgets[i], static_cast<double>(kScaleBudgets[i]), 4000);
+      made.nsPerEntry = i == 0 ? lowest : highest;
+      result.points.push_back(made);
+    }
+    return scaleChartSvg(result);
+  };
+  EXPECT_EQ(costLabels(chartOf(3, 400)),
+            (std::vector<std::string>{"1", "2", "5", "10", "20", "50", "100", "200", "500", "1000"}));
+  EXPECT_EQ(costLabels(chartOf(1e-4, 1e7)),
+            (std::vector<std::string>{"0.0001", "0.001", "0.01", "0.1", "1", "10", "100", "1000", "10000",
+                                      "100000", "1000000", "10000000"}));
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "suite/stats/order_statistic_interval.h"
+#include "suite/stats/rank_tests.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <cmath>
 #include <cstdint>
@@ -145,6 +148,38 @@ TEST(ChangeInterval, NoneForTooFewSamplesOrNoBase) {
   EXPECT_FALSE(changeInterval(std::vector<double>{0, 2, 3}, three));
   EXPECT_FALSE(changeInterval(three, std::vector<double>{-1, 2, 3}));
   EXPECT_TRUE(changeInterval(three, std::vector<double>{0, 2, 3}));
+}
+
+// The same order statistics of the differences, here found by forming every one of them.
+TEST(ShiftInterval, TheDifferencesTheRankSumChooses) {
+  const std::vector<double> before{0, 0, 0, 0, 0};
+  const std::vector<double> after{30, 31, 32, 33, 34};
+  const auto fromZero = shiftInterval(before, after);
+  ASSERT_TRUE(fromZero);
+  // Each new run 5 times over: the 3rd smallest and largest of the 25 are 30 and 34.
+  EXPECT_DOUBLE_EQ(fromZero->low, 30);
+  EXPECT_DOUBLE_EQ(fromZero->high, 34);
+  EXPECT_EQ(fromZero->confidence, 0.95);
+  const std::vector<double> was{-3, 1.5, 4, 0, 7, 2};
+  const std::vector<double> now{5, -1, 2.5, 9, 3, 0, 8};
+  std::vector<double> differences;
+  for (const double old : was) {
+    for (const double later : now) {
+      differences.push_back(later - old);
+    }
+  }
+  std::ranges::sort(differences);
+  const auto interval = shiftInterval(was, now);
+  ASSERT_TRUE(interval);
+  const auto k = rankSumTailCount(was.size(), now.size(), 0.025);
+  ASSERT_GT(k, 0u);
+  EXPECT_DOUBLE_EQ(interval->low, differences[k - 1]);
+  EXPECT_DOUBLE_EQ(interval->high, differences[differences.size() - k]);
+  const auto same = shiftInterval(std::vector<double>{0, 0, 0}, std::vector<double>{0, 0, 0});
+  ASSERT_TRUE(same);
+  EXPECT_EQ(same->low, 0);
+  EXPECT_EQ(same->high, 0);
+  EXPECT_FALSE(shiftInterval(std::vector<double>{0, 0}, std::vector<double>{1, 2, 3}));
 }
 
 struct ChangeCoverageCase {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "suite/system/interrupt.h"
 #include "tests/support/fake_twins.h"
 
 namespace suite {
@@ -133,6 +135,40 @@ TEST_F(ExportFileTest, AFifoIsWrittenInPlace) {
   EXPECT_EQ(filesIn(dir_.path()), 1u);
 }
 
+// A FIFO that no reader opens is waited for, but not for ever, and not against a second interrupt.
+TEST_F(ExportFileTest, AFifoWithNoReaderFailsAtTheDeadline) {
+  const auto fifo = dir_.path() / "export.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  auto created = AtomicFile::create(fifo.string(), std::chrono::milliseconds(200));
+  ASSERT_TRUE(std::holds_alternative<AtomicFile>(created)) << std::get<std::string>(created);
+  const auto before = std::chrono::steady_clock::now();
+  EXPECT_EQ(std::get<AtomicFile>(created).commit("nobody reads", standardOutput_),
+            "cannot write " + fifo.string() + ": no reader opened it within 0.2 s");
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+}
+
+TEST_F(ExportFileTest, AFifosWaitForAReaderEndsAtTheSecondInterrupt) {
+  const auto fifo = dir_.path() / "export.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  auto created = AtomicFile::create(fifo.string(), std::chrono::minutes(5));
+  ASSERT_TRUE(std::holds_alternative<AtomicFile>(created)) << std::get<std::string>(created);
+  const InterruptScope interrupts;
+  // Apart in time, so that the second is not merged into the first while both are held.
+  std::thread signaller([] {
+    for (int i = 0; i < 2; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      ::kill(getpid(), SIGUSR1);
+    }
+  });
+  const auto before = std::chrono::steady_clock::now();
+  const auto cause = std::get<AtomicFile>(created).commit("nobody reads", standardOutput_);
+  signaller.join();
+  EXPECT_EQ(cause, "cannot write " + fifo.string() + ": interrupted while it waited for a reader");
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(30));
+  EXPECT_EQ(interruptSignal(), SIGUSR1);
+}
+
 TEST_F(ExportFileTest, AnOpenDescriptorAndADeviceAreWrittenInPlace) {
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
@@ -159,6 +195,66 @@ TEST_F(ExportFileTest, ANameOfTheLongestLengthGetsATemporaryFileWithinIt) {
     EXPECT_EQ(std::get<AtomicFile>(created).commit("long", standardOutput_), "");
     EXPECT_EQ(contentOf(path), "long");
   }
+}
+
+// One name longer than the file system takes is told before anything runs, not at the commit.
+TEST_F(ExportFileTest, ANameTooLongIsToldAtOnce) {
+  const auto path = dir_.path() / std::string(256, 'n');
+  auto created = AtomicFile::create(path.string());
+  ASSERT_TRUE(std::holds_alternative<std::string>(created));
+  EXPECT_EQ(std::get<std::string>(created), "cannot write " + path.string() + ": File name too long");
+}
+
+// The file replaced keeps its permissions and its owner: a private file stays private.
+TEST_F(ExportFileTest, TheReplacedFileKeepsItsModeAndOwner) {
+  const auto path = dir_.path() / "private.json";
+  std::ofstream(path) << "old";
+  ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+  }
+  auto created = AtomicFile::create(path.string());
+  ASSERT_TRUE(std::holds_alternative<AtomicFile>(created)) << std::get<std::string>(created);
+  EXPECT_EQ(std::get<AtomicFile>(created).commit("new", standardOutput_), "");
+  EXPECT_EQ(contentOf(path), "new");
+  struct stat status {};
+  ASSERT_EQ(::stat(path.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0600u);
+  if (root) {
+    EXPECT_EQ(status.st_uid, 65534u);
+    EXPECT_EQ(status.st_gid, 65534u);
+  }
+}
+
+// A file the user may not write is not replaced, though its folder would let a new file take its name.
+TEST_F(ExportFileTest, AFileTheUserMayNotWriteIsRefused) {
+  const auto path = dir_.path() / "read-only.json";
+  std::ofstream(path) << "old";
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  ASSERT_EQ(::chmod(dir_.path().c_str(), 0777), 0);
+  // Root may write any file; the check is made as a user who may not.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+      _exit(3);
+    }
+    if (::access(dir_.path().c_str(), X_OK) != 0) {
+      _exit(4);
+    }
+    auto created = AtomicFile::create(path.string());
+    const auto* cause = std::get_if<std::string>(&created);
+    _exit(cause != nullptr && *cause == "cannot write " + path.string() + ": Permission denied" ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 4) {
+    GTEST_SKIP() << "the temporary folder is out of reach of the user without root";
+  }
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(contentOf(path), "old");
 }
 
 TEST_F(ExportFileTest, AFailedCommitRemovesItsTemporaryFileAtOnce) {
@@ -250,6 +346,24 @@ TEST(SameFile, ByPathAndByInode) {
   EXPECT_FALSE(sameFile(file.string(), (dir.path() / "new.json").string()));
   EXPECT_TRUE(sameFile("-", "-"));
   EXPECT_TRUE(sameFile("-", "/dev/stdout"));
+  // Links to a file not there yet, and a chain of them, lead to it.
+  std::filesystem::create_symlink("missing.json", dir.path() / "dangling.json");
+  std::filesystem::create_symlink("dangling.json", dir.path() / "chain.json");
+  EXPECT_TRUE(sameFile((dir.path() / "missing.json").string(), (dir.path() / "dangling.json").string()));
+  EXPECT_TRUE(sameFile((dir.path() / "chain.json").string(), (dir.path() / "missing.json").string()));
+  EXPECT_FALSE(sameFile((dir.path() / "chain.json").string(), file.string()));
+}
+
+// Standard input and standard output are two streams; a path is compared as sameFile compares it.
+TEST(ReplacesInput, StandardInputIsNotStandardOutput) {
+  testing::FakeTwinDir dir;
+  const auto file = dir.path() / "bench.json";
+  std::ofstream(file) << "{}";
+  std::filesystem::create_symlink(file, dir.path() / "link.json");
+  EXPECT_TRUE(replacesInput(file.string(), (dir.path() / "link.json").string()));
+  EXPECT_FALSE(replacesInput(file.string(), (dir.path() / "other.json").string()));
+  EXPECT_FALSE(replacesInput("-", "-"));
+  EXPECT_FALSE(replacesInput("-", (dir.path() / "other.json").string()));
 }
 
 TEST(SharedExportPath, OneFileForTwoExportsIsFound) {

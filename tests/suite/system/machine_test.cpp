@@ -58,6 +58,29 @@ TEST(MachineWarnings, AGovernorOtherThanPerformanceAndAHighLoad) {
           "the load average is 6.50 on 8 processors: other programs compete with the twins for them"}));
 }
 
+// Sampled just before the runs, the processors' busy time decides, and the load average is only named.
+TEST(MachineWarnings, JudgeTheLoadByTheProcessorsBusyTimeWhenSampled) {
+  auto afterBuild = quietMachine();
+  afterBuild.loadAverage[0] = 9.18;
+  EXPECT_TRUE(machineWarnings(afterBuild, BusyProcessors{.processors = 0.4, .of = 8, .seconds = 0.5}).empty())
+      << "the build ended before the window";
+  EXPECT_EQ(machineWarnings(quietMachine(), BusyProcessors{.processors = 6.2, .of = 8, .seconds = 0.5}),
+            std::vector<std::string>{
+                "6.2 of 8 processors were at work in the 0.5 s before the first run (/proc/stat; the load "
+                "average is 0.50): other programs compete with the twins for them"});
+}
+
+TEST(ChangeWarnings, TheProcessorsGrowingBusyWhenBothWereSampled) {
+  const BusyProcessors before{.processors = 1.0, .of = 8, .seconds = 0.5};
+  auto after = quietMachine();
+  after.loadAverage[0] = 7;  // the bench's own twins in a one-minute mean
+  EXPECT_TRUE(changeWarnings(quietMachine(), after, before, BusyProcessors{3.9, 8, 0.5}).empty());
+  EXPECT_EQ(
+      changeWarnings(quietMachine(), after, before, BusyProcessors{5.5, 8, 0.5}),
+      std::vector<std::string>{"the processors grew busy during the bench: 1.0 of 8 were at work in the "
+                               "0.5 s before the first run, 5.5 in the 0.5 s after the last (/proc/stat)"});
+}
+
 TEST(ChangeWarnings, WhatChangedDuringTheBench) {
   EXPECT_TRUE(changeWarnings(quietMachine(), quietMachine()).empty());
   auto after = quietMachine();

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -235,6 +236,89 @@ TEST(Process, ThePeakMemoryIsTheChildsOwnNotTheRunners) {
   EXPECT_GT(exit->peakResidentKiB, 0);
   EXPECT_LT(exit->peakResidentKiB, 32 * 1024) << "ru_maxrss " << exit->usage.ru_maxrss << " KiB";
   EXPECT_EQ(resident[kRunnerBytes / 2], 1);
+}
+
+// A process in a session of its own is out of reach of the child's group; it is the runner's child once
+// its parent has gone, and ends with the child, whether the child exits or is killed.
+TEST(Process, WhatTheChildLeavesInASessionOfItsOwnEndsWithIt) {
+  Process::endWhatChildrenLeave();
+  const struct {
+    const char* name;
+    const char* script;
+    bool killed;
+  } cases[] = {
+      {"left by a child that exits", "setsid sleep 600 </dev/null >/dev/null 2>&1 & echo $!; exit 0", false},
+      {"left by a child that is killed",
+       "setsid sleep 600 </dev/null >/dev/null 2>&1 & echo $!; exec sleep 30", true},
+      {"with a child of its own",
+       "setsid sh -c 'sleep 600 </dev/null >/dev/null 2>&1 & echo $!; wait' 2>/dev/null & echo $!; "
+       "exec sleep 30",
+       true},
+  };
+  for (const auto& c : cases) {
+    auto process = startShell(c.script);
+    std::vector<pid_t> left;
+    std::string line;
+    const auto lines = std::string_view(c.name) == "with a child of its own" ? 2 : 1;
+    for (int i = 0; i < lines; ++i) {
+      ASSERT_EQ(process.readLine(line, Clock::now() + 5s), Process::ReadStatus::Line) << c.name;
+      left.push_back(std::stoi(line));
+    }
+    if (c.killed) {
+      process.kill();
+    } else {
+      ASSERT_TRUE(process.wait(Clock::now() + 5s)) << c.name;
+    }
+    for (const pid_t pid : left) {
+      EXPECT_TRUE(isGone(pid)) << c.name << ": " << pid << " outlived the child";
+      // Reaped, not left a zombie of the runner's.
+      EXPECT_EQ(::kill(pid, 0), -1) << c.name << ": " << pid;
+    }
+  }
+}
+
+// A child the process had before it asked, a shell's background job before its exec, is none of a run's.
+TEST(Process, AChildFromBeforeIsNoStray) {
+  const pid_t apart = fork();
+  ASSERT_GE(apart, 0);
+  if (apart == 0) {
+    const pid_t before = fork();
+    if (before == 0) {
+      execl("/bin/sleep", "sleep", "30", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    Process::endWhatChildrenLeave();
+    {
+      auto process = startShell("exit 0");
+      process.wait(Clock::now() + 5s);
+    }
+    const bool alive = ::kill(before, 0) == 0 && waitpid(before, nullptr, WNOHANG) == 0;
+    ::kill(before, SIGKILL);
+    waitpid(before, nullptr, 0);
+    _exit(alive ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(apart, &status, 0), apart);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the child from before was ended";
+}
+
+// A script that starts the program without exec is the program's parent: the peak is the tree's.
+TEST(Process, ThePeakMemoryIsThatOfTheChildsWholeTree) {
+  auto process = startShell(
+      "sh -c 'held=$(head -c 40000000 /dev/zero | tr \\\\000 a); echo ready; read -r line; echo ${#held}'; "
+      "exit 0");
+  std::string line;
+  ASSERT_EQ(process.readLine(line, Clock::now() + 30s), Process::ReadStatus::Line);
+  ASSERT_EQ(line, "ready");
+  process.notePeakResident();
+  ASSERT_TRUE(process.write("go\n", Clock::now() + 5s));
+  ASSERT_EQ(process.readLine(line, Clock::now() + 5s), Process::ReadStatus::Line);
+  EXPECT_EQ(line, "40000000");
+  process.closeInput();
+  const auto exit = process.wait(Clock::now() + 5s);
+  ASSERT_TRUE(exit);
+  EXPECT_GT(exit->peakResidentKiB, 38 * 1024);
 }
 
 TEST(Process, DroppingARunningChildReapsIt) {

@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdint>
 #include <vector>
 
 namespace suite {
@@ -30,6 +32,48 @@ TEST(BusyTicks, AddsTheBusyFieldsOfEachProcessorLine) {
   EXPECT_EQ(ticks.at(1), 276547u + 3718 + 24794 + 5 + 196 + 114);
   EXPECT_EQ(ticks.at(12), 10u + 20 + 30 + 60 + 70);
   EXPECT_TRUE(busyTicks("").empty());
+}
+
+TEST(ProcessorTicks, AddsEveryProcessorsBusyAndIdleTicks) {
+  const auto ticks = processorTicks(kProcStat);
+  EXPECT_EQ(ticks.processors, 3u);
+  const std::uint64_t busy = (280193u + 2348 + 26904 + 0 + 304 + 113) +
+                             (276547u + 3718 + 24794 + 5 + 196 + 114) + (10u + 20 + 30 + 60 + 70);
+  EXPECT_EQ(ticks.busy, busy);
+  // Idle and I/O wait count towards all, not busy.
+  EXPECT_EQ(ticks.all, busy + (131777 + 99) + (136312 + 67) + (40000 + 50));
+  EXPECT_EQ(processorTicks("").processors, 0u);
+}
+
+// A build that ended a second ago leaves a one-minute load average high; the ticks of the last half
+// second show the processors idle.
+TEST(BusyBetween, TheShareOfTheWindowTheProcessorsWorked) {
+  const ProcessorTicks before{.busy = 1000, .all = 4000, .processors = 4};
+  const auto busy = busyBetween(before, {.busy = 1150, .all = 4200, .processors = 4}, 0.01);
+  ASSERT_TRUE(busy);
+  EXPECT_DOUBLE_EQ(busy->processors, 3.0);  // 150 of 200 ticks, on 4 processors
+  EXPECT_EQ(busy->of, 4u);
+  EXPECT_DOUBLE_EQ(busy->seconds, 0.5);  // 50 ticks of each processor
+  const struct {
+    const char* why;
+    ProcessorTicks after;
+  } refused[] = {
+      {"the clock did not move", {.busy = 1000, .all = 4000, .processors = 4}},
+      {"a processor went offline", {.busy = 1100, .all = 4150, .processors = 3}},
+      {"the counts went back", {.busy = 900, .all = 4200, .processors = 4}},
+  };
+  for (const auto& c : refused) {
+    EXPECT_FALSE(busyBetween(before, c.after, 0.01)) << c.why;
+  }
+  EXPECT_FALSE(busyBetween({}, {}, 0.01));
+}
+
+TEST(BusyOver, SamplesThisMachineOverTheWindow) {
+  const auto busy = busyOver(std::chrono::milliseconds(50));
+  ASSERT_TRUE(busy);
+  EXPECT_GE(busy->processors, 0);
+  EXPECT_LE(busy->processors, busy->of);
+  EXPECT_GT(busy->seconds, 0);
 }
 
 TEST(BusySeconds, ReadsThisMachinesProcessorsAndRefusesAMissingOne) {
