@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <variant>
 
+#include "suite/run/press_checks.h"
 #include "suite/run/protocol_client.h"
 #include "suite/run/schedule.h"
 #include "suite/stats/random.h"
@@ -127,6 +128,9 @@ std::optional<std::string> readRun(const Edition& edition, const PressResult& pr
     return "printed a report that cannot be read: " + error->cause;
   }
   const auto& report = std::get<TimingReport>(parsed);
+  if (auto fault = sumsFault(report, edition.format)) {
+    return "printed a report whose times do not add up: " + *fault;
+  }
   const auto& phases = report.millis;
   // The wall time runs from the press to the report, so it holds every phase; a report beyond it read a
   // clock that jumped (a change of summer time, say).
@@ -143,11 +147,15 @@ std::optional<std::string> readRun(const Edition& edition, const PressResult& pr
   if (const auto* cause = std::get_if<std::string>(&traced)) {
     return *cause;
   }
-  if (const auto& figures = std::get<std::optional<TracedPhases>>(traced)) {
+  const auto& figures = std::get<std::optional<TracedPhases>>(traced);
+  if (figures) {
     if (auto cause = disagreement(*figures, report)) {
       return *cause;
     }
     measured = {figures->millis(), kNanosecondMillis, true, figures->usage};
+  }
+  if (auto fault = searchLinesFault(press.lines, figures ? figures->passes : kBenchPasses)) {
+    return *fault;
   }
   run.phases = phases;
   run.measured = measured;
