@@ -24,7 +24,7 @@ for tool in Xvfb xdotool wmctrl import; do
   command -v $tool >/dev/null || { echo "desktop_stress: $tool is missing (make desktop-stress installs it)" >&2; exit 1; }
 done
 editions=("$@")
-[ ${#editions[@]} -gt 0 ] || mapfile -t editions < <("$bin/vantrel" list | awk '$2 != "reference" {print $1}')
+[ ${#editions[@]} -gt 0 ] || mapfile -t editions < <("$bin/vantrel" list | awk 'body && $2 != "reference" {print $1} /^-+$/ {body = 1}')
 mkdir -p "$out"
 
 display=$((200 + RANDOM % 300))

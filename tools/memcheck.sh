@@ -30,7 +30,7 @@ trap 'rm -rf "$logs"' EXIT
 failed=0
 editions=("$@")
 if [ ${#editions[@]} -eq 0 ]; then
-  mapfile -t editions < <("$build/bin/vantrel" list | awk '$2 != "reference" {print $1}')
+  mapfile -t editions < <("$build/bin/vantrel" list | awk 'body && $2 != "reference" {print $1} /^-+$/ {body = 1}')
   editions+=("$example")
 fi
 for edition in "${editions[@]}"; do

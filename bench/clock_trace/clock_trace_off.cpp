@@ -20,6 +20,4 @@ ClockTrace RecordedClockTrace() noexcept {
 
 void TraceClockReading(const timespec&) noexcept {}
 
-void TraceClockReading() noexcept {}
-
 }  // namespace foundation

@@ -1,8 +1,6 @@
-// The tree operations that the Kestle dialog times (kestle-oop-bench): FillTree, FindPathMiss and
-// ResetRoot at the budgets of vantrel::entryBudgets, with the counters of vantrel::EntryTally. Each fill
-// seeds the generator with the calendar second, as the program's does, so trees differ between seconds;
-// the counters count the entries each one has.
-#include <cstdint>
+// The tree operations that the Kestle dialog times (kestle-oop-bench), timed by the loops every family
+// shares. Each fill seeds the generator with the calendar second, as the program's does, so trees differ
+// between seconds; the counters count the entries each one has.
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -10,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/common/tree_bench_loops.h"
 #include "display/headless/headless_display.h"
 #include "framework/application.h"
 #include "kestle/dialog.h"
@@ -56,67 +55,27 @@ class BenchDialog {
   std::unique_ptr<CVantrelDlg> dialog_;
 };
 
-// The entries a fill of `budget` made below a fresh root: the budget and its overshoot, which leaves
-// m_nRemaining below 0 by as many entries as were made beyond it.
-std::int64_t Filled(CVantrelDlgPeer& peer, int budget) {
-  return std::int64_t{budget} - peer.Remaining();
-}
-
+// The dialog's tree is released before the dialog goes, as the program releases it.
 void FillTree(benchmark::State& state) {
   BenchDialog dialog;
   CVantrelDlgPeer peer(dialog.Dialog());
-  const auto budget = static_cast<int>(state.range(0));
-  vantrel::EntryTally tally(state);
-  for (auto _ : state) {
-    state.PauseTiming();
-    peer.ResetRoot();
-    state.ResumeTiming();
-    tally.time([&] {
-      peer.FillTree(budget);
-      return Filled(peer, budget);
-    });
-  }
+  bench::TimeFills(state, peer);
   peer.ResetRoot();
-  tally.report();
 }
 BENCHMARK(FillTree)->Apply(vantrel::entryBudgets);
 
-// A name that no generated entry has: the search compares every entry's name once.
 void FindPathMiss(benchmark::State& state) {
   BenchDialog dialog;
   CVantrelDlgPeer peer(dialog.Dialog());
-  const auto budget = static_cast<int>(state.range(0));
-  peer.FillTree(budget);
-  const std::int64_t entries = Filled(peer, budget);
-  const framework::String missing = "X";
-  vantrel::EntryTally tally(state);
-  for (auto _ : state) {
-    tally.time([&] {
-      benchmark::DoNotOptimize(peer.FindPath(peer.Root(), missing));
-      return entries;
-    });
-  }
+  bench::TimeMisses(state, peer, framework::String("X"));
   peer.ResetRoot();
-  tally.report();
 }
 BENCHMARK(FindPathMiss)->Apply(vantrel::entryBudgets);
 
 void ResetRoot(benchmark::State& state) {
   BenchDialog dialog;
   CVantrelDlgPeer peer(dialog.Dialog());
-  const auto budget = static_cast<int>(state.range(0));
-  vantrel::EntryTally tally(state);
-  for (auto _ : state) {
-    state.PauseTiming();
-    peer.FillTree(budget);
-    const std::int64_t entries = Filled(peer, budget);
-    state.ResumeTiming();
-    tally.time([&] {
-      peer.ResetRoot();
-      return entries;
-    });
-  }
-  tally.report();
+  bench::TimeResets(state, peer);
 }
 BENCHMARK(ResetRoot)->Apply(vantrel::entryBudgets);
 

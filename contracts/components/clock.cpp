@@ -14,9 +14,18 @@ constexpr std::int64_t kUnixEpochDay = 25569;
 }  // namespace
 
 TDateTime Now() {
+  // The trace's time is read before the calendar's, and its counters after: the instant this clock is
+  // read then lies within its traced reading, however long the reading is held up.
+  timespec monotonic{};
+  const bool traced = foundation::ClockTraceOn();
+  if (traced) {
+    clock_gettime(CLOCK_MONOTONIC, &monotonic);
+  }
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  foundation::TraceClockReading();
+  if (traced) {
+    foundation::TraceClockReading(monotonic);
+  }
   tm local{};
   localtime_r(&now.tv_sec, &local);
   const std::int64_t milliseconds =

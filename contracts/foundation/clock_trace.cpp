@@ -67,13 +67,4 @@ void TraceClockReading(const timespec& monotonic) noexcept {
                            usage.ru_minflt + usage.ru_majflt, usage.ru_nivcsw};
 }
 
-void TraceClockReading() noexcept {
-  if (!trace.on) {
-    return;
-  }
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  TraceClockReading(now);
-}
-
 }  // namespace foundation

@@ -13,7 +13,10 @@
 // The counters take one system call (getrusage), far dearer than the clock itself, so each reading
 // notes the monotonic time twice: as the clock is read, and again once the counters are in. A phase
 // from one reading to the next is timed from the second note of the first to the first note of the
-// last, which leaves the counters' own cost outside it.
+// last, which leaves the counters' own cost outside it. The clock hands over its monotonic time, read
+// as or just before it reads its own: the instant of its own reading then lies between the two notes,
+// even when the reading is held up (preempted) on the way, and so each reading's span bounds how far
+// the clock's own figures may stray from the trace's.
 //
 // Not thread-safe: the clocks are read on the program's one thread.
 #pragma once
@@ -49,9 +52,8 @@ void StopClockTrace() noexcept;
 bool ClockTraceOn() noexcept;
 ClockTrace RecordedClockTrace() noexcept;
 
-// A clock calls one of these as it reads the time; they do nothing while the trace is off. The first
-// takes the clock's own CLOCK_MONOTONIC reading, the second reads it itself.
+// A clock calls this once it has read the time, with CLOCK_MONOTONIC as it read it at or just before its
+// own reading; it does nothing while the trace is off.
 void TraceClockReading(const timespec& monotonic) noexcept;
-void TraceClockReading() noexcept;
 
 }  // namespace foundation

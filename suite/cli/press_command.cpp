@@ -10,6 +10,7 @@
 
 #include "suite/cli/command_line.h"
 #include "suite/cli/terminal_feedback.h"
+#include "suite/run/press_checks.h"
 #include "suite/run/protocol_client.h"
 #include "suite/run/traced_phases.h"
 #include "suite/system/interrupt.h"
@@ -181,7 +182,15 @@ int pressCommand(const PressOptions& options, const std::filesystem::path& twinD
       failed(*cause);
       continue;
     }
-    printPress(edition, control, result, std::get<std::optional<TracedPhases>>(traced), options.json, out);
+    const auto& figures = std::get<std::optional<TracedPhases>>(traced);
+    printPress(edition, control, result, figures, options.json, out);
+    // After the lines, so that the wrong one it names is there to see.
+    const auto fault = button == "create"
+                           ? listingFault(result.lines)
+                           : searchLinesFault(result.lines, figures ? figures->passes : kBenchPasses);
+    if (fault) {
+      failed(*fault);
+    }
   }
   return status;
 }

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "suite/util/number_text.h"
+
 namespace suite {
 
 namespace {
@@ -289,6 +291,29 @@ std::variant<TimingReport, TimingReportError> inWholeMillis(
 }
 
 }  // namespace
+
+std::optional<std::string> sumsFault(const TimingReport& report, ReportFormat format) {
+  if (format != ReportFormat::Plain) {
+    return std::nullopt;
+  }
+  const auto& times = report.exact;
+  const double phases = times.construction + times.find + times.destruction;
+  // Each figure is rounded to the step: the phases' sum may come out up to one and a half steps above
+  // their own, the total half a step below its own; a step a phase covers both. Counted in steps, which
+  // the figures are whole numbers of, so that no fraction of a decimal step is lost in binary.
+  constexpr double kPhasesRounding = 3;
+  const auto steps = [&](double value) { return std::round(value / report.stepMillis); };
+  if (steps(times.total) >=
+      steps(times.construction) + steps(times.find) + steps(times.destruction) - kPhasesRounding) {
+    return std::nullopt;
+  }
+  const double rounding = kPhasesRounding * report.stepMillis;
+  const int decimals = static_cast<int>(std::lround(std::max(0.0, -std::log10(report.stepMillis))));
+  const auto ms = [&](double value) { return fixed(value, decimals) + " ms"; };
+  return "its Total of " + ms(times.total) + " is below the sum of its phases, " + ms(phases) +
+         " (Construction " + ms(times.construction) + ", Find " + ms(times.find) + ", Destruction " +
+         ms(times.destruction) + "), by more than the " + ms(rounding) + " its rounding allows";
+}
 
 std::variant<TimingReport, TimingReportError> parseTimingReport(std::string_view text, ReportFormat format) {
   switch (format) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -38,6 +39,11 @@ struct TimingReport {
 struct TimingReportError {
   std::string cause;
 };
+
+// Why the times of `report`, read in `format`, cannot be one press's: in the plain format, a total below
+// the sum of the three phases it covers by more than the report's rounding (its step for each phase).
+// None when they can. The other formats are read off clocks whose own arithmetic keeps them in step.
+std::optional<std::string> sumsFault(const TimingReport& report, ReportFormat format);
 
 // Parses `text` written in `format`. The Ostra format carries no hours: a span of an hour or more is read
 // as its minutes within the hour, and only the runner's own wall time shows the whole span.

@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "suite/run/interference.h"
+#include "suite/run/press_checks.h"
 #include "suite/run/protocol_client.h"
 #include "suite/run/schedule.h"
 #include "suite/stats/random.h"
@@ -129,6 +130,9 @@ std::optional<std::string> readRun(const Edition& edition, const PressResult& pr
     return "printed a report that cannot be read: " + error->cause;
   }
   const auto& report = std::get<TimingReport>(parsed);
+  if (auto fault = sumsFault(report, edition.format)) {
+    return "printed a report whose times do not add up: " + *fault;
+  }
   const auto& phases = report.millis;
   // The wall time runs from the press to the report, so it holds every phase; a report beyond it read a
   // clock that jumped (a change of summer time, say).
@@ -145,11 +149,15 @@ std::optional<std::string> readRun(const Edition& edition, const PressResult& pr
   if (const auto* cause = std::get_if<std::string>(&traced)) {
     return *cause;
   }
-  if (const auto& figures = std::get<std::optional<TracedPhases>>(traced)) {
+  const auto& figures = std::get<std::optional<TracedPhases>>(traced);
+  if (figures) {
     if (auto cause = disagreement(*figures, report)) {
       return *cause;
     }
     measured = {figures->millis(), kNanosecondMillis, true, figures->usage};
+  }
+  if (auto fault = searchLinesFault(press.lines, figures ? figures->passes : kBenchPasses)) {
+    return *fault;
   }
   run.phases = phases;
   run.measured = measured;
@@ -162,8 +170,7 @@ std::optional<std::string> readRun(const Edition& edition, const PressResult& pr
 }
 
 BenchResult runBench(const BenchSettings& settings, const ProgressObserver& onProgress,
-                     const FailureObserver& onFailure, const PrecisionCheck& precise,
-                     const RoundObserver& onRound) {
+                     const FailureObserver& onFailure, const PrecisionCheck& precise) {
   BenchResult result{settings, {}};
   const std::size_t editionCount = settings.rows.size();
   // Held as the runs come: a bench with a target precision rarely runs all it may.
@@ -206,9 +213,6 @@ BenchResult runBench(const BenchSettings& settings, const ProgressObserver& onPr
         result.repeated.push_back(std::exchange(run, std::move(again)));
       }
       result.runs.push_back(std::move(run));
-    }
-    if (onRound) {
-      onRound(result);
     }
     return true;
   };

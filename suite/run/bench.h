@@ -127,8 +127,6 @@ using ProgressObserver = std::function<void(const BenchProgress&)>;
 using FailureObserver = std::function<void(const RunRecord&)>;
 // Whether every compared median of `result` is known to within `share` of itself.
 using PrecisionCheck = std::function<bool(const BenchResult& result, double share)>;
-// Told of the runs so far once each round, warm-up or measured, has ended.
-using RoundObserver = std::function<void(const BenchResult& result)>;
 
 // Runs the rounds, each edition once a round in a shuffled order. Failed runs are recorded with their cause
 // and the others go on; an interfered measured run is run again as the settings ask, at once. With a
@@ -136,7 +134,6 @@ using RoundObserver = std::function<void(const BenchResult& result)>;
 // the bench once it holds. A SIGINT or SIGTERM inside an InterruptScope ends the running twin and the
 // bench.
 BenchResult runBench(const BenchSettings& settings, const ProgressObserver& onProgress = {},
-                     const FailureObserver& onFailure = {}, const PrecisionCheck& precise = {},
-                     const RoundObserver& onRound = {});
+                     const FailureObserver& onFailure = {}, const PrecisionCheck& precise = {});
 
 }  // namespace suite

@@ -21,9 +21,13 @@ std::array<std::string_view, 3> functionsOf(const PhaseFunctions& phases) {
   return {phases.construction, phases.find, phases.destruction};
 }
 
-// Whether a profiled name is `function` itself: "TVTForm::FillTree(int)" is, while a recursive call's
-// "...'2" (already inside the outer call) and a split-off part's "... [clone .cold]" are not.
+// Whether a profiled name is `function` itself: a C function as named ("fill"), a C++ one with its
+// parameter list ("TVTForm::FillTree(int)"); a recursive call's "...'2" (already inside the outer call)
+// and a split-off part's "... [clone .cold]" or "fill.cold" are not.
 bool isFunction(std::string_view profiled, std::string_view function) {
+  if (profiled == function) {
+    return true;
+  }
   if (!profiled.starts_with(function) || profiled.substr(function.size(), 1) != "(") {
     return false;
   }
@@ -85,7 +89,10 @@ std::vector<std::string> callgrindArguments(const PhaseFunctions& phases,
                                             const std::filesystem::path& profile) {
   std::vector<std::string> arguments{"--tool=callgrind", "--collect-atstart=no",
                                      "--callgrind-out-file=" + profile.string()};
+  // Callgrind names a C function as it stands and a C++ one with its parameters; a name never matches
+  // both patterns, so no call toggles twice.
   for (const auto function : functionsOf(phases)) {
+    arguments.push_back("--toggle-collect=" + std::string(function));
     arguments.push_back("--toggle-collect=" + std::string(function) + "(*");
   }
   return arguments;
@@ -170,8 +177,12 @@ std::variant<InstructionCounts, std::string> readCallgrindProfile(std::istream& 
   }
   for (std::size_t i = 0; i < functions.size(); ++i) {
     if (!seen[i]) {
-      return "the profile shows no call of " + std::string(functions[i]) +
-             " (inlined? count twins built without link-time optimisation, -DVANTREL_LTO=OFF)";
+      const std::string function(functions[i]);
+      return "the profile shows no call of " + function + ", as named or with a parameter list (" + function +
+             "(...)): if [phases] names it as callgrind does, the compiler inlined it or split it off (" +
+             function +
+             ".constprop.0, say); keep it out of line (for the project's twins, build without "
+             "link-time optimisation, -DVANTREL_LTO=OFF)";
     }
   }
   const InstructionCounts result{counts[0], counts[1], counts[2], missedSearch, missedSearchCalls, trees};

@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -46,14 +48,25 @@ class Conversation {
       : process_(process), deadline_(deadline), timeout_(timeout) {}
 
   json next(std::string_view awaiting) {
+    auto message = nextUnlessEnded(awaiting);
+    if (!message) {
+      throw Failure{ended_};
+    }
+    return std::move(*message);
+  }
+
+  // The next line, or none when the output ended or the time ran out, which next() fails with.
+  std::optional<json> nextUnlessEnded(std::string_view awaiting) {
     std::string line;
     switch (process_.readLine(line, deadline_)) {
       case Process::ReadStatus::Line:
         break;
       case Process::ReadStatus::EndOfOutput:
-        throw Failure{"output ended while awaiting " + std::string(awaiting)};
+        ended_ = "output ended while awaiting " + std::string(awaiting);
+        return std::nullopt;
       case Process::ReadStatus::Timeout:
-        throw Failure{"timed out after " + seconds(timeout_) + " s while awaiting " + std::string(awaiting)};
+        ended_ = "timed out after " + seconds(timeout_) + " s while awaiting " + std::string(awaiting);
+        return std::nullopt;
       case Process::ReadStatus::Overlong:
         throw Failure{"printed an overlong line while awaiting " + std::string(awaiting)};
       case Process::ReadStatus::Interrupted:
@@ -92,6 +105,7 @@ class Conversation {
   Process& process_;
   Clock::time_point deadline_;
   std::chrono::milliseconds timeout_;
+  std::string ended_;
 };
 
 bool isEvent(const json& message, std::string_view name) {
@@ -109,6 +123,16 @@ std::string stringField(const json& message, const char* key) {
     throw Failure{std::string("a message without the text \"") + key + "\": " + excerpt(message.dump())};
   }
   return latin1Bytes(it->get_ref<const std::string&>());
+}
+
+// A message box after the press is work of the program's that went wrong (or a report out of place): the
+// run fails with it, `when` telling at what point the box came.
+void refuseMessageBox(const json& message, std::string_view when) {
+  if (isEvent(message, "message")) {
+    const bool error = textField(message, "kind") == "error";
+    throw Failure{std::string(error ? "showed an error box " : "showed a message box ") + std::string(when) +
+                  ": " + textField(message, "text")};
+  }
 }
 
 std::chrono::microseconds micros(const timeval& time) {
@@ -145,9 +169,11 @@ PressResult converse(Process& process, const PressRequest& request, Clock::time_
   if (result.messages.empty()) {
     result.wallTime = Clock::now() - pressed;
   }
-  talk.send("read " + std::string(request.listBox));
+  const std::string read = "read " + std::string(request.listBox);
+  talk.send(read);
   for (;;) {
     const json message = talk.next("the list box's lines");
+    refuseMessageBox(message, "while answering \"" + read + "\"");
     if (!isReply(message, "read")) {
       continue;
     }
@@ -167,6 +193,13 @@ PressResult converse(Process& process, const PressRequest& request, Clock::time_
   process.notePeakResident();
   talk.send("close");
   process.closeInput();
+  // Up to the reply; a twin that ends without one, or never ends, is told of by how it ends.
+  while (const auto message = talk.nextUnlessEnded("the close reply")) {
+    refuseMessageBox(*message, "before the close reply");
+    if (isReply(*message, "close")) {
+      break;
+    }
+  }
   return result;
 }
 

@@ -64,14 +64,20 @@ double countedAt(const ClockReading& reading) {
 
 // Adds the span from `begin` to `end` to a phase.
 void addSpan(const ClockReading& begin, const ClockReading& end, std::int64_t& wallNs,
-             std::optional<PhaseUsage>& usage, double& countedSpan) {
+             std::int64_t& readingNs, std::optional<PhaseUsage>& usage, double& countedSpan) {
   wallNs += end.ns - begin.doneNs;
+  readingNs += (begin.doneNs - begin.ns) + (end.doneNs - end.ns);
   if (begin.counters) {
     usage->cpuNs += end.counters->cpuNs - begin.counters->cpuNs;
     usage->faults += end.counters->faults - begin.counters->faults;
     usage->involuntarySwitches += end.counters->involuntarySwitches - begin.counters->involuntarySwitches;
     countedSpan += countedAt(end) - countedAt(begin);
   }
+}
+
+PhaseMillis inMillis(const PhaseNanos& nanos) {
+  const auto ms = [](std::int64_t ns) { return static_cast<double>(ns) / kNanosPerMilli; };
+  return {ms(nanos.total), ms(nanos.construction), ms(nanos.destruction), ms(nanos.find)};
 }
 
 struct Phase {
@@ -90,8 +96,7 @@ constexpr std::array<Phase, 3> kPassPhases{{
 }  // namespace
 
 PhaseMillis TracedPhases::millis() const {
-  const auto ms = [](std::int64_t ns) { return static_cast<double>(ns) / kNanosPerMilli; };
-  return {ms(nanos.total), ms(nanos.construction), ms(nanos.destruction), ms(nanos.find)};
+  return inMillis(nanos);
 }
 
 std::variant<TracedPhases, std::string> tracedPhases(const ClockTrace& trace) {
@@ -121,10 +126,11 @@ std::variant<TracedPhases, std::string> tracedPhases(const ClockTrace& trace) {
     for (std::size_t p = 0; p < kPassPhases.size(); ++p) {
       const auto& phase = kPassPhases[p];
       addSpan(readings[first + phase.begins], readings[first + phase.begins + 1], phases.nanos.*phase.nanos,
-              usage[p], countedSpans[p]);
+              phases.readingNanos.*phase.nanos, usage[p], countedSpans[p]);
     }
   }
-  addSpan(readings.front(), readings.back(), phases.nanos.total, usage.back(), countedSpans.back());
+  addSpan(readings.front(), readings.back(), phases.nanos.total, phases.readingNanos.total, usage.back(),
+          countedSpans.back());
   if (counted) {
     const auto finish = [&](std::size_t index) {
       PhaseUsage done = *usage[index];
@@ -168,16 +174,18 @@ std::optional<std::string> disagreement(const TracedPhases& traced, const Timing
       {"destruction", &PhaseMillis::destruction, traced.passes},
       {"total", &PhaseMillis::total, 1},
   }};
+  const PhaseMillis readingMillis = inMillis(traced.readingNanos);
   // The digits of the step, so that the allowance reads as the report's own figures do.
   const int decimals = static_cast<int>(std::lround(std::max(0.0, -std::log10(report.stepMillis))));
   for (const auto& sum : sums) {
     const double fromTrace = tracedMillis.*sum.field;
     const double reported = report.exact.*sum.field;
-    const double allowed = static_cast<double>(sum.spans) * report.stepMillis + kClockRateSlack * fromTrace;
+    const double allowed = static_cast<double>(sum.spans) * report.stepMillis + readingMillis.*sum.field +
+                           kClockRateSlack * fromTrace;
     if (std::abs(reported - fromTrace) > allowed) {
       return "its trace disagrees with its report: " + std::string(sum.name) + " " + fixed(fromTrace, 3) +
              " ms traced, " + fixed(reported, decimals) + " ms reported, further apart than the " +
-             fixed(allowed, 3) + " ms its clock's tick allows";
+             fixed(allowed, 3) + " ms its clock's tick and the readings' own time allow";
     }
   }
   return std::nullopt;

@@ -35,6 +35,10 @@ using PhaseUsages = PhaseSums<PhaseUsage>;
 struct TracedPhases {
   std::size_t passes = 0;
   PhaseNanos nanos;
+  // The time the readings at both ends of each span took, from their note to their counters' (doneNs -
+  // ns), summed as `nanos` sums the spans: the twin's own clock was read somewhere within each reading,
+  // so its figure for a span may be longer than the trace's by up to these.
+  PhaseNanos readingNanos;
   std::optional<PhaseUsages> usage;  // when the trace carries the counters
 
   PhaseMillis millis() const;
@@ -53,10 +57,12 @@ std::variant<TracedPhases, std::string> tracedPhases(const ClockTrace& trace);
 std::variant<std::optional<TracedPhases>, std::string> pressPhases(std::span<const ClockTrace> traces);
 
 // Why `report` cannot be the press that `traced` timed: a sum further from the trace's than its clock's
-// tick allows. Each sum of the report adds one span a pass (the total, one span), each read off a clock
-// that counts in steps of the report's last digit, so it may be off by that step a span; the report's
-// clock (the calendar clock of the Ostra editions, say) may also run up to 0.1 % apart from the
-// trace's. None when they agree.
+// tick and the readings allow. Each sum of the report adds one span a pass (the total, one span), each
+// read off a clock that counts in steps of the report's last digit, so it may be off by that step a
+// span, and by the time the readings at its ends took (a reading held up in its counters, preempted on
+// a busy machine, stretches the report's span and not the trace's); the report's clock (the calendar
+// clock of the Ostra editions, say) may also run up to 0.1 % apart from the trace's. None when they
+// agree.
 std::optional<std::string> disagreement(const TracedPhases& traced, const TimingReport& report);
 
 }  // namespace suite

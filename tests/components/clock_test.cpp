@@ -8,8 +8,27 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "foundation/clock_trace.h"
+
+// The program's calls of clock_gettime, wrapped at the link (core_tests.cmake): while a test notes them,
+// each clock asked and the time it gave.
+struct ClockCall {
+  clockid_t clock;
+  std::int64_t ns;
+};
+std::vector<ClockCall>* notedClockCalls = nullptr;
+
+extern "C" int __real_clock_gettime(clockid_t clock, timespec* time);
+
+extern "C" int __wrap_clock_gettime(clockid_t clock, timespec* time) {
+  const int result = __real_clock_gettime(clock, time);
+  if (notedClockCalls != nullptr) {
+    notedClockCalls->push_back({clock, static_cast<std::int64_t>(time->tv_sec) * 1000000000 + time->tv_nsec});
+  }
+  return result;
+}
 
 namespace {
 
@@ -85,6 +104,30 @@ TEST(ClockTest, EachReadingIsTracedWhileATraceIsOn) {
   EXPECT_NEAR(traced * 86400000.0, std::round(traced * 86400000.0), 0.01);
   EXPECT_GE(untraced, traced);
   EXPECT_LT((untraced - traced) * 86400, 1.0);
+}
+
+// The trace's monotonic time is read before the calendar, which the trace's counters then follow: the
+// instant the clock gives lies within its traced reading, however long the reading is held up.
+TEST(ClockTest, TheCalendarIsReadWithinItsTracedReading) {
+  std::vector<ClockCall> calls;
+  foundation::StartClockTrace();
+  notedClockCalls = &calls;
+  static_cast<void>(Now());
+  notedClockCalls = nullptr;
+  foundation::StopClockTrace();
+  const foundation::ClockTrace trace = foundation::RecordedClockTrace();
+  ASSERT_EQ(trace.readings.size(), 1u);
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].clock, CLOCK_MONOTONIC);
+  EXPECT_EQ(calls[1].clock, CLOCK_REALTIME);
+  EXPECT_EQ(trace.readings[0].ns, calls[0].ns);
+
+  // Untraced, the clock reads the calendar alone.
+  notedClockCalls = &calls;
+  static_cast<void>(Now());
+  notedClockCalls = nullptr;
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[2].clock, CLOCK_REALTIME);
 }
 
 }  // namespace

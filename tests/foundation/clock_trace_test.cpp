@@ -21,6 +21,11 @@ timespec At(std::int64_t ns) {
   return {static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
 }
 
+// As a clock traces its reading: CLOCK_MONOTONIC read just before.
+void TraceReadingNow() {
+  TraceClockReading(At(MonotonicNs()));
+}
+
 // Each test starts a trace of its own and leaves none on.
 class ClockTraceTest : public ::testing::Test {
  protected:
@@ -30,7 +35,7 @@ class ClockTraceTest : public ::testing::Test {
 TEST_F(ClockTraceTest, RecordsNothingUntilStarted) {
   StartClockTrace();
   StopClockTrace();
-  TraceClockReading();
+  TraceReadingNow();
   TraceClockReading(At(5));
   EXPECT_FALSE(ClockTraceOn());
   EXPECT_TRUE(RecordedClockTrace().readings.empty());
@@ -41,7 +46,7 @@ TEST_F(ClockTraceTest, EachReadingNotesTheClocksTimeThenItsCountersAndTheTimeAga
   EXPECT_TRUE(ClockTraceOn());
   const std::int64_t before = MonotonicNs();
   TraceClockReading(At(before));
-  TraceClockReading();
+  TraceReadingNow();
   const std::int64_t after = MonotonicNs();
   StopClockTrace();
   const ClockTrace trace = RecordedClockTrace();
@@ -69,18 +74,18 @@ TEST_F(ClockTraceTest, TheCountersFollowTheProcesssWork) {
       mmap(nullptr, kPages * kPage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   ASSERT_NE(memory, MAP_FAILED);
   StartClockTrace();
-  TraceClockReading();
+  TraceReadingNow();
   for (std::size_t page = 0; page < kPages; ++page) {
     static_cast<volatile char*>(memory)[page * kPage] = 1;
   }
-  TraceClockReading();
+  TraceReadingNow();
   timespec cpu{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
   const std::int64_t spinUntil = cpu.tv_sec * std::int64_t{1000000000} + cpu.tv_nsec + 20000000;
   do {
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
   } while (cpu.tv_sec * std::int64_t{1000000000} + cpu.tv_nsec < spinUntil);
-  TraceClockReading();
+  TraceReadingNow();
   StopClockTrace();
   munmap(memory, kPages * kPage);
   const ClockTrace trace = RecordedClockTrace();

@@ -398,7 +398,11 @@ printf '%s\n' '{"reply":"close","ok":true}'
 )");
                   return s.run({"--twin-dir", s.twins(), "press", "ostra-oop", "bench"});
                 },
-                0, "one\\x1B[2J\\x0Atwo\ncaf\xC3\xA9\nTime\\x1B]0;owned\\x07 caf\xC3\xA9\r\nend\r\n"},
+                // Lines like these are no search lines: the press fails, naming the first one escaped.
+                kExitFailure, "one\\x1B[2J\\x0Atwo\ncaf\xC3\xA9\nTime\\x1B]0;owned\\x07 caf\xC3\xA9\r\nend\r\n",
+                [](const Scene&, const Outcome& o) {
+                  EXPECT_NE(o.err.find("line 1 \"one\\x1B[2J\\x0Atwo\""), std::string::npos) << o.err;
+                }},
         Attempt{"APressThatShowsAnErrorBox",
                 [](Scene& s) {
                   auto outOfMemory = Behaviour::shows("Out of memory.");

@@ -43,6 +43,21 @@ std::string jsonString(std::string_view text) {
   return nlohmann::json(std::string(text)).dump();
 }
 
+std::vector<std::string> soundSearchLines(std::size_t passes) {
+  std::vector<std::string> lines;
+  for (std::size_t pass = 0; pass < passes; ++pass) {
+    lines.push_back("Search a: C:\\a");
+    lines.push_back(pass % 2 == 0 ? "Search ax: C:\\qrs\\ax" : "Search ax: ");
+    lines.push_back("Search axv: C:\\b\\cdefghij\\axv");
+    lines.push_back("Search axve: ");
+  }
+  return lines;
+}
+
+std::vector<std::string> soundListing() {
+  return {"C: (LIST)", "  ab", "  cd (LIST)", "    ef (LIST)", "      g", "    hijklmno", "  pq"};
+}
+
 Behaviour Behaviour::pressDoes(std::string commands) {
   Behaviour behaviour;
   behaviour.onPress = std::move(commands);
@@ -59,6 +74,21 @@ Behaviour Behaviour::shows(std::string message, std::string commands) {
 Behaviour Behaviour::beginsWith(std::string line) {
   Behaviour behaviour;
   behaviour.firstLine = std::move(line);
+  return behaviour;
+}
+
+Behaviour Behaviour::afterThePress(std::string message, std::string onRead, std::string onClose) {
+  Behaviour behaviour;
+  behaviour.message = std::move(message);
+  behaviour.onRead = std::move(onRead);
+  behaviour.onClose = std::move(onClose);
+  return behaviour;
+}
+
+Behaviour Behaviour::lists(std::vector<std::string> lines, std::string message) {
+  Behaviour behaviour;
+  behaviour.lines = std::move(lines);
+  behaviour.message = std::move(message);
   return behaviour;
 }
 
@@ -87,7 +117,7 @@ void FakeTwinDir::add(std::string_view name, const Behaviour& behaviour) {
                                             : behaviour.firstLine) +
       "\n";
   script += "while read -r command argument; do\n  case \"$command\" in\n";
-  script += "    press)\n";
+  script += "    press)\n      pressed=$argument\n";
   if (!behaviour.onPress.empty()) {
     script += "      " + behaviour.onPress + "\n";
   }
@@ -99,10 +129,25 @@ void FakeTwinDir::add(std::string_view name, const Behaviour& behaviour) {
               "\n";
   }
   script += "      " + printLine(R"({"reply":"press","ok":true,"control":"bBenchCreate"})") + " ;;\n";
-  script += "    read) " +
-            printLine(R"({"reply":"read","ok":true,"control":"ListBox1","lines":["Search a: C:\\a"]})") +
-            " ;;\n";
-  script += "    close) " + printLine(R"({"reply":"close","ok":true})") + "; exit 0 ;;\n";
+  const auto readReply = [](const std::vector<std::string>& lines) {
+    return printLine(R"({"reply":"read","ok":true,"control":"ListBox1","lines":)" +
+                     nlohmann::json(lines).dump() + "}");
+  };
+  script += "    read)\n";
+  if (!behaviour.onRead.empty()) {
+    script += "      " + behaviour.onRead + "\n";
+  }
+  if (behaviour.lines) {
+    script += "      " + readReply(*behaviour.lines) + " ;;\n";
+  } else {
+    script += "      case \"$pressed\" in\n        bCreateTree|1005) " + readReply(soundListing()) +
+              " ;;\n        *) " + readReply(soundSearchLines()) + " ;;\n      esac ;;\n";
+  }
+  script += "    close)\n";
+  if (!behaviour.onClose.empty()) {
+    script += "      " + behaviour.onClose + "\n";
+  }
+  script += "      " + printLine(R"({"reply":"close","ok":true})") + "; exit 0 ;;\n";
   script += "    *) " + printLine(R"({"ok":false,"command":"?","error":"unknown command"})") + " ;;\n";
   script += "  esac\ndone\n";
   addScript(name, script);

@@ -183,17 +183,28 @@ TEST(CommandLine, ListsEveryEditionNameFirst) {
 // Within what a fake twin's instant press can have taken: more would fail the run.
 const std::string kReport = testing::ostraReport("00:00:010", "00:00:005", "00:00:001", "00:00:002");
 
+// The lines as press prints them, one a line.
+std::string printedLines(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const auto& line : lines) {
+    out += line + "\n";
+  }
+  return out;
+}
+
+const std::string kSearchText = printedLines(testing::soundSearchLines());
+
 TEST(CommandLine, PressPrintsTheLinesThenTheMessages) {
   FakeTwinDir dir;
   dir.add("ostra-oop", Behaviour::shows(kReport));
   const auto plain = runVantrel({"--twin-dir", dir.path().string(), "press", "ostra-oop", "bench"});
   EXPECT_EQ(plain.status, 0) << plain.err;
-  EXPECT_EQ(plain.out, "Search a: C:\\a\n" + kReport);
+  EXPECT_EQ(plain.out, kSearchText + kReport);
   const auto json = runVantrel({"--twin-dir", dir.path().string(), "press", "ostra-oop", "create", "--json"});
   EXPECT_EQ(json.status, 0) << json.err;
   EXPECT_EQ(nlohmann::json::parse(json.out), (nlohmann::json{{"edition", "ostra-oop"},
                                                              {"button", "bCreateTree"},
-                                                             {"lines", {"Search a: C:\\a"}},
+                                                             {"lines", testing::soundListing()},
                                                              {"messages", {kReport}},
                                                              {"message_kinds", {"information"}}}));
 }
@@ -207,7 +218,7 @@ TEST(CommandLine, PressPrintsThePhasesOfItsTraceBesideTheReport) {
   const auto plain = runVantrel({"--twin-dir", dir.path().string(), "press", "ostra-oop", "bench"});
   EXPECT_EQ(plain.status, 0) << plain.err;
   EXPECT_EQ(plain.out,
-            "Search a: C:\\a\n" + kReport +
+            kSearchText + kReport +
                 "Traced in 62 clock readings: construction 40.000 ms, find 130.000 ms, destruction "
                 "10.000 ms, total 181.590 ms\n");
   const auto json = runVantrel({"--twin-dir", dir.path().string(), "press", "ostra-oop", "bench", "--json"});
@@ -699,12 +710,12 @@ TEST(EditionFiles, PressPressesEachAfterTheNamedOne) {
 
   const auto alone = runVantrel({"--twin-dir", twins, "press", "bench", "--edition-file", mine});
   EXPECT_EQ(alone.status, 0) << alone.err;
-  EXPECT_EQ(alone.out, "Search a: C:\\a\n" + kPlainReport);
+  EXPECT_EQ(alone.out, kSearchText + kPlainReport);
 
   const auto both = runVantrel({"--twin-dir", twins, "press", "ostra-oop", "bench", "--edition-file", mine});
   EXPECT_EQ(both.status, 0) << both.err;
-  EXPECT_EQ(both.out, "==> ostra-oop <==\nSearch a: C:\\a\n" + kReport + "\n==> mine <==\nSearch a: C:\\a\n" +
-                          kPlainReport);
+  EXPECT_EQ(both.out,
+            "==> ostra-oop <==\n" + kSearchText + kReport + "\n==> mine <==\n" + kSearchText + kPlainReport);
 
   const auto json = runVantrel(
       {"--twin-dir", twins, "press", "bench", "--json", "--edition-file", broken, "--edition-file", mine});
@@ -712,7 +723,7 @@ TEST(EditionFiles, PressPressesEachAfterTheNamedOne) {
   EXPECT_TRUE(json.err.starts_with("vantrel: broken: killed by signal 11")) << json.err;
   EXPECT_EQ(nlohmann::json::parse(json.out), (nlohmann::json{{"edition", "mine"},
                                                              {"button", "bBenchCreate"},
-                                                             {"lines", {"Search a: C:\\a"}},
+                                                             {"lines", testing::soundSearchLines()},
                                                              {"messages", {kPlainReport}},
                                                              {"message_kinds", {"information"}}}));
 

@@ -334,12 +334,16 @@ TEST_F(HistoryCommand, GatesABenchAgainstTheRecordedOnes) {
   for (int i = 2; i <= 6; ++i) {
     ASSERT_EQ(bench("commit-" + std::to_string(i)).status, 0);
   }
-  const auto same =
-      bench("", false, {"--baseline-history", "--fail-on-regression", "--export-json", file("same.json")});
+  // Gated on what the fake twin reports: its wall and CPU times are the loaded machine's.
+  const auto same = bench(
+      "", false,
+      {"--baseline-history", "--gate", "total", "--fail-on-regression", "--export-json", file("same.json")});
   EXPECT_EQ(same.status, 0) << same.out << same.err;
   EXPECT_NE(same.out.find("vantrel compare: the history's last 6 benches of "), std::string::npos)
       << same.out;
-  EXPECT_NE(same.out.find("0 regressed"), std::string::npos) << same.out;
+  const auto compared = same.out.substr(same.out.find("vantrel compare:"));
+  const auto total = compared.substr(compared.find("Total [ms]"));
+  EXPECT_NE(total.substr(0, total.find('\n')).find("no change"), std::string::npos) << same.out;
   EXPECT_EQ(readJson(file("same.json"))["comparison"]["settings"]["test"], "Student's t of log medians");
 
   const auto slower = bench("", true, {"--baseline-history", "4", "--gate", "total", "--fail-on-regression"});

@@ -210,5 +210,61 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"PlainGivenOstra", kOstra, ReportFormat::Plain}),
     [](const auto& test) { return test.param.name; });
 
+struct SumsCase {
+  const char* name;
+  std::string text;
+  ReportFormat format;
+  std::string cause;  // empty: the times add up
+};
+
+void PrintTo(const SumsCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class ChecksTheSums : public ::testing::TestWithParam<SumsCase> {};
+
+TEST_P(ChecksTheSums, TheTotalCoversThePhases) {
+  const auto parsed = parseTimingReport(GetParam().text, GetParam().format);
+  ASSERT_TRUE(std::holds_alternative<TimingReport>(parsed)) << std::get<TimingReportError>(parsed).cause;
+  const auto fault = sumsFault(std::get<TimingReport>(parsed), GetParam().format);
+  if (GetParam().cause.empty()) {
+    EXPECT_FALSE(fault) << *fault;
+  } else {
+    ASSERT_TRUE(fault);
+    EXPECT_EQ(*fault, GetParam().cause);
+  }
+}
+
+std::string plainReport(const char* construction, const char* find, const char* destruction,
+                        const char* total) {
+  return std::string("Construction: ") + construction + " ms\nFind: " + find +
+         " ms\nDestruction: " + destruction + " ms\nTotal: " + total + " ms\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, ChecksTheSums,
+    ::testing::Values(
+        SumsCase{"PlainAddingUp", plainReport("20", "40", "20", "83"), ReportFormat::Plain, ""},
+        // Each of the four rounded to the millisecond: the phases may add up to 1.5 ms more than they
+        // took, the total read 0.5 ms less.
+        SumsCase{"PlainWithinItsRounding", plainReport("20", "40", "20", "77"), ReportFormat::Plain, ""},
+        SumsCase{"PlainBelowItsRounding", plainReport("20", "40", "20", "76"), ReportFormat::Plain,
+                 "its Total of 76 ms is below the sum of its phases, 80 ms (Construction 20 ms, Find 40 ms, "
+                 "Destruction 20 ms), by more than the 3 ms its rounding allows"},
+        SumsCase{"PlainTotalOfOneMillisecond", plainReport("20", "40", "20", "1"), ReportFormat::Plain,
+                 "its Total of 1 ms is below the sum of its phases, 80 ms (Construction 20 ms, Find 40 ms, "
+                 "Destruction 20 ms), by more than the 3 ms its rounding allows"},
+        // The finest line's step is the report's: a tenth here.
+        SumsCase{"PlainInTenthsWithinItsRounding", plainReport("10.1", "40.1", "10.1", "60"),
+                 ReportFormat::Plain, ""},
+        SumsCase{
+            "PlainInTenthsBelowItsRounding", plainReport("10.1", "40.1", "10.1", "59.9"), ReportFormat::Plain,
+            "its Total of 59.9 ms is below the sum of its phases, 60.3 ms (Construction 10.1 ms, Find 40.1 "
+            "ms, Destruction 10.1 ms), by more than the 0.3 ms its rounding allows"},
+        // An Ostra total of an hour and more reads as its minutes within the hour: below its phases.
+        SumsCase{"OstraWrappedAtTheHour", ostraReport("00:10:000", "59:00:000", "02:00:000", "09:00:000"),
+                 ReportFormat::MinutesSeconds, ""}),
+    [](const auto& test) { return test.param.name; });
+
 }  // namespace
 }  // namespace suite

@@ -42,6 +42,7 @@ class ReadsRun : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(ReadsRun, FromTheMessageBoxes) {
   PressResult press;
+  press.lines = testing::soundSearchLines();
   press.messages = GetParam().messages;
   press.wallTime = 1500ms;
   press.peakResidentKiB = 2048;
@@ -86,6 +87,13 @@ INSTANTIATE_TEST_SUITE_P(
                  kOstra,
                  {{"information", "Vantrel", kMerrowReport}},
                  "printed a report that cannot be read: "},
+        ReadCase{
+            "PlainTotalBelowItsPhases",
+            {"mine", "mine", "oop", ReportFormat::Plain},
+            {{"information", "Vantrel",
+              "Construction: 20 ms\nFind: 40 ms\nDestruction: 20 ms\nTotal: 1 ms\n"}},
+            "printed a report whose times do not add up: its Total of 1 ms is below the sum of its phases, "
+            "80 ms"},
         ReadCase{"NoReport", kOstra, {}, "showed 0 message boxes instead of one report"},
         ReadCase{"TwoBoxes",
                  kOstra,
@@ -124,6 +132,7 @@ const std::string kRoadReport = testing::ostraReport("00:00:182", "00:00:040", "
 
 PressResult pressWith(std::string report, std::vector<ClockTrace> traces) {
   PressResult press;
+  press.lines = testing::soundSearchLines();
   press.messages = {{"information", "Vantrel", std::move(report)}};
   press.traces = std::move(traces);
   press.wallTime = 1500ms;
@@ -353,15 +362,17 @@ const PhaseFunctions kOstraPhases{"TVTForm::FillTree", "TVTForm::FindPath", "TVT
 // twin, its last argument.
 void addFakeValgrind(FakeTwinDir& dir, const std::string& profile) {
   std::ofstream(dir.path() / "profile.txt") << profile;
-  dir.addScript("valgrind", R"(toggles=0
+  dir.addScript("valgrind", R"(listed=0
+named=0
 for argument; do
   case "$argument" in
     --callgrind-out-file=*) out=${argument#--callgrind-out-file=} ;;
-    "--toggle-collect=TVTForm::"*"(*") toggles=$((toggles + 1)) ;;
+    "--toggle-collect=TVTForm::"*"(*") listed=$((listed + 1)) ;;
+    "--toggle-collect=TVTForm::"*) named=$((named + 1)) ;;
   esac
   twin=$argument
 done
-[ "$toggles" = 3 ] || exit 5
+[ "$listed" = 3 ] && [ "$named" = 3 ] || exit 5
 cat ")" + (dir.path() / "profile.txt").string() +
                                 R"(" > "$out"
 exec "$twin"
@@ -389,7 +400,9 @@ TEST(RunBench, CountedRunsGoUnderCallgrindAndReadItsProfile) {
   addFakeValgrind(dir, "events: Ir\nfn=(1) TVTForm::FillTree(int)\n1 800\n");
   const auto failed = runBench(settings);
   ASSERT_TRUE(failed.runs[0].error);
-  EXPECT_TRUE(failed.runs[0].error->starts_with("the profile shows no call of TVTForm::FindPath (inlined?"))
+  EXPECT_TRUE(
+      failed.runs[0].error->starts_with("the profile shows no call of TVTForm::FindPath, as named or "
+                                        "with a parameter list (TVTForm::FindPath(...))"))
       << *failed.runs[0].error;
   EXPECT_FALSE(failed.runs[0].instructions);
 }

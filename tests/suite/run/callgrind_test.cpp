@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "tests/support/fake_twins.h"
 
@@ -123,26 +124,65 @@ totals: 10 65
 
 INSTANTIATE_TEST_SUITE_P(
     Profiles, ReadsProfile,
-    ::testing::Values(ProfileCase{"Compressed", kProfile, {1000, 500, 400, 400, 4, 2}, ""},
-                      ProfileCase{
-                          "UncompressedWithTwoPositionsAndTwoEvents", kUncompressed, {10, 25, 30}, ""},
-                      ProfileCase{"MissingPhase",
-                                  replaced(kProfile, "fn=(15) TVTForm::ResetRoot()", "fn=(15) other()"),
-                                  {},
-                                  "the profile shows no call of TVTForm::ResetRoot"},
-                      ProfileCase{"NestedPhases",
-                                  replaced(kProfile, "totals: 1900", "totals: 1500"),
-                                  {},
-                                  "the phases' instructions (1900) differ from all collected (1500)"},
-                      ProfileCase{"NoInstructionEvent",
-                                  replaced(kProfile, "events: Ir", "events: Dr"),
-                                  {},
-                                  "the profile counts no instructions"},
-                      ProfileCase{"UnreadableCost",
-                                  replaced(kProfile, "12 100", "12 1x0"),
-                                  {},
-                                  "a cost line that cannot be read: 12 1x0"}),
+    ::testing::Values(
+        ProfileCase{"Compressed", kProfile, {1000, 500, 400, 400, 4, 2}, ""},
+        ProfileCase{"UncompressedWithTwoPositionsAndTwoEvents", kUncompressed, {10, 25, 30}, ""},
+        ProfileCase{"MissingPhase",
+                    replaced(kProfile, "fn=(15) TVTForm::ResetRoot()", "fn=(15) other()"),
+                    {},
+                    "the profile shows no call of TVTForm::ResetRoot, as named or with a "
+                    "parameter list (TVTForm::ResetRoot(...)): if [phases] names it as callgrind "
+                    "does, the compiler inlined it or split it off (TVTForm::ResetRoot.constprop.0, "
+                    "say)"},
+        ProfileCase{"NestedPhases",
+                    replaced(kProfile, "totals: 1900", "totals: 1500"),
+                    {},
+                    "the phases' instructions (1900) differ from all collected (1500)"},
+        ProfileCase{"NoInstructionEvent",
+                    replaced(kProfile, "events: Ir", "events: Dr"),
+                    {},
+                    "the profile counts no instructions"},
+        ProfileCase{"UnreadableCost",
+                    replaced(kProfile, "12 100", "12 1x0"),
+                    {},
+                    "a cost line that cannot be read: 12 1x0"}),
     [](const auto& test) { return test.param.name; });
+
+// Callgrind names a C function as it stands, with no parameter list: "fill", not "fill(int)"; a part the
+// compiler split off is not the function.
+TEST(ReadsProfile, NamesCFunctionsWithoutParameterLists) {
+  std::istringstream in(R"(events: Ir
+fn=(1) fill
+1 800
+cfn=(2) fill.cold
+calls=1 5
+1 50
+fn=(2)
+5 50
+fn=(3) find
+1 700
+fn=(4) release
+1 400
+fn=(5) main
+cfn=(1)
+calls=10 1
+1 850
+totals: 1950
+)");
+  const auto read = readCallgrindProfile(in, {"fill", "find", "release"});
+  ASSERT_TRUE(std::holds_alternative<InstructionCounts>(read)) << std::get<std::string>(read);
+  EXPECT_EQ(std::get<InstructionCounts>(read), (InstructionCounts{850, 700, 400, 0, 0, 10}));
+}
+
+// Each phase function is toggled both ways, so that a C function and a C++ one are each collected.
+TEST(CallgrindArguments, ToggleEachPhaseAsNamedAndWithAParameterList) {
+  EXPECT_EQ(callgrindArguments(kPhases, "profile.out"),
+            (std::vector<std::string>{
+                "--tool=callgrind", "--collect-atstart=no", "--callgrind-out-file=profile.out",
+                "--toggle-collect=TVTForm::FillTree", "--toggle-collect=TVTForm::FillTree(*",
+                "--toggle-collect=TVTForm::FindPath", "--toggle-collect=TVTForm::FindPath(*",
+                "--toggle-collect=TVTForm::ResetRoot", "--toggle-collect=TVTForm::ResetRoot(*"}));
+}
 
 TEST(ReadsProfile, AnEmptyOrMissingFileIsAFailure) {
   FakeTwinDir dir;

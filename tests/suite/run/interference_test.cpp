@@ -33,6 +33,7 @@ constexpr RoadShape kQuiet{.offCpuNs = 0};
 
 RunRecord runOf(const RoadShape& shape) {
   PressResult press;
+  press.lines = testing::soundSearchLines();
   press.messages = {{"information", "Vantrel", kRoadReport}};
   press.traces = {testing::roadTrace(shape)};
   press.wallTime = 1500ms;

@@ -33,7 +33,7 @@ TEST(Press, ReadsTheListBoxAndEveryMessageBoxAsTheEditionWroteThem) {
   const auto outcome = press(requestFor(dir));
   ASSERT_TRUE(std::holds_alternative<PressResult>(outcome)) << std::get<PressFailure>(outcome).cause;
   const auto& result = std::get<PressResult>(outcome);
-  EXPECT_EQ(result.lines, std::vector<std::string>{"Search a: C:\\a"});
+  EXPECT_EQ(result.lines, testing::soundSearchLines());
   ASSERT_EQ(result.messages.size(), 1u);
   EXPECT_EQ(result.messages[0].text, report);
   EXPECT_EQ(result.messages[0].kind, "information");
@@ -55,6 +55,12 @@ TEST(Press, KeepsEveryTraceTheTwinWrote) {
   EXPECT_EQ(result.traces[1].lost, 2u);
   EXPECT_EQ(result.messages.size(), 1u);
 }
+
+const std::string kReport = testing::ostraReport("00:01:000", "00:00:500", "00:00:100", "00:00:200");
+const std::string kErrorBox =
+    R"(printf '%s\n' '{"event":"message","kind":"error","title":"Fake","text":"Out of memory."}')";
+const std::string kInformationBox =
+    R"(printf '%s\n' '{"event":"message","kind":"information","title":"Fake","text":"Done"}')";
 
 struct FaultCase {
   const char* name;
@@ -120,6 +126,13 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"WritesATraceThatCannotBeRead",
                   Behaviour::pressDoes(R"(printf '%s\n' '{"event":"trace","readings":[{"ns":-5}]}')"),
                   "wrote a trace that cannot be read: reading 1: \"ns\" is not a whole number from 0"},
+        // A box after the press: the program's work went wrong after it, however well the press went.
+        FaultCase{"ShowsAnErrorWhileAnsweringRead", Behaviour::afterThePress(kReport, kErrorBox),
+                  "showed an error box while answering \"read ListBox1\": Out of memory."},
+        FaultCase{"ShowsAnErrorBeforeTheCloseReply", Behaviour::afterThePress(kReport, "", kErrorBox),
+                  "showed an error box before the close reply: Out of memory."},
+        FaultCase{"ShowsItsReportAgainWhileAnsweringRead", Behaviour::afterThePress(kReport, kInformationBox),
+                  "showed a message box while answering \"read ListBox1\": Done"},
         FaultCase{"WritesLatin1AndEscapes",
                   Behaviour::pressDoes("printf 'Speicher ersch\\366pft.\\033[2J\\n'"),
                   "printed what is not a protocol line: Speicher ersch\\xF6pft.\\x1B[2J"}),

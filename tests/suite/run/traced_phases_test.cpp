@@ -176,25 +176,99 @@ INSTANTIATE_TEST_SUITE_P(
                       {181.59, 29, 10, 130},
                       1,
                       "its trace disagrees with its report: construction 40.000 ms traced, 29 ms reported, "
-                      "further apart than the 10.040 ms its clock's tick allows"},
+                      "further apart than the 10.070 ms its clock's tick and the readings' own time allow"},
         // The total is one span: one tick.
         AgreementCase{"TotalBeyondItsOneTick",
                       {184, 40, 10, 130},
                       1,
                       "its trace disagrees with its report: total 181.590 ms traced, 184 ms reported, "
-                      "further apart than the 1.182 ms its clock's tick allows"},
+                      "further apart than the 1.185 ms its clock's tick and the readings' own time allow"},
         AgreementCase{"AnotherPressAltogether",
                       {90, 20, 5, 65},
                       1,
                       "its trace disagrees with its report: construction 40.000 ms traced, 20 ms reported, "
-                      "further apart than the 10.040 ms its clock's tick allows"},
+                      "further apart than the 10.070 ms its clock's tick and the readings' own time allow"},
         // A report to the microsecond comes from a clock as fine: a tenth of a millisecond is too far.
         AgreementCase{"FineReportClose", {181.59, 40.04, 10, 130}, 0.001, ""},
-        AgreementCase{"FineReportTooFar",
-                      {181.59, 40.1, 10, 130},
-                      0.001,
-                      "its trace disagrees with its report: construction 40.000 ms traced, 40.100 ms "
-                      "reported, further apart than the 0.050 ms its clock's tick allows"}),
+        AgreementCase{
+            "FineReportTooFar",
+            {181.59, 40.1, 10, 130},
+            0.001,
+            "its trace disagrees with its report: construction 40.000 ms traced, 40.100 ms "
+            "reported, further apart than the 0.080 ms its clock's tick and the readings' own time allow"}),
+    [](const auto& test) { return test.param.name; });
+
+// A reading held up inside its counters (preempted on a busy machine): the twin's clock was read at its
+// note, the phase it begins is timed by the trace from its counters on, and everything after comes later
+// by as much.
+ClockTrace heldUp(ClockTrace trace, std::size_t reading, std::int64_t heldNs) {
+  trace.readings[reading].doneNs += heldNs;
+  for (std::size_t later = reading + 1; later < trace.readings.size(); ++later) {
+    trace.readings[later].ns += heldNs;
+    trace.readings[later].doneNs += heldNs;
+  }
+  return trace;
+}
+
+TEST(TracedPhases, CountsTheTimeTheReadingsAtEachSpansEndsTook) {
+  const TracedPhases phases = phasesOf(heldUp(roadTrace({}), 1, 15000000));
+  // Ten construction spans, each with a reading of 1.5 us at both ends, one of them held up 15 ms.
+  EXPECT_EQ(phases.readingNanos.construction, 10 * 2 * 1500 + 15000000);
+  EXPECT_EQ(phases.readingNanos.find, 10 * 2 * 1500);
+  EXPECT_EQ(phases.readingNanos.total, 2 * 1500);
+  EXPECT_EQ(phases.nanos.construction, 40000000);
+}
+
+struct HeldUpCase {
+  const char* name;
+  std::size_t reading;  // the reading held up, from 0
+  std::int64_t heldNs;
+  PhaseMillis reported;  // as the twin's clock, read at each reading's note, gives them
+  std::string cause;     // empty: they agree
+};
+
+void PrintTo(const HeldUpCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class ChecksTheReportOfAHeldUpReading : public ::testing::TestWithParam<HeldUpCase> {};
+
+TEST_P(ChecksTheReportOfAHeldUpReading, AllowingTheReadingsOwnTime) {
+  const auto& c = GetParam();
+  const TracedPhases phases = phasesOf(heldUp(roadTrace({}), c.reading, c.heldNs));
+  TimingReport report;
+  report.exact = c.reported;
+  const auto cause = disagreement(phases, report);
+  if (c.cause.empty()) {
+    EXPECT_FALSE(cause) << *cause;
+  } else {
+    ASSERT_TRUE(cause);
+    EXPECT_EQ(*cause, c.cause);
+  }
+}
+
+// The default road: 181.59 ms in all, phases of 40, 10 and 130 ms.
+INSTANTIATE_TEST_SUITE_P(
+    Reports, ChecksTheReportOfAHeldUpReading,
+    ::testing::Values(
+        // The first reading held 5 ms: the report's total runs from its note, the trace's from its
+        // counters, 5 ms further than one tick allows.
+        HeldUpCase{"TheFirstReadingHeldUp", 0, 5000000, {187, 40, 10, 130}, ""},
+        // A construction's first reading held 15 ms: further than ten ticks allow.
+        HeldUpCase{"AConstructionReadingHeldUp", 1, 15000000, {197, 55, 10, 130}, ""},
+        // A report off by more than the ticks and the readings together is still another press.
+        HeldUpCase{"HeldUpAndStillTooFar",
+                   1,
+                   15000000,
+                   {197, 80, 10, 130},
+                   "its trace disagrees with its report: construction 40.000 ms traced, 80 ms reported, "
+                   "further apart than the 25.070 ms its clock's tick and the readings' own time allow"},
+        HeldUpCase{"TheFirstHeldUpAndTheTotalTooFar",
+                   0,
+                   5000000,
+                   {190, 40, 10, 130},
+                   "its trace disagrees with its report: total 181.590 ms traced, 190 ms reported, further "
+                   "apart than the 6.185 ms its clock's tick and the readings' own time allow"}),
     [](const auto& test) { return test.param.name; });
 
 }  // namespace
