@@ -212,18 +212,28 @@ TEST(BenchSummary, OutliersAndTheTargetPrecisionAreTold) {
   EXPECT_EQ(text.find("Other programs may have interfered"), std::string::npos) << text;
 }
 
-// With a target precision, `!` marks what lies beyond the target, and a target not reached is said plainly,
-// without advising the target that was just missed.
-TEST(BenchSummary, AnUnreachedTargetPrecisionIsToldWithItsOwnMark) {
+// Twelve rounds of ostra-oop after a target of ±2 % that they did not reach, each round's phases from
+// `phases`.
+template <class Phases>
+BenchResult missedTarget(const Phases& phases) {
   BenchResult result;
   result.settings.rows = {benchRow(kOstraOop)};
   result.settings.runs = 12;
   result.settings.targetPrecision = 0.02;
   result.rounds = 12;
   for (std::size_t round = 0; round < 12; ++round) {
-    const std::uint64_t construction = 100 + round % 3 * 3;
-    result.runs.push_back(measured(0, round, {construction + 100, construction, 50, 50}, 0.3, 0.3, 1024));
+    result.runs.push_back(measured(0, round, phases(round), 0.3, 0.3, 1024));
   }
+  return result;
+}
+
+// With a target precision, `!` marks what lies beyond the target, and a target not reached is said plainly,
+// without advising the target that was just missed.
+TEST(BenchSummary, AnUnreachedTargetPrecisionIsToldWithItsOwnMark) {
+  const auto result = missedTarget([](std::size_t round) {
+    const std::uint64_t construction = 100 + round % 3 * 3;
+    return PhaseTimes{construction + 100, construction, 50, 50};
+  });
   const std::string text = benchSummary(result);
   EXPECT_NE(text.find("Construction [ms]    12   103.0  [100.0, 106.0]  2.9%  !"), std::string::npos) << text;
   EXPECT_NE(text.find("!: an interval reaching further than the target, ±2.0%.\n"), std::string::npos)
@@ -237,15 +247,10 @@ TEST(BenchSummary, AnUnreachedTargetPrecisionIsToldWithItsOwnMark) {
 // Whole milliseconds of a 7 ms phase cannot reach ±2 %: the summary names the row and metric, and what
 // can help; the metrics named for the target are those it holds for.
 TEST(BenchSummary, ATargetTheClockCannotReachIsToldWithWhatHelps) {
-  BenchResult result;
-  result.settings.rows = {benchRow(kOstraOop)};
-  result.settings.runs = 12;
-  result.settings.targetPrecision = 0.02;
-  result.rounds = 12;
-  for (std::size_t round = 0; round < 12; ++round) {
+  auto result = missedTarget([](std::size_t round) {
     const std::uint64_t released = 7 + round % 2;
-    result.runs.push_back(measured(0, round, {150 + released, 100, released, 50}, 0.3, 0.3, 1024));
-  }
+    return PhaseTimes{150 + released, 100, released, 50};
+  });
   const std::string text = benchSummary(result);
   EXPECT_NE(
       text.find("The target precision ±2.0% was not reached in --runs 12 rounds; measured too coarsely "
