@@ -13,6 +13,7 @@
 #include "suite/export/phase_chart.h"
 #include "suite/export/ratio_plot.h"
 #include "suite/export/svg.h"
+#include "suite/run/interference.h"
 #include "suite/run/metrics.h"
 #include "suite/stats/statistics.h"
 #include "suite/util/number_text.h"
@@ -407,6 +408,20 @@ std::string changesSection(const Comparison& comparison) {
   return out + "</table></section>\n";
 }
 
+std::string interferedSection(const BenchResult& result) {
+  std::string items;
+  for (const auto& run : result.runs) {
+    if (const auto found = run.warmup ? std::nullopt : interference(run)) {
+      items += "<li>" + escaped(runName(result.settings, run)) + ": " + escaped(interferenceText(*found)) +
+               "</li>";
+    }
+  }
+  return items.empty() ? std::string()
+                       : "<section><h2>Interfered runs</h2><p class=\"note\">A timed phase more than " +
+                             percentText(kInterferedShare) + " of its time off the processor.</p><ul>" +
+                             items + "</ul></section>\n";
+}
+
 std::string failuresSection(const BenchResult& result) {
   std::string items;
   for (const auto& run : result.runs) {
@@ -465,6 +480,7 @@ std::string htmlReport(const BenchResult& result, const MachineContext& context,
   }
   out += contextSection(result, context);
   out += plotsSection(result);
+  out += interferedSection(result);
   out += failuresSection(result);
   return out + "</body></html>\n";
 }

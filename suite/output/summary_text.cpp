@@ -104,9 +104,9 @@ std::string interferenceNotes(const BenchResult& result) {
   if (!interfered.empty()) {
     out += "Interfered runs, a timed phase more than " + percentText(kInterferedShare) +
            " of its time off the processor:\n" + interfered;
-    out +=
-        "Other programs may have interfered: rerun on a quiet machine, pin the twins to a free\n"
-        "processor (--pin)";
+    out += "Other programs may have interfered: rerun on a quiet machine, ";
+    out += settings.cpus.empty() ? "pin the twins to a free\nprocessor (--pin)"
+                                 : "pin the twins to processors\nno other work runs on";
     out += settings.repeatInterfered == 0 ? ", or run such runs again (--repeat-interfered 2).\n" : ".\n";
   }
   return out;

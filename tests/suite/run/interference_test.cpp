@@ -9,6 +9,8 @@
 #include <variant>
 #include <vector>
 
+#include "suite/export/bench_markdown.h"
+#include "suite/export/html_report.h"
 #include "suite/export/saved_bench.h"
 #include "suite/output/summary_text.h"
 #include "suite/run/protocol_client.h"
@@ -140,6 +142,15 @@ TEST(Interference, TheInterferedRunIsNamedInTheSummaryAndTheExport) {
   EXPECT_EQ(exported["runs"][1]["off_cpu_ns"]["destruction"], 410000);
   EXPECT_TRUE(exported["repeated_runs"].empty());
   EXPECT_EQ(savedSummary(result), text);
+  // The Markdown and HTML exports name it too.
+  EXPECT_NE(
+      benchMarkdown(result, {}).find("\n- ostra-oop run 2: 4.1% of its destruction off the processor\n"),
+      std::string::npos);
+  EXPECT_NE(
+      htmlReport(result, MachineContext{}, std::nullopt)
+          .find("<h2>Interfered runs</h2><p class=\"note\">A timed phase more than 1.0% of its time off the "
+                "processor.</p><ul><li>ostra-oop run 2: 4.1% of its destruction off the processor</li></ul>"),
+      std::string::npos);
 }
 
 TEST(Interference, ARepeatTakesTheInterferedRunsPlaceAndIsRecorded) {
