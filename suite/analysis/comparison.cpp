@@ -215,6 +215,10 @@ std::string_view testDescription(ChangeTest test) {
                                      : "Student's t of the recorded benches' medians";
 }
 
+double judgedThreshold(const Change& change, const CompareSettings& settings) {
+  return std::max(settings.noiseThreshold, change.resolutionThreshold);
+}
+
 std::string verdictText(Verdict verdict) {
   switch (verdict) {
     case Verdict::Improved:
@@ -333,20 +337,33 @@ Comparison compare(const ExportedBench& before, const ExportedBench& after, cons
       change.gated = settings.gates(figure);
       change.leastPValue = leastRankSumPValue(was.size(), now.size());
       if (change.before && change.after) {
-        if (*change.before != 0) {
+        change.change = changeEstimate(was, now);
+        // An old run of 0 has no ratio to the new ones; the medians' still tells how far the change went.
+        if (!change.change && *change.before != 0) {
           change.change = *change.after / *change.before - 1;
         }
         change.interval = changeInterval(was, now);
+        change.pValue = rankSumPValue(was, now);
+        // One step of the coarser side's clock, in the figure's unit.
+        const auto step = [&](const ExportedBench::Row& side) {
+          const auto found = side.resolution.find(key);
+          return found == side.resolution.end() ? 0.0 : found->second;
+        };
+        const double coarsest = std::max(step(*old), step(row));
+        // Of the smaller median, whose runs one step moves the most.
+        const double least = *change.after > 0 ? std::min(*change.before, *change.after) : *change.before;
+        if (least > 0) {
+          change.resolutionThreshold = coarsest / least;
+        }
         // An old run of 0 leaves the share without a bound: the shift is judged in the figure's unit, the
-        // threshold the same share of the old median.
-        double threshold = settings.noiseThreshold;
+        // threshold the same share of the old median, and at least one step.
+        double threshold = judgedThreshold(change, settings);
         std::optional<Interval> judged = change.interval;
         if (!change.interval) {
           change.shift = shiftInterval(was, now);
           judged = change.shift;
-          threshold *= *change.before;
+          threshold = std::max(settings.noiseThreshold * *change.before, coarsest);
         }
-        change.pValue = rankSumPValue(was, now);
         change.verdict = Verdict::NoChange;
         if (change.pValue && *change.pValue < settings.significance && judged) {
           if (judged->low > threshold) {

@@ -28,6 +28,9 @@ struct ExportedBench {
     std::string command;  // "ostra-oop", "ostra-oop#2"
     // By figure key (ComparedFigure::key); in the figure's unit.
     std::map<std::string, std::vector<double>> samples;
+    // By figure key: the step its runs were measured in (a millisecond for a phase of a twin without a
+    // trace); none known: finer than any change.
+    std::map<std::string, double> resolution = {};
   };
   std::vector<Row> rows;
 };
@@ -75,7 +78,9 @@ struct Change {
   const ComparedFigure* figure = nullptr;
   std::optional<double> before;  // medians
   std::optional<double> after;
-  std::optional<double> change;      // after / before - 1
+  // The change as a share: the median of the ratios of every new run to every old one, less 1, the
+  // estimate that belongs to the interval and lies inside it.
+  std::optional<double> change;
   std::optional<Interval> interval;  // of the change
   // Of after - before, in the figure's unit, where no share describes the change: an old run of 0.
   std::optional<Interval> shift;
@@ -83,6 +88,10 @@ struct Change {
   double leastPValue = 1;        // the smallest p-value these counts of runs can give
   Verdict verdict = Verdict::NoData;
   bool gated = false;  // its regression fails the gate
+  // One step of the figure's resolution, the coarser side's, as a share of the smaller median: a change
+  // within it is no change whatever the noise threshold, since its runs cannot show one so small (0 where
+  // the figure is measured finer than the threshold).
+  double resolutionThreshold = 0;
 
   // The row as people read it: "ostra-oop", or "ostra-oop+mimalloc → ostra-oop" for rows matched by
   // --match.
@@ -120,13 +129,17 @@ std::string comparisonFault(const ExportedBench& before, const std::string& afte
                             const CompareSettings& settings);
 
 // Lower is better for every figure: a change is "improved" or "regressed" when its p-value is below the
-// significance and its whole interval lies beyond the noise threshold on one side. A change from an old
+// significance and its whole interval lies beyond the noise threshold on one side, or beyond one step of
+// the figure's resolution as a share of the smaller median where that is the larger. A change from an old
 // run of 0 has no share: it is judged by its shift, whose whole interval must lie beyond the threshold's
-// share of the old median (beyond 0 from a median of 0). Rows pair by name, or as `settings.matches` pairs
-// them.
+// share of the old median and beyond one step (beyond 0 from a median of 0 measured finely). Rows pair by
+// name, or as `settings.matches` pairs them.
 Comparison compare(const ExportedBench& before, const ExportedBench& after, const CompareSettings& settings);
 
 std::string verdictText(Verdict verdict);
+
+// The threshold `change` was judged by: the settings' noise threshold, or its resolution where larger.
+double judgedThreshold(const Change& change, const CompareSettings& settings);
 
 // "Construction [ms]", "Find instructions [M]".
 std::string figureLabel(const ComparedFigure& figure);

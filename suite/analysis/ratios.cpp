@@ -153,9 +153,13 @@ std::optional<RatioEstimate> ratioEstimate(const BenchResult& result, const Rati
     return std::nullopt;
   }
   // One round is no test: its one sign is as likely either way, whatever the two editions take.
-  return RatioEstimate{ratios.size(), *middle, medianInterval(ratios),
-                       ratios.size() > 1 ? signedRankPValue(differences) : std::nullopt,
-                       leastSignedRankPValue(differences)};
+  return RatioEstimate{
+      ratios.size(),
+      *middle,
+      medianInterval(ratios),
+      ratios.size() > 1 ? signedRankPValue(differences) : std::nullopt,
+      leastSignedRankPValue(differences),
+      static_cast<std::size_t>(std::ranges::count_if(differences, [](double d) { return d != 0; }))};
 }
 
 namespace {

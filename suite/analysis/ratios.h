@@ -49,6 +49,7 @@ struct RatioEstimate {
   // one is between two editions that take the same time.
   std::optional<double> pValue;
   double leastPValue = 1;  // the smallest p-value as many rounds can give (leastSignedRankPValue)
+  std::size_t apart = 0;   // of the rounds, those whose two runs differ: a tie tells neither is faster
 };
 
 // How a ratio's kind is named in exports and reports: "design", "family", "added", "reference", "repeat",

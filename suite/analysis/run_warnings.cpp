@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 
+#include "suite/analysis/estimates.h"
 #include "suite/run/metrics.h"
 #include "suite/stats/change_point.h"
 #include "suite/util/number_text.h"
@@ -11,9 +12,6 @@
 namespace suite {
 
 namespace {
-
-// Below this the editions' whole milliseconds cannot tell two levels apart.
-constexpr double kResolutionMs = 1;
 
 std::string cpuList(const std::vector<unsigned>& cpus) {
   std::string out;
@@ -42,7 +40,8 @@ std::optional<std::string> stepWarning(const BenchResult& result, std::size_t ed
       continue;
     }
     const double step = std::abs(point->after - point->before);
-    if (step <= kResolutionMs || step <= kLeastStep * std::abs(point->before)) {
+    const double spread = std::max(point->spread, resolution(result, edition, metric));
+    if (step <= kLeastStepInSpreads * spread || step <= kLeastStep * std::abs(point->before)) {
       continue;
     }
     const auto share = [](const ChangePoint& p) { return std::abs(p.after / p.before - 1); };

@@ -14,9 +14,12 @@ namespace suite {
 
 // A change point counts when its Bonferroni-adjusted p-value is below this...
 inline constexpr double kStepSignificance = 0.05;
-// ... and the two parts' medians differ by more than this share of the earlier one and by more than a
-// millisecond, the editions' resolution: a steady run whose noise happens to fall in order does not warn.
+// ... and the two parts' medians differ by more than this share of the earlier one...
 inline constexpr double kLeastStep = 0.1;
+// ... and by more than this many times the runs' spread about their parts' medians (at least the
+// metric's resolution): a steady run whose noise happens to fall in order, or whose clock's ticks pile
+// its runs onto a few values, does not warn.
+inline constexpr double kLeastStepInSpreads = 4;
 // Pinned processors count as busy when other work took more than this share of their time.
 inline constexpr double kBusyShare = 0.1;
 

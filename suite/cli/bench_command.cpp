@@ -21,6 +21,8 @@
 #include "suite/export/saved_bench.h"
 #include "suite/output/comparison_text.h"
 #include "suite/run/allocator_libraries.h"
+#include "suite/run/interference.h"
+#include "suite/run/metrics.h"
 #include "suite/stats/random.h"
 #include "suite/system/interrupt.h"
 #include "suite/system/loader_folders.h"
@@ -50,6 +52,18 @@ const char* const kBenchFooter =
     "--record or --baseline-history, 4 for a history of a newer schema, 5 for a damaged file or one that\n"
     "holds no history, 6 when it cannot be opened or reached, 7 when the record failed (the history is\n"
     "then as it was, the exports written).";
+
+// The most repeats of one interfered run: a machine that interferes with every run is told, not outwaited.
+constexpr std::uint64_t kMostRepeats = 10;
+
+// Every metric's key, as --target-metric takes it.
+std::vector<std::string> metricKeys() {
+  std::vector<std::string> keys;
+  for (const auto& info : metricInfos()) {
+    keys.emplace_back(info.key);
+  }
+  return keys;
+}
 
 // "system, mimalloc, jemalloc".
 std::string knownAllocators() {
@@ -150,6 +164,23 @@ BenchCommandLine addBenchCommand(CLI::App& app, BenchOptions& options) {
                                   " interval is within +-PCT percent of it")
                  ->type_name("PCT"),
              0.01, 100, "%");
+  command
+      ->add_option("--target-metric", options.targetMetrics,
+                   "With --target-precision, the metrics it applies to (default: construction, destruction, "
+                   "find, total and wall), e.g. construction,find")
+      ->type_name("METRIC,...")
+      ->allow_extra_args(false)
+      ->delimiter(',')
+      ->check(CLI::IsMember(metricKeys()).description(""));
+  wholeNumber(command
+                  ->add_option("--repeat-interfered", options.repeatInterfered,
+                               "Run a measured run again, up to N times, while more than " +
+                                   percentText(kInterferedShare) +
+                                   " of a timed phase was spent off the processor; each run set aside is "
+                                   "kept in the exports")
+                  ->type_name("N")
+                  ->capture_default_str(),
+              0, kMostRepeats);
   auto* minRuns = wholeNumber(
       command->add_option("--min-runs", options.minRuns, "With --target-precision, the fewest runs")
           ->type_name("N")
@@ -259,6 +290,17 @@ BenchSettings benchSettings(const BenchOptions& options, const std::filesystem::
     throw UsageError{
         "--min-runs applies only with --target-precision; without it every edition runs --runs times"};
   }
+  if (!options.targetMetrics.empty() && !settings.targetPrecision) {
+    throw UsageError{"--target-metric applies only with --target-precision"};
+  }
+  for (const auto& key : options.targetMetrics) {
+    const auto infos = metricInfos();
+    const auto found = std::ranges::find_if(infos, [&](const MetricInfo& info) { return info.key == key; });
+    if (std::ranges::find(settings.targetMetrics, found->metric) == settings.targetMetrics.end()) {
+      settings.targetMetrics.push_back(found->metric);
+    }
+  }
+  settings.repeatInterfered = options.repeatInterfered;
   settings.significance = options.verdicts.settings().significance;
   if (settings.targetPrecision && settings.minRuns > settings.runs) {
     throw UsageError{"--min-runs " + std::to_string(settings.minRuns) + " is more than --runs " +

@@ -29,8 +29,10 @@ struct BenchOptions {
   std::size_t runs = 10;
   std::size_t warmup = 1;
   std::size_t minRuns = 5;
-  std::optional<double> targetPrecision;  // percent
-  double timeout = kDefaultTimeout;       // seconds
+  std::optional<double> targetPrecision;   // percent
+  std::vector<std::string> targetMetrics;  // --target-metric, by key
+  std::size_t repeatInterfered = 0;
+  double timeout = kDefaultTimeout;  // seconds
   std::optional<std::uint64_t> seed;
   std::string pin;
   std::string baseline;

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@
 #include "suite/export/context_json.h"
 #include "suite/export/json_fields.h"
 #include "suite/run/bench.h"
+#include "suite/run/interference.h"
+#include "suite/run/metrics.h"
 #include "suite/stats/order_statistic_interval.h"
 
 namespace suite::fields {
@@ -45,6 +48,21 @@ struct AllocatorName {
       wrongValue(name, value, "no allocator this vantrel knows");
     }
     out = *found;
+  }
+};
+
+// A metric by its key ("construction", "wall").
+struct MetricName {
+  nlohmann::json write(Metric metric) const { return metricInfo(metric).key; }
+  void read(const nlohmann::json& value, const std::string& name, Metric& out) const {
+    const auto infos = metricInfos();
+    const auto found = std::ranges::find_if(infos, [&](const MetricInfo& info) {
+      return value.is_string() && info.key == value.get<std::string>();
+    });
+    if (found == infos.end()) {
+      wrongValue(name, value, "no metric this vantrel knows");
+    }
+    out = found->metric;
   }
 };
 
@@ -157,6 +175,93 @@ struct CountedUnder {
   }
 };
 
+// A run's measured phases, made for one read back: its figures are read one field at a time.
+inline MeasuredPhases& measuredOf(RunRecord& run) {
+  if (!run.measured) {
+    run.measured.emplace();
+  }
+  return *run.measured;
+}
+
+// A field of a run's measured phases (RunRecord::measured). A record that no press made has none, and
+// its report's figures stand for them (as they do for its metrics, metrics.h): a record is written with
+// them in full either way. The history keeps each as its `Stored` type.
+struct MeasuredMillis {
+  using Stored = double;
+  double PhaseMillis::*phase;
+  std::uint64_t PhaseTimes::*reported;
+
+  Stored stored(const RunRecord& run) const {
+    return run.measured ? run.measured->millis.*phase : static_cast<double>(run.phases.*reported);
+  }
+  void restore(Stored value, RunRecord& run) const { measuredOf(run).millis.*phase = value; }
+  nlohmann::json write(const RunRecord& run) const { return stored(run); }
+  void read(const nlohmann::json& value, const std::string& name, RunRecord& run) const {
+    Stored millis = 0;
+    kMillis.read(value, name, millis);
+    restore(millis, run);
+  }
+};
+
+// The step the phases were measured in: from a nanosecond (a trace) to a millisecond (most reports).
+struct MeasuredStep {
+  using Stored = double;
+  static constexpr Range kSteps{1e-6, 1, "no step a trace or a report is read in"};
+
+  Stored stored(const RunRecord& run) const { return run.measured ? run.measured->stepMillis : 1.0; }
+  void restore(Stored value, RunRecord& run) const { measuredOf(run).stepMillis = value; }
+  nlohmann::json write(const RunRecord& run) const { return stored(run); }
+  void read(const nlohmann::json& value, const std::string& name, RunRecord& run) const {
+    Stored step = 1;
+    kSteps.read(value, name, step);
+    restore(step, run);
+  }
+};
+
+// Whether the phases come from the twin's trace of its clock readings.
+struct MeasuredTraced {
+  using Stored = bool;
+
+  Stored stored(const RunRecord& run) const { return run.measured && run.measured->traced; }
+  void restore(Stored value, RunRecord& run) const { measuredOf(run).traced = value; }
+  nlohmann::json write(const RunRecord& run) const { return stored(run); }
+  void read(const nlohmann::json& value, const std::string& name, RunRecord& run) const {
+    Stored traced = false;
+    Range{}.read(value, name, traced);
+    restore(traced, run);
+  }
+};
+
+// A figure of what the process spent in one phase, from the trace's counters; null without them.
+struct PhaseUsageFigure {
+  using Stored = std::optional<std::int64_t>;
+  PhaseUsage PhaseUsages::*phase;
+  std::int64_t PhaseUsage::*figure;
+
+  Stored stored(const RunRecord& run) const {
+    if (!run.measured || !run.measured->usage) {
+      return std::nullopt;
+    }
+    return (*run.measured->usage).*phase.*figure;
+  }
+  void restore(const Stored& value, RunRecord& run) const {
+    if (!value) {
+      return;
+    }
+    auto& usage = measuredOf(run).usage;
+    if (!usage) {
+      usage.emplace();
+    }
+    (*usage).*phase.*figure = *value;
+  }
+  nlohmann::json write(const RunRecord& run) const { return detail::write(stored(run), Range{}); }
+  void read(const nlohmann::json& value, const std::string& name, RunRecord& run) const {
+    Stored count;
+    detail::read(value, name, count, Range{0, std::numeric_limits<double>::max(), kNotMeasured});
+    restore(count, run);
+  }
+};
+
 template <class Io, class Result>
 void settingsFields(Io& io, Result& result) {
   auto& settings = result.settings;
@@ -180,6 +285,9 @@ void settingsFields(Io& io, Result& result) {
   auto added = io.since(3);
   added.field("allocators", settings.allocators, AllocatorName{});
   added.field("count", settings.instructionCounter, CountedUnder{}, column("instruction_counter"));
+  auto since4 = io.since(4);
+  since4.field("target_metrics", settings.targetMetrics, MetricName{});
+  since4.field("repeat_interfered", settings.repeatInterfered);
 }
 
 template <class Io, class Result, class Context>
@@ -218,7 +326,8 @@ void rowFields(Io& io, Row& row, const BenchSettings& settings) {
           [&](auto& counted) { counted.field("entries_per_run", edition.benchEntries); });
 }
 
-// The figures of each phase of a run, as its report gave them.
+// The figures of each phase of a run: as its report gave them, as it was measured (from its trace, or
+// else its report), and what its process spent in it.
 template <class Io, class Run>
 void phaseFields(Io& io, Run& run) {
   io.phases("report_ms", [&](auto& report) {
@@ -227,6 +336,27 @@ void phaseFields(Io& io, Run& run) {
     report.field("destruction", run.phases.destruction, kMillis);
     report.field("find", run.phases.find, kMillis);
   });
+  // A reference: a visitor's since() may hand back the visitor itself.
+  auto&& added = io.since(4);
+  added.phases("measured_ms", [&](auto& measured) {
+    measured.field("total", run, MeasuredMillis{&PhaseMillis::total, &PhaseTimes::total});
+    measured.field("construction", run,
+                   MeasuredMillis{&PhaseMillis::construction, &PhaseTimes::construction});
+    measured.field("destruction", run, MeasuredMillis{&PhaseMillis::destruction, &PhaseTimes::destruction});
+    measured.field("find", run, MeasuredMillis{&PhaseMillis::find, &PhaseTimes::find});
+  });
+  const auto usage = [&](const char* key, std::int64_t PhaseUsage::*figure) {
+    added.phases(key, [&](auto& phases) {
+      phases.field("total", run, PhaseUsageFigure{&PhaseUsages::total, figure});
+      phases.field("construction", run, PhaseUsageFigure{&PhaseUsages::construction, figure});
+      phases.field("destruction", run, PhaseUsageFigure{&PhaseUsages::destruction, figure});
+      phases.field("find", run, PhaseUsageFigure{&PhaseUsages::find, figure});
+    });
+  };
+  usage("cpu_ns", &PhaseUsage::cpuNs);
+  usage("off_cpu_ns", &PhaseUsage::offCpuNs);
+  usage("faults", &PhaseUsage::faults);
+  usage("involuntary_switches", &PhaseUsage::involuntarySwitches);
 }
 
 // The instructions of a counted run.
@@ -260,6 +390,14 @@ void runFields(Io& io, Run& run, const BenchSettings& settings, const RowName& r
     ok.field("user_s", run.userSeconds, kSeconds);
     ok.field("system_s", run.systemSeconds, kSeconds);
     ok.field("peak_rss_kib", run.peakResidentKiB, kKibibytes);
+    auto&& added = ok.since(4);
+    added.field("step_ms", run, MeasuredStep{});
+    added.field("traced", run, MeasuredTraced{});
+    ok.derived("interference", [&] {
+      const auto found = interference(run);
+      return found ? nlohmann::json{{"phase", found->phase}, {"off_cpu_share", found->share}}
+                   : nlohmann::json(nullptr);
+    });
   });
   io.unexported("pinned_busy_s", run.pinnedBusySeconds);
   io.unexported("pinned_span_s", run.pinnedSpanSeconds);

@@ -25,6 +25,11 @@ json intervalJson(const std::optional<Interval>& interval, double scale = 1) {
   return interval ? json::array({interval->low * scale, interval->high * scale}) : json(nullptr);
 }
 
+// The confidence the interval holds: kConfidence, or less where too few values allow it.
+json confidenceJson(const std::optional<Interval>& interval) {
+  return interval ? json(interval->confidence) : json(nullptr);
+}
+
 // The summary of plain values, in hyperfine's keys, the values under "values".
 json valuesJson(const std::vector<double>& values) {
   const auto stats = summarize(values);
@@ -56,6 +61,7 @@ json summaryJson(const BenchResult& result, std::size_t edition, Metric metric, 
   out["min"] = field(&Summary::min);
   out["max"] = field(&Summary::max);
   out["median_interval"] = intervalJson(found ? found->interval : std::nullopt, scale);
+  out["median_interval_confidence"] = confidenceJson(found ? found->interval : std::nullopt);
   out["mad"] = field(&Summary::mad);
   const auto outliers = found ? found->outliers : Outliers{};
   out["outliers"] = {{"low_severe", outliers.lowSevere},
@@ -118,6 +124,7 @@ json benchJson(const BenchResult& result, const MachineContext& context, const C
   for (const auto& pair : ratioPairs(result.settings.rows)) {
     json medians = json::object();
     json intervals = json::object();
+    json confidences = json::object();
     json pValues = json::object();
     json rounds = json::object();
     for (const auto metric : kComparedMetrics) {
@@ -125,6 +132,7 @@ json benchJson(const BenchResult& result, const MachineContext& context, const C
       const auto ratio = ratioEstimate(result, pair, metric);
       medians[key] = ratio ? json(ratio->median) : json(nullptr);
       intervals[key] = intervalJson(ratio ? ratio->interval : std::nullopt);
+      confidences[key] = confidenceJson(ratio ? ratio->interval : std::nullopt);
       pValues[key] = ratio && ratio->pValue ? json(*ratio->pValue) : json(nullptr);
       rounds[key] = ratio ? ratio->rounds : 0;
     }
@@ -133,6 +141,7 @@ json benchJson(const BenchResult& result, const MachineContext& context, const C
                       {"denominator", result.settings.label(pair.denominator)},
                       {"median_ratio", medians},
                       {"interval", intervals},
+                      {"interval_confidence", confidences},
                       {"p_value", pValues},
                       {"rounds", rounds}});
   }

@@ -6,6 +6,7 @@
 
 #include "suite/analysis/estimates.h"
 #include "suite/analysis/ratios.h"
+#include "suite/run/interference.h"
 #include "suite/run/metrics.h"
 #include "suite/util/number_text.h"
 
@@ -106,6 +107,16 @@ std::string benchMarkdown(const BenchResult& result, const std::vector<std::stri
             ratioWithInterval(*ratio) + " | " + (ratio->pValue ? pValueText(*ratio->pValue) : "–") + " |\n";
       }
     }
+  }
+  std::string interfered;
+  for (const auto& run : result.runs) {
+    if (const auto found = run.warmup ? std::nullopt : interference(run)) {
+      interfered += "- " + runName(result.settings, run) + ": " + interferenceText(*found) + "\n";
+    }
+  }
+  if (!interfered.empty()) {
+    out += "\nInterfered runs, a timed phase more than " + percentText(kInterferedShare) +
+           " of its time off the processor:\n\n" + interfered;
   }
   if (!warnings.empty()) {
     out += "\nWarnings:\n\n";

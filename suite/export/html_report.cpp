@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "suite/analysis/estimates.h"
+#include "suite/analysis/phase_usage.h"
 #include "suite/analysis/ratios.h"
 #include "suite/export/phase_chart.h"
 #include "suite/export/ratio_plot.h"
 #include "suite/export/svg.h"
+#include "suite/run/interference.h"
 #include "suite/run/metrics.h"
 #include "suite/stats/statistics.h"
 #include "suite/util/number_text.h"
@@ -73,7 +75,8 @@ std::string warningsBlock(const MachineContext& context) {
 
 std::string summarySection(const BenchResult& result) {
   const std::string confidence = confidenceText(kConfidence);
-  const std::string wide = "±" + percentText(kWideInterval);
+  const double mark = wideMark(result.settings);
+  const std::string wide = "±" + percentText(mark);
   std::string out =
       "<section><h2>Summary</h2><table><tr><th>Edition</th><th>Metric</th><th>Runs</th><th>Median</th><th>" +
       confidence + " CI</th><th>±</th><th>MAD</th><th>Mean ± σ</th><th>Min … Max</th><th>Outliers</th></tr>";
@@ -88,21 +91,76 @@ std::string summarySection(const BenchResult& result) {
         out += cell("0") + "<td colspan=\"7\" class=\"none\">no data</td></tr>";
         continue;
       }
-      out += cell(std::to_string(found->summary.count), "class=\"n\"") +
-             cell(measureText(found->summary.median), "class=\"n\"") +
-             cell(optionalInterval(found->interval, measureText)) +
-             cell(found->interval ? percentText(found->halfWidthShare()) : "–",
-                  found->isWide() ? "class=\"n wide\" title=\"wider than " + wide + "\"" : "class=\"n\"") +
-             cell(measureText(found->summary.mad), "class=\"n\"") +
-             cell(meanText(found->summary), "class=\"n\"") + cell(rangeText(found->summary), "class=\"n\"") +
-             cell(describeOutliers(found->outliers)) + "</tr>";
+      out +=
+          cell(std::to_string(found->summary.count), "class=\"n\"") +
+          cell(measureText(found->summary.median), "class=\"n\"") +
+          cell(optionalInterval(found->interval, measureText)) +
+          cell(found->interval ? percentText(found->halfWidthShare()) : "–",
+               found->isWide(mark) ? "class=\"n wide\" title=\"wider than " + wide + "\"" : "class=\"n\"") +
+          cell(measureText(found->summary.mad), "class=\"n\"") +
+          cell(meanText(found->summary), "class=\"n\"") + cell(rangeText(found->summary), "class=\"n\"") +
+          cell(describeOutliers(found->outliers)) + "</tr>";
     }
   }
   return out + "</table><p class=\"note\">" + confidence +
          " CI: the order-statistic interval of the median, with the confidence after it where fewer than " +
          std::to_string(fewestRunsFor(kConfidence)) + " runs allow no " + confidence +
-         " one; ±: how far it reaches from the median, marked when beyond " + wide +
+         " one; ±: how far it reaches from the median, marked when beyond " +
+         (result.settings.targetPrecision ? "the target, " : std::string()) + wide +
          "; Mean ± σ: the runs' mean and standard deviation; Min … Max: their range.</p></section>\n";
+}
+
+// A target precision that was not reached, said where it is seen first, with the rows whose clock is too
+// coarse for it.
+std::string targetBlock(const BenchResult& result) {
+  const auto& settings = result.settings;
+  if (!settings.targetPrecision || result.reachedPrecision || result.interruptedBy != 0) {
+    return {};
+  }
+  std::string out = "<p class=\"warning\"><strong>Target precision ±" +
+                    percentText(*settings.targetPrecision) + " not reached</strong> in " +
+                    std::to_string(result.rounds) + " rounds";
+  const auto unreachable = unreachableTargets(result, *settings.targetPrecision);
+  if (unreachable.empty()) {
+    return out + ".</p>\n";
+  }
+  out += "; measured too coarsely to reach it: ";
+  for (std::size_t i = 0; i < unreachable.size(); ++i) {
+    out += (i == 0 ? "" : "; ") + escaped(unreachableText(result, unreachable[i]));
+  }
+  return out + ". What helps: " + escaped(unreachableRemedy(result, unreachable)) + ".</p>\n";
+}
+
+// What each edition's process spent in its phases, from its twin's trace: none without one.
+std::string usageSection(const BenchResult& result) {
+  std::string rows;
+  for (std::size_t e = 0; e < result.settings.rows.size(); ++e) {
+    const auto usage = phaseUsage(result, e);
+    if (!usage) {
+      continue;
+    }
+    for (const auto& phase : *usage) {
+      const auto& medians = phase.medians;
+      rows += "<tr>" +
+              cell(result.settings.label(e),
+                   "class=\"edition\" style=\"border-left: 6px solid " + colour(e) + "\"") +
+              cell(std::string(phase.label)) + cell(measureText(medians.cpuMillis), "class=\"n\"") +
+              cell(measureText(medians.offCpuMillis), "class=\"n\"") +
+              cell(percentText(medians.offCpuShare), "class=\"n\"") +
+              cell(shortNumber(medians.faults), "class=\"n\"") +
+              cell(shortNumber(medians.involuntarySwitches), "class=\"n\"") + "</tr>";
+    }
+  }
+  if (rows.empty()) {
+    return {};
+  }
+  return "<section><h2>On and off the processor</h2><table><tr><th>Edition</th><th>Phase</th><th>CPU "
+         "[ms]</th><th>Off-CPU [ms]</th><th>Off-CPU share</th><th>Faults</th><th>Involuntary "
+         "switches</th></tr>" +
+         rows +
+         "</table><p class=\"note\">Medians over the measured runs, from the counters of each twin's trace: "
+         "the CPU time of each phase, the time it spent not running (preempted or waiting) and its share "
+         "of the phase, the page faults and the involuntary context switches.</p></section>\n";
 }
 
 std::string ratioSection(const BenchResult& result) {
@@ -337,7 +395,7 @@ std::string changesSection(const Comparison& comparison) {
            cell(optional(change.before, measureText), "class=\"n\"") +
            cell(optional(change.after, measureText), "class=\"n\"") +
            cell(changeText(change), "class=\"n\"") +
-           cell(judgedIntervalText(change, settings.noiseThreshold)) +
+           cell(judgedIntervalText(change, judgedThreshold(change, settings))) +
            cell(change.pValue ? pValueBeside(*change.pValue, settings.significance) : "–", "class=\"n\"") +
            cell(verdict, "class=\"verdict " + verdictClass + "\"") + "</tr>";
   }
@@ -348,6 +406,20 @@ std::string changesSection(const Comparison& comparison) {
     out += "<tr>" + cell(command) + "<td colspan=\"7\" class=\"none\">not in the baseline</td></tr>";
   }
   return out + "</table></section>\n";
+}
+
+std::string interferedSection(const BenchResult& result) {
+  std::string items;
+  for (const auto& run : result.runs) {
+    if (const auto found = run.warmup ? std::nullopt : interference(run)) {
+      items += "<li>" + escaped(runName(result.settings, run)) + ": " + escaped(interferenceText(*found)) +
+               "</li>";
+    }
+  }
+  return items.empty() ? std::string()
+                       : "<section><h2>Interfered runs</h2><p class=\"note\">A timed phase more than " +
+                             percentText(kInterferedShare) + " of its time off the processor.</p><ul>" +
+                             items + "</ul></section>\n";
 }
 
 std::string failuresSection(const BenchResult& result) {
@@ -399,13 +471,16 @@ std::string htmlReport(const BenchResult& result, const MachineContext& context,
          " on " + escaped(context.hostName) + "</p>\n";
   out += warningsBlock(context);
   out += picturesSection(result);
+  out += targetBlock(result);
   out += summarySection(result);
+  out += usageSection(result);
   out += ratioSection(result);
   if (comparison) {
     out += changesSection(*comparison);
   }
   out += contextSection(result, context);
   out += plotsSection(result);
+  out += interferedSection(result);
   out += failuresSection(result);
   return out + "</body></html>\n";
 }

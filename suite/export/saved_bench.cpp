@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "suite/analysis/estimates.h"
 #include "suite/export/bench_fields.h"
 #include "suite/export/json_fields.h"
 #include "suite/run/metrics.h"
@@ -46,6 +47,8 @@ void benchFields(Io& io, Result& result, Context& context) {
   });
   const RowName rowName(settings);
   io.array("runs", result.runs, [&](auto& item, auto& run) { runFields(item, run, settings, rowName); });
+  io.since(4).array("repeated_runs", result.repeated,
+                    [&](auto& item, auto& run) { runFields(item, run, settings, rowName); });
 }
 
 std::string notAnExport(const std::string& name, const std::string& cause) {
@@ -155,7 +158,9 @@ ExportedBench comparedBench(const BenchResult& result, const MachineContext& con
     auto& compared = record.rows.emplace_back();
     compared.command = result.settings.label(row);
     for (const auto& metric : metricInfos()) {
-      compared.samples[std::string(metric.key)] = samples(result, row, metric.metric);
+      const std::string key(metric.key);
+      compared.samples[key] = samples(result, row, metric.metric);
+      compared.resolution[key] = resolution(result, row, metric.metric);
     }
     if (!record.countsInstructions) {
       continue;

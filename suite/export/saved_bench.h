@@ -20,7 +20,7 @@ namespace suite {
 
 // The schema version of the bench export (vantrel-bench.schema.json): what is written, and the newest
 // that is read.
-inline constexpr int kBenchSchemaVersion = 3;
+inline constexpr int kBenchSchemaVersion = 4;
 // The oldest that is read; the fields added since are taken as that version's bench had them.
 inline constexpr int kOldestBenchSchemaVersion = 2;
 

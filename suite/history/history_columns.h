@@ -58,6 +58,13 @@ struct IsDuration : std::false_type {};
 template <class Rep, class Period>
 struct IsDuration<std::chrono::duration<Rep, Period>> : std::true_type {};
 
+// A rule that keeps its value as a plain type of its own (`Stored`, made by `stored(value)` and put back by
+// `restore(stored, value)`): a figure inside an optional part of a record, say. Its column is that type's.
+template <class Rule>
+concept StoresItsOwn = requires {
+  typename Rule::Stored;
+};
+
 template <class T>
 constexpr ColumnInfo info(const char* name) {
   if constexpr (IsOptional<T>::value) {
@@ -75,10 +82,22 @@ constexpr ColumnInfo info(const char* name) {
   }
 }
 
+// The column of a value of type T written through `Rule`.
+template <class T, class Rule>
+constexpr ColumnInfo columnInfo(const char* name) {
+  if constexpr (StoresItsOwn<Rule>) {
+    return info<typename Rule::Stored>(name);
+  } else {
+    return info<T>(name);
+  }
+}
+
 // A value as its column holds it.
 template <class T, class Rule>
 SqlValue cell(const T& value, const Rule& rule) {
-  if constexpr (IsOptional<T>::value) {
+  if constexpr (StoresItsOwn<Rule>) {
+    return cell(rule.stored(value), fields::Range{});
+  } else if constexpr (IsOptional<T>::value) {
     return value ? cell(*value, rule) : SqlValue();
   } else if constexpr (std::is_same_v<T, bool>) {
     return std::int64_t{value ? 1 : 0};
@@ -102,7 +121,11 @@ SqlValue cell(const T& value, const Rule& rule) {
 // A value read back from its column; one of another type throws WrongValue, naming the column.
 template <class T, class Rule>
 void read(const SqlValue& value, const char* name, T& out, const Rule& rule) {
-  if constexpr (IsOptional<T>::value) {
+  if constexpr (StoresItsOwn<Rule>) {
+    typename Rule::Stored stored{};
+    read(value, name, stored, fields::Range{});
+    rule.restore(stored, out);
+  } else if constexpr (IsOptional<T>::value) {
     if (isNull(value)) {
       out.reset();
       return;
@@ -192,6 +215,10 @@ struct Later {
   void when(bool shown, const Fields& fields) {
     self->when(shown, fields);
   }
+  template <class Fields>
+  void phases(const char* key, const Fields& fields) {
+    self->phases(key, fields);
+  }
 };
 
 }  // namespace cells
@@ -206,7 +233,7 @@ class ColumnWriter : public cells::OneTable<ColumnWriter> {
   template <class T, class Rule = fields::Range, class Where = fields::KeyColumn>
   void field(const char* key, const T& value, const Rule& rule = {}, const Where& where = {}) {
     cells::eachColumn(key, value, where, [&](const char* name, const auto& item) {
-      columns.push_back(cells::info<std::remove_cvref_t<decltype(item)>>(name));
+      columns.push_back(cells::columnInfo<std::remove_cvref_t<decltype(item)>, Rule>(name));
       values.push_back(cells::cell(item, rule));
     });
   }
@@ -256,6 +283,8 @@ class PhaseWriter {
     Cells cells{*this, key};
     fields(cells);
   }
+  // Figures added in a later version of the export are columns like the others.
+  PhaseWriter& since(int) { return *this; }
 
  private:
   struct Cells {
@@ -273,7 +302,7 @@ class PhaseWriter {
         found = rows.insert(rows.end(), Row{phase, {}});
       }
       if (found == rows.begin()) {
-        writer.columns.push_back(cells::info<T>(column));
+        writer.columns.push_back(cells::columnInfo<T, Rule>(column));
       }
       found->values.push_back(cells::cell(value, rule));
     }
@@ -294,6 +323,7 @@ class PhaseReader {
     Cells cells{*this, key, values_[column_++]};
     fields(cells);
   }
+  PhaseReader& since(int) { return *this; }
   bool matched() const { return matched_; }
 
  private:

@@ -120,8 +120,24 @@ constexpr std::string_view kVersion2[] = {
     " trees BIGINT NOT NULL)",
 };
 
-constexpr std::array<std::span<const std::string_view>, kHistorySchemaVersion> kMigrations = {kVersion1,
-                                                                                              kVersion2};
+// The metrics a target precision applies to and the repeats of interfered runs; each run's phases as
+// measured (from its trace, or its report: the runs recorded before are taken as their reports gave them),
+// and what its process spent in each.
+constexpr std::string_view kVersion3[] = {
+    "ALTER TABLE benches ADD COLUMN target_metrics TEXT NOT NULL DEFAULT '[]'",
+    "ALTER TABLE benches ADD COLUMN repeat_interfered BIGINT NOT NULL DEFAULT 0",
+    "ALTER TABLE runs ADD COLUMN step_ms DOUBLE PRECISION NOT NULL DEFAULT 1",
+    "ALTER TABLE runs ADD COLUMN traced INTEGER NOT NULL DEFAULT 0",
+    "ALTER TABLE run_phases ADD COLUMN measured_ms DOUBLE PRECISION NOT NULL DEFAULT 0",
+    "UPDATE run_phases SET measured_ms = report_ms",
+    "ALTER TABLE run_phases ADD COLUMN cpu_ns BIGINT",
+    "ALTER TABLE run_phases ADD COLUMN off_cpu_ns BIGINT",
+    "ALTER TABLE run_phases ADD COLUMN faults BIGINT",
+    "ALTER TABLE run_phases ADD COLUMN involuntary_switches BIGINT",
+};
+
+constexpr std::array<std::span<const std::string_view>, kHistorySchemaVersion> kMigrations = {
+    kVersion1, kVersion2, kVersion3};
 
 std::string withKey(std::string_view sql, std::string_view key) {
   std::string out(sql);

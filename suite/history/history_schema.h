@@ -7,7 +7,9 @@ namespace suite {
 
 // Version 1: the benches with their machine and settings, their rows, the runs and their phases.
 // Version 2: the instruction counts of counted runs, and the counter a bench counted with.
-constexpr int kHistorySchemaVersion = 2;
+// Version 3: each run's phases as measured, its resolution and its process's usage per phase; the
+// metrics of a target precision and the repeats of interfered runs.
+constexpr int kHistorySchemaVersion = 3;
 
 // The schema version of the store's database; 0 when it holds no tables at all. A database that holds
 // other tables and no history, or a history of a newer version than this vantrel's, throws HistoryError.

@@ -72,6 +72,7 @@ std::string comparisonText(const Comparison& comparison, const ExportedBench& be
   std::map<Verdict, std::size_t> counts;
   bool anyUngated = false;
   bool anyShift = false;
+  bool anyCoarse = false;
   for (const auto& change : comparison.changes) {
     const auto optional = [](const std::optional<double>& value, auto format) {
       return value ? format(*value) : std::string("–");
@@ -84,11 +85,12 @@ std::string comparisonText(const Comparison& comparison, const ExportedBench& be
     }
     table.addRow({row == last ? std::string() : terminalText(row), figureLabel(*change.figure),
                   optional(change.before, measureText), optional(change.after, measureText),
-                  changeText(change), judgedIntervalText(change, settings.noiseThreshold),
+                  changeText(change), judgedIntervalText(change, judgedThreshold(change, settings)),
                   change.pValue ? pValueBeside(*change.pValue, settings.significance) : "–", verdict});
     last = row;
     ++counts[change.verdict];
     anyShift = anyShift || change.shift.has_value();
+    anyCoarse = anyCoarse || change.resolutionThreshold > settings.noiseThreshold;
   }
   out += table.render();
   out += '\n';
@@ -101,6 +103,11 @@ std::string comparisonText(const Comparison& comparison, const ExportedBench& be
   out += ".\nA change counts when its p-value (" + std::string(testDescription(comparison.test)) +
          ") is below " + shortNumber(settings.significance) + "\nand its whole interval lies beyond " +
          thresholdText(settings.noiseThreshold) + ".\n";
+  if (anyCoarse) {
+    out +=
+        "Where one step of a figure's clock is more (a whole millisecond, from a twin that writes no\n"
+        "trace), its interval must lie beyond that step as a share of the smaller median.\n";
+  }
   if (anyShift) {
     out +=
         "A change from an old run of 0 has no share: its interval is of new - old, and it counts beyond\n" +

@@ -1,10 +1,15 @@
 #include "suite/output/summary_text.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <map>
+#include <vector>
 
+#include "suite/analysis/apart_runs.h"
 #include "suite/analysis/estimates.h"
 #include "suite/analysis/ratios.h"
+#include "suite/run/interference.h"
 #include "suite/run/metrics.h"
 #include "suite/stats/rank_tests.h"
 #include "suite/util/number_text.h"
@@ -40,6 +45,126 @@ std::string header(const BenchResult& result) {
     out += (settings.cpus.size() == 1 ? ", every twin on processor " : ", every twin on processors ") + cpus;
   }
   return out + "\n";
+}
+
+// "a, b and c".
+std::string listed(const std::vector<std::string>& items) {
+  std::string out;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    out += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
+  }
+  return out;
+}
+
+// The rows whose phases are the whole milliseconds of a report.
+std::string millisecondRows(const BenchResult& result) {
+  std::vector<std::string> rows;
+  for (std::size_t e = 0; e < result.settings.rows.size(); ++e) {
+    if (!samples(result, e, Metric::Total).empty() && wholeMillisRow(result, e)) {
+      rows.push_back(result.settings.label(e));
+    }
+  }
+  if (rows.empty()) {
+    return {};
+  }
+  return "Millisecond resolution (the reports' whole milliseconds, from twins that write no trace of\ntheir "
+         "clock readings): " +
+         listed(rows) + ".\n";
+}
+
+// The runs that other work took the processor from, and those run again for it.
+std::string interferenceNotes(const BenchResult& result) {
+  const auto& settings = result.settings;
+  std::string out;
+  std::map<std::string, std::size_t> repeats;
+  std::vector<std::string> repeatedOrder;
+  for (const auto& run : result.repeated) {
+    const auto name = runName(settings, run);
+    if (repeats[name]++ == 0) {
+      repeatedOrder.push_back(name);
+    }
+  }
+  if (!repeatedOrder.empty()) {
+    out += "Run again, interfered with (--repeat-interfered " + std::to_string(settings.repeatInterfered) +
+           "):\n";
+    for (const auto& name : repeatedOrder) {
+      const auto times = repeats[name];
+      out += "  " + name + (times == 1 ? ", once" : ", " + std::to_string(times) + " times") + "\n";
+    }
+  }
+  std::string interfered;
+  for (const auto& run : result.runs) {
+    if (run.warmup) {
+      continue;
+    }
+    if (const auto found = interference(run)) {
+      interfered += "  " + runName(settings, run) + ": " + interferenceText(*found) + "\n";
+    }
+  }
+  if (!interfered.empty()) {
+    out += "Interfered runs, a timed phase more than " + percentText(kInterferedShare) +
+           " of its time off the processor:\n" + interfered;
+    out += "Other programs may have interfered: rerun on a quiet machine, ";
+    out += settings.cpus.empty() ? "pin the twins to a free\nprocessor (--pin)"
+                                 : "pin the twins to processors\nno other work runs on";
+    out += settings.repeatInterfered == 0 ? ", or run such runs again (--repeat-interfered 2).\n" : ".\n";
+  }
+  return out;
+}
+
+// Where some ratios cannot reach a p-value below the significance: which, from how many rounds whose two
+// runs differ (a round whose runs tie tells nothing of which is faster), and what helps.
+std::string tooFewRoundsNote(const BenchResult& result) {
+  const auto& settings = result.settings;
+  std::string rows;
+  bool tied = false;
+  for (const auto& pair : ratioPairs(settings.rows)) {
+    // The metrics of this ratio out of reach, gathered by their counts so that alike ones share a line.
+    struct Counts {
+      std::size_t apart;
+      std::size_t rounds;
+      double least;
+      std::vector<std::string> metrics;
+    };
+    std::vector<Counts> found;
+    for (const auto metric : kComparedMetrics) {
+      const auto ratio = ratioEstimate(result, pair, metric);
+      if (!ratio || ratio->leastPValue < settings.significance) {
+        continue;
+      }
+      tied = tied || ratio->apart < ratio->rounds;
+      const auto same = std::ranges::find_if(
+          found, [&](const Counts& c) { return c.apart == ratio->apart && c.rounds == ratio->rounds; });
+      const std::string label(metricInfo(metric).label);
+      if (same == found.end()) {
+        found.push_back({ratio->apart, ratio->rounds, ratio->leastPValue, {label}});
+      } else {
+        same->metrics.push_back(label);
+      }
+    }
+    for (const auto& counts : found) {
+      const bool every = counts.metrics.size() == std::size(kComparedMetrics);
+      rows += "  ";
+      rows += ratioLabel(result, pair);
+      if (every) {
+        rows += ", every metric";
+      } else {
+        rows += ' ';
+        rows += listed(counts.metrics);
+      }
+      rows += ": " + std::to_string(counts.apart) + " of " + plural(counts.rounds, "round", "rounds") +
+              " apart, p " + pValueText(counts.least) + " at the least\n";
+    }
+  }
+  if (rows.empty()) {
+    return {};
+  }
+  const std::string needed = std::to_string(signedRankCountFor(settings.significance));
+  return "Too few rounds for p below " + shortNumber(settings.significance) + ": it takes " + needed +
+         " whose two runs differ " +
+         (tied ? "(more --runs, or twins that\ntrace their clock, whose runs seldom tie):\n"
+               : "(--runs " + needed + " or more):\n") +
+         rows;
 }
 
 }  // namespace
@@ -110,33 +235,56 @@ std::string benchSummary(const BenchResult& result) {
   } else if (anyWide) {
     out += "!: an interval reaching further than the target, ±";
     out += percentText(*settings.targetPrecision);
-    out += result.reachedPrecision
-               ? "; the target holds for Construction, Destruction, Find, Total and\nWall only.\n"
-               : ".\n";
+    if (result.reachedPrecision) {
+      std::vector<std::string> held;
+      for (const auto metric : targetMetrics(settings)) {
+        held.emplace_back(metricInfo(metric).label);
+      }
+      out += "; the target holds for " + listed(held) + " only";
+    }
+    out += ".\n";
   }
   if (settings.targetPrecision && !result.reachedPrecision && result.interruptedBy == 0) {
     out += "The target precision ±";
     out += percentText(*settings.targetPrecision);
     out += " was not reached in --runs ";
     out += std::to_string(settings.runs);
-    out +=
-        " rounds; a larger --runs, a looser --target-precision or a quieter\nmachine may reach it (the exit "
-        "status stays 0).\n";
+    const auto unreachable = unreachableTargets(result, *settings.targetPrecision);
+    if (unreachable.empty()) {
+      out +=
+          " rounds; a larger --runs, a looser --target-precision or a quieter\nmachine may reach it (the "
+          "exit status stays 0).\n";
+    } else {
+      out += " rounds; measured too coarsely to reach it:\n";
+      for (const auto& target : unreachable) {
+        out += "  " + unreachableText(result, target) + "\n";
+      }
+      auto remedy = unreachableRemedy(result, unreachable);
+      remedy.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(remedy.front())));
+      out += remedy + " (the exit status stays 0).\n";
+    }
   }
   if (withOutliers > 0) {
     out +=
         "Outliers: beyond Tukey's fences (mild 1.5, severe 3 interquartile ranges, the range at least\n"
-        "1 ms), found in " +
+        "the resolution measured), found in " +
         std::to_string(withOutliers) + " of " + plural(measured, "metric", "metrics") +
-        ".\nOther programs may have interfered: rerun on a quiet machine, perhaps with more --warmup.\n";
+        ": they describe the runs, and chance\nalone gives some in most benches.\n";
   }
+  if (const auto apart = apartRuns(result); !apart.empty()) {
+    out += "Apart from the others, by Grubbs' test of " + plural(apartJudged(result), "time", "times") +
+           " at " + percentText(kApartSignificance) + " over the whole bench:\n";
+    for (const auto& run : apart) {
+      out += "  " + apartText(result, run) + "\n";
+    }
+  }
+  out += interferenceNotes(result);
+  out += millisecondRows(result);
 
   const auto pairs = ratioPairs(settings.rows);
   if (!pairs.empty()) {
     Table ratios({"Ratio (median of the per-round ratios)", "Metric", "Ratio [" + confidence + " CI]", "p"},
                  {Align::Left, Align::Left, Align::Left, Align::Right});
-    // The largest of the smallest p-values the rows can reach, where that is not below the significance.
-    double leastOutOfReach = 0;
     for (const auto& pair : pairs) {
       bool first = true;
       for (const auto metric : kComparedMetrics) {
@@ -150,9 +298,6 @@ std::string benchSummary(const BenchResult& result) {
         }
         ratios.addRow({name, std::string(metricInfo(metric).label), ratioWithInterval(*ratio),
                        ratio->pValue ? pValueText(*ratio->pValue) : "–"});
-        if (ratio->leastPValue >= settings.significance) {
-          leastOutOfReach = std::max(leastOutOfReach, ratio->leastPValue);
-        }
       }
     }
     out += '\n';
@@ -160,13 +305,7 @@ std::string benchSummary(const BenchResult& result) {
     out += "\np: Wilcoxon's signed-rank test of the paired runs; below ";
     out += shortNumber(settings.significance);
     out += ", a difference as clear is unlikely\nbetween two editions that take the same time.\n";
-    if (leastOutOfReach > 0) {
-      const std::string needed = std::to_string(signedRankCountFor(settings.significance));
-      out += "Too few rounds for p below " + shortNumber(settings.significance) +
-             ": with every round's two runs " + "apart the same way, p is " + pValueText(leastOutOfReach) +
-             "\nhere at the least; it takes " + needed + " rounds whose two runs differ (--runs " + needed +
-             " or more).\n";
-    }
+    out += tooFewRoundsNote(result);
   }
 
   std::string failures;

@@ -1,8 +1,10 @@
 #include "suite/run/bench.h"
 
 #include <algorithm>
+#include <utility>
 #include <variant>
 
+#include "suite/run/interference.h"
 #include "suite/run/press_checks.h"
 #include "suite/run/protocol_client.h"
 #include "suite/run/schedule.h"
@@ -175,25 +177,40 @@ BenchResult runBench(const BenchSettings& settings, const ProgressObserver& onPr
   const std::size_t most = editionCount * (settings.warmup + settings.runs);
   Random random(settings.seed);
   const auto began = std::chrono::steady_clock::now();
-  // One round; false when an interrupt ended it.
+  // One run of row `e`; false when an interrupt ended it.
+  const auto runOnce = [&](std::size_t e, std::size_t round, bool warmup, RunRecord& run) {
+    if (onProgress) {
+      onProgress({result.runs.size(), most, settings.label(e), round, warmup});
+    }
+    run.edition = e;
+    run.round = round;
+    run.warmup = warmup;
+    run.startSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    pressPinned(settings, settings.rows[e], run);
+    if (interruptSignal() != 0) {
+      result.interruptedBy = interruptSignal();
+      return false;
+    }
+    if (!run.ok() && onFailure) {
+      onFailure(run);
+    }
+    return true;
+  };
+  // One round; false when an interrupt ended it. An interfered measured run is run again at once, beside
+  // the others of its round, so that its repeat meets the machine they met.
   const auto runRound = [&](std::size_t round, bool warmup) {
     for (const auto e : roundOrder(editionCount, random)) {
-      const auto& row = settings.rows[e];
-      if (onProgress) {
-        onProgress({result.runs.size(), most, settings.label(e), round, warmup});
-      }
       RunRecord run;
-      run.edition = e;
-      run.round = round;
-      run.warmup = warmup;
-      run.startSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-      pressPinned(settings, row, run);
-      if (interruptSignal() != 0) {
-        result.interruptedBy = interruptSignal();
+      if (!runOnce(e, round, warmup, run)) {
         return false;
       }
-      if (!run.ok() && onFailure) {
-        onFailure(run);
+      for (std::size_t repeat = 0; !warmup && repeat < settings.repeatInterfered && interference(run);
+           ++repeat) {
+        RunRecord again;
+        if (!runOnce(e, round, warmup, again)) {
+          return false;
+        }
+        result.repeated.push_back(std::exchange(run, std::move(again)));
       }
       result.runs.push_back(std::move(run));
     }

@@ -23,6 +23,7 @@
 namespace suite {
 
 struct PressResult;
+enum class Metric;
 
 struct BenchSettings {
   // An edition named twice is run twice, as two rows: an edition against itself shows the noise floor.
@@ -36,6 +37,11 @@ struct BenchSettings {
   // (0.02: +-2 %), after at least minRuns of them; none: exactly `runs`.
   std::optional<double> targetPrecision;
   std::size_t minRuns = 5;
+  // The metrics the target precision applies to; empty: every compared one (kComparedMetrics).
+  std::vector<Metric> targetMetrics;
+  // A measured run that other work interfered with (interference.h) is run again, in a fresh process,
+  // up to this many times; 0: every run is kept as it came.
+  std::size_t repeatInterfered = 0;
   std::vector<unsigned> cpus;  // every twin runs on these processors; empty: wherever the system puts it
   // A p-value below this tells two editions apart; the summary says when too few rounds cannot reach it.
   double significance = 0.05;
@@ -95,7 +101,10 @@ std::string runName(const BenchSettings& settings, const RunRecord& run);
 struct BenchResult {
   BenchSettings settings;
   std::vector<RunRecord> runs;  // in the order they ran
-  std::size_t rounds = 0;       // measured rounds run
+  // The interfered runs that were run again (BenchSettings::repeatInterfered), in the order they ran;
+  // kept for the record, counted in no figure: the run that took each one's place is in `runs`.
+  std::vector<RunRecord> repeated = {};
+  std::size_t rounds = 0;  // measured rounds run
   bool reachedPrecision = false;
   int interruptedBy = 0;  // the signal that ended the bench early; 0 when none did
 
@@ -120,9 +129,10 @@ using FailureObserver = std::function<void(const RunRecord&)>;
 using PrecisionCheck = std::function<bool(const BenchResult& result, double share)>;
 
 // Runs the rounds, each edition once a round in a shuffled order. Failed runs are recorded with their cause
-// and the others go on. With a target precision, `precise` is asked after each measured round from the
-// settings' minRuns on and ends the bench once it holds. A SIGINT or SIGTERM inside an InterruptScope ends
-// the running twin and the bench.
+// and the others go on; an interfered measured run is run again as the settings ask, at once. With a
+// target precision, `precise` is asked after each measured round from the settings' minRuns on and ends
+// the bench once it holds. A SIGINT or SIGTERM inside an InterruptScope ends the running twin and the
+// bench.
 BenchResult runBench(const BenchSettings& settings, const ProgressObserver& onProgress = {},
                      const FailureObserver& onFailure = {}, const PrecisionCheck& precise = {});
 

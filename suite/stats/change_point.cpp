@@ -1,6 +1,8 @@
 #include "suite/stats/change_point.h"
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "suite/stats/rank_tests.h"
 #include "suite/stats/statistics.h"
@@ -22,6 +24,18 @@ std::optional<ChangePoint> likeliestChangePoint(std::span<const double> values) 
     }
   }
   best->pValue = std::min(1.0, best->pValue * static_cast<double>(splits));
+  // From one run to the next, less the series' own trend: a drift moves each step alike and a change of
+  // level moves one, so what is left is the noise. The median absolute deviation of normal values is
+  // 1 / 1.4826 of their standard deviation, and a difference of two has sqrt(2) times theirs.
+  std::vector<double> steps;
+  for (std::size_t i = 1; i < values.size(); ++i) {
+    steps.push_back(values[i] - values[i - 1]);
+  }
+  const double trend = *median(steps);
+  for (auto& step : steps) {
+    step = std::abs(step - trend);
+  }
+  best->spread = 1.4826 * *median(steps) / std::sqrt(2.0);
   return best;
 }
 

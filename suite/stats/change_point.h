@@ -18,6 +18,10 @@ struct ChangePoint {
   // The exact Mann-Whitney p-value of the two parts, times the number of splits tried (Bonferroni), so
   // that trying every split does not make a steady series look changed; at most 1.
   double pValue = 1;
+  // The noise of the values, from the differences of successive ones about their median (so that neither
+  // a drift nor the change itself counts): the standard deviation for normal values. Noise alone seldom
+  // moves one part's median several of these from the other's.
+  double spread = 0;
 };
 
 // The split of `values` into two parts of at least kFewestASide values whose Mann-Whitney p-value is the

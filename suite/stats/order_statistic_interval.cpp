@@ -89,6 +89,12 @@ Interval pairsInterval(std::span<const double> before, std::span<const double> a
   return interval;
 }
 
+// Whether every ratio after[j] / before[i] is a share that a timing can change by.
+bool ratiosDefined(std::span<const double> before, std::span<const double> after) {
+  return std::ranges::none_of(before, [](double v) { return !(v > 0); }) &&
+         std::ranges::none_of(after, [](double v) { return !(v >= 0); });
+}
+
 }  // namespace
 
 std::optional<Interval> medianInterval(std::span<const double> samples, double confidence) {
@@ -126,9 +132,7 @@ std::optional<Interval> medianInterval(std::span<const double> samples, double c
 
 std::optional<Interval> changeInterval(std::span<const double> before, std::span<const double> after,
                                        double confidence) {
-  if (before.size() < kFewestSamples || after.size() < kFewestSamples ||
-      std::ranges::any_of(before, [](double v) { return !(v > 0); }) ||
-      std::ranges::any_of(after, [](double v) { return !(v >= 0); })) {
+  if (before.size() < kFewestSamples || after.size() < kFewestSamples || !ratiosDefined(before, after)) {
     return std::nullopt;
   }
   auto interval = pairsInterval(before, after, confidence, kthRatio);
@@ -145,6 +149,21 @@ std::optional<Interval> shiftInterval(std::span<const double> before, std::span<
     return std::nullopt;
   }
   return pairsInterval(before, after, confidence, kthDifference);
+}
+
+std::optional<double> changeEstimate(std::span<const double> before, std::span<const double> after) {
+  if (before.empty() || after.empty() || !ratiosDefined(before, after)) {
+    return std::nullopt;
+  }
+  std::vector<double> was(before.begin(), before.end());
+  std::vector<double> now(after.begin(), after.end());
+  std::ranges::sort(was);
+  std::ranges::sort(now);
+  const std::size_t count = was.size() * now.size();
+  // The middle ratio, or the mean of the two middle ones.
+  const double low = kthRatio(was, now, (count + 1) / 2);
+  const double high = count % 2 == 1 ? low : kthRatio(was, now, count / 2 + 1);
+  return (low + high) / 2 - 1;
 }
 
 double halfWidthShare(double median, const Interval& interval) {

@@ -41,6 +41,12 @@ std::optional<Interval> changeInterval(std::span<const double> before, std::span
 std::optional<Interval> shiftInterval(std::span<const double> before, std::span<const double> after,
                                       double confidence = kConfidence);
 
+// The change from `before` to `after` as a share, the estimate that belongs to changeInterval: the median
+// of the m n ratios after / before - 1 (the Hodges-Lehmann estimate of a scale factor), which lies inside
+// that interval whatever the samples. None for an empty side, a `before` that is not above 0 or an `after`
+// below 0.
+std::optional<double> changeEstimate(std::span<const double> before, std::span<const double> after);
+
 // max(median - low, high - median) / median: how far the interval reaches from the median, as a share of
 // it. 0 for an interval of one point; infinite for a median of 0 with a wider interval.
 double halfWidthShare(double median, const Interval& interval);

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <numeric>
 #include <vector>
+
+#include <boost/math/distributions/students_t.hpp>
 
 namespace suite {
 
@@ -58,6 +61,41 @@ Outliers tukeyOutliers(std::span<const double> samples, double resolution) {
     }
   }
   return outliers;
+}
+
+double grubbsCritical(std::size_t count, double significance) {
+  assert(count >= 3);
+  const double n = static_cast<double>(count);
+  const boost::math::students_t distribution(n - 2);
+  const double t = boost::math::quantile(boost::math::complement(distribution, significance / (2 * n)));
+  return (n - 1) / std::sqrt(n) * std::sqrt(t * t / (n - 2 + t * t));
+}
+
+std::optional<std::size_t> grubbsOutlier(std::span<const double> samples, double significance,
+                                         double leastSpread) {
+  if (samples.size() < 3) {
+    return std::nullopt;
+  }
+  const double n = static_cast<double>(samples.size());
+  const double mean = std::accumulate(samples.begin(), samples.end(), 0.0) / n;
+  double squares = 0;
+  for (const double sample : samples) {
+    squares += (sample - mean) * (sample - mean);
+  }
+  const double spread = std::max(std::sqrt(squares / (n - 1)), leastSpread);
+  if (!(spread > 0)) {
+    return std::nullopt;
+  }
+  std::size_t furthest = 0;
+  for (std::size_t i = 1; i < samples.size(); ++i) {
+    if (std::abs(samples[i] - mean) > std::abs(samples[furthest] - mean)) {
+      furthest = i;
+    }
+  }
+  if (std::abs(samples[furthest] - mean) / spread <= grubbsCritical(samples.size(), significance)) {
+    return std::nullopt;
+  }
+  return furthest;
 }
 
 }  // namespace suite

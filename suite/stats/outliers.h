@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -28,6 +29,19 @@ inline constexpr std::size_t kFewestForOutliers = 10;
 // smallest step between two samples (1 for whole milliseconds). Fewer than kFewestForOutliers samples
 // have no outliers.
 Outliers tukeyOutliers(std::span<const double> samples, double resolution);
+
+// Grubbs' test for one outlier among samples drawn from one normal distribution: the sample furthest
+// from their mean is an outlier when it lies further from it, in sample standard deviations, than
+// grubbsCritical allows. That is exact for normal samples, whose furthest one lies beyond it with
+// probability `significance` at most. `leastSpread` is the smallest standard deviation taken (the
+// samples' resolution, so that samples that barely vary flag no outlier a step away). Its index; none
+// when there is no outlier, or for fewer than 3 samples.
+std::optional<std::size_t> grubbsOutlier(std::span<const double> samples, double significance,
+                                         double leastSpread);
+
+// ((n - 1) / sqrt(n)) sqrt(t^2 / (n - 2 + t^2)), t the upper significance / (2 n) quantile of Student's t
+// with n - 2 degrees of freedom; `count` at least 3.
+double grubbsCritical(std::size_t count, double significance);
 
 // "2 mild, 1 severe", "1 severe"; empty for none.
 std::string describeOutliers(const Outliers& outliers);

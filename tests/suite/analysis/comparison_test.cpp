@@ -130,16 +130,51 @@ TEST(Compare, AFasterBuildIsImprovedAndASlowerOneRegressed) {
   EXPECT_TRUE(worse.anyRegression());
 }
 
+// The same runs as measured by a trace, to the nanosecond.
+BenchResult traced(BenchResult result) {
+  for (auto& run : result.runs) {
+    const auto& p = run.phases;
+    run.measured = MeasuredPhases{{static_cast<double>(p.total), static_cast<double>(p.construction),
+                                   static_cast<double>(p.destruction), static_cast<double>(p.find)},
+                                  1e-6,
+                                  true,
+                                  std::nullopt};
+  }
+  return result;
+}
+
 TEST(Compare, AChangeWithinTheNoiseThresholdIsNoChange) {
-  const auto old = recordOf(benchOf(90), machine(), "old.json");
+  const auto old = recordOf(traced(benchOf(90)), machine(), "old.json");
   // 2 ms more: the interval of the change, [+1.1%, +3.3%], reaches within +-2 %.
-  const auto slightly = recordOf(benchOf(92), machine(), "new.json");
+  const auto slightly = recordOf(traced(benchOf(92)), machine(), "new.json");
   EXPECT_EQ(find(compare(old, slightly, {}), "ostra-oop", Metric::Construction).verdict, Verdict::NoChange);
   CompareSettings strict;
   strict.noiseThreshold = 0;
   strict.significance = 0.5;
   EXPECT_EQ(find(compare(old, slightly, strict), "ostra-oop", Metric::Construction).verdict,
             Verdict::Regressed);
+}
+
+// Whole milliseconds cannot show a change smaller than one of them: however low the noise threshold, a
+// change whose interval reaches within one step of the smaller median is no change.
+TEST(Compare, AChangeWithinOneStepOfTheClockIsNoChange) {
+  CompareSettings strict;
+  strict.noiseThreshold = 0;
+  strict.significance = 0.5;
+  const auto old = recordOf(benchOf(90), machine(), "old.json");
+  const auto slightly = recordOf(benchOf(92), machine(), "new.json");
+  const auto comparison = compare(old, slightly, strict);
+  const auto& change = find(comparison, "ostra-oop", Metric::Construction);
+  EXPECT_EQ(change.verdict, Verdict::NoChange);
+  EXPECT_NEAR(change.resolutionThreshold, 1.0 / 90, 1e-3);
+  EXPECT_DOUBLE_EQ(judgedThreshold(change, strict), change.resolutionThreshold);
+  // Ten milliseconds are several steps.
+  const auto clearly = recordOf(benchOf(100), machine(), "new.json");
+  EXPECT_EQ(find(compare(old, clearly, strict), "ostra-oop", Metric::Construction).verdict,
+            Verdict::Regressed);
+  // Measured to the nanosecond, the step is no threshold worth the name.
+  const auto fine = recordOf(traced(benchOf(90)), machine(), "fine.json");
+  EXPECT_LT(find(compare(fine, fine, strict), "ostra-oop", Metric::Construction).resolutionThreshold, 1e-7);
 }
 
 TEST(Compare, ContextDifferencesAndMissingEditionsAreTold) {

@@ -244,8 +244,8 @@ TEST(SavedBench, CompareBaselineAndReportRefuseTheSameFilesAlike) {
   } cases[] = {
       {"version 0", changed("/schema_version", 0),
        "is of schema version 0, which this vantrel does not know"},
-      {"version 4", changed("/schema_version", 4),
-       "is of schema version 4, which this vantrel does not know"},
+      {"version 5", changed("/schema_version", 5),
+       "is of schema version 5, which this vantrel does not know"},
       {"version past 32 bits", changed("/schema_version", 4294967299u),
        "is of schema version 4294967299, which this vantrel does not know"},
       {"version -1", changed("/schema_version", -1),

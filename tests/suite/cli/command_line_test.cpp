@@ -96,6 +96,12 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"MinRunsAboveRuns",
                   {"bench", "--target-precision", "5", "--runs", "10", "--min-runs", "20"},
                   "--min-runs 20 is more than --runs 10"},
+        UsageCase{"TargetMetricWithoutATarget",
+                  {"bench", "--target-metric", "find"},
+                  "--target-metric applies only with --target-precision"},
+        UsageCase{
+            "UnknownTargetMetric", {"bench", "--target-precision", "2", "--target-metric", "speed"}, "speed"},
+        UsageCase{"RepeatsBeyondTen", {"bench", "--repeat-interfered", "11"}, "--repeat-interfered"},
         UsageCase{"PinNotAList", {"bench", "--pin", "x"}, "--pin"},
         UsageCase{"PinEmpty", {"bench", "--pin", ""}, "--pin: the list is empty (an unset variable?)"},
         UsageCase{"PinUnknownProcessor", {"bench", "--pin", "1023"}, "processor 1023"},
@@ -1035,8 +1041,8 @@ TEST(Report, ASavedBenchThatCannotBeReadIsOneLineAndStatusTwo) {
   };
   const Case cases[] = {
       {"{", file.string() + " is not JSON"},
-      {R"({"schema_version": 4, "results": []})",
-       file.string() + " is of schema version 4, which this vantrel does not know"},
+      {R"({"schema_version": 5, "results": []})",
+       file.string() + " is of schema version 5, which this vantrel does not know"},
       {R"({"schema_version": 3, "results": []})", file.string() + " is not a vantrel bench export: "},
   };
   for (const auto& c : cases) {

@@ -269,7 +269,7 @@ TEST_F(BenchGate, ARegressionIsThreeAFailedRunOneAndTheComparisonIsExported) {
   EXPECT_EQ(regressed.status, kExitRegression) << regressed.err;
   std::ifstream in(newJson);
   const auto exported = json::parse(in);
-  EXPECT_EQ(exported["schema_version"], 3);
+  EXPECT_EQ(exported["schema_version"], 4);
   EXPECT_EQ(exported["comparison"]["regressed"], true);
   EXPECT_EQ(exported["comparison"]["old"]["file"], oldJson.string());
   EXPECT_EQ(

@@ -80,6 +80,49 @@ TEST(HtmlReport, OneSelfContainedPageWithEverySection) {
 }
 
 // Each run-order plot has a lane per edition in its colour over an axis of rounds ticked by round.
+// With a target precision the page marks what lies beyond the target, as the terminal does, and a target
+// not reached is said above the summary, with the rows too coarse for it and what helps.
+TEST(HtmlReport, MarksBeyondTheTargetAndSaysWhenItWasNotReached) {
+  auto result = smallBench();
+  result.settings.targetPrecision = 0.005;
+  const auto html = htmlReport(result, MachineContext{}, std::nullopt);
+  // ostra-oop's Construction, [100, 102] about 101: 1 % reaches beyond ±0.5 % though within ±5 %.
+  EXPECT_NE(html.find("<td class=\"n wide\" title=\"wider than ±0.5%\">1.0%</td>"), std::string::npos)
+      << html;
+  EXPECT_NE(html.find("marked when beyond the target, ±0.5%"), std::string::npos);
+  const auto warning = html.find(
+      "<p class=\"warning\"><strong>Target precision ±0.5% not reached</strong> in 3 "
+      "rounds; measured too coarsely to reach it: ostra-oop Construction (in steps of "
+      "1 ms, 1.0% of its median)");
+  ASSERT_NE(warning, std::string::npos) << html;
+  EXPECT_LT(warning, html.find("<h2>Summary</h2>"));
+  result.reachedPrecision = true;
+  EXPECT_EQ(htmlReport(result, MachineContext{}, std::nullopt).find("not reached</strong>"),
+            std::string::npos);
+}
+
+// The trace's counters give each phase's time on and off the processor; a bench without them shows none.
+TEST(HtmlReport, ShowsEachPhasesTimeOnAndOffTheProcessor) {
+  auto result = smallBench();
+  EXPECT_EQ(htmlReport(result, MachineContext{}, std::nullopt).find("<h2>On and off the processor</h2>"),
+            std::string::npos);
+  for (auto& run : result.runs) {
+    run.measured.emplace();
+    run.measured->millis = {300, 100, 50, 150};
+    run.measured->stepMillis = 1e-6;
+    run.measured->traced = true;
+    run.measured->usage.emplace();
+    run.measured->usage->construction = {
+        .cpuNs = 96000000, .offCpuNs = 4000000, .faults = 12, .involuntarySwitches = 3};
+  }
+  const auto html = htmlReport(result, MachineContext{}, std::nullopt);
+  EXPECT_NE(html.find("<h2>On and off the processor</h2>"), std::string::npos) << html;
+  EXPECT_NE(html.find("<td>Construction</td><td class=\"n\">96.0</td><td class=\"n\">4.0</td><td "
+                      "class=\"n\">4.0%</td><td class=\"n\">12</td><td class=\"n\">3</td>"),
+            std::string::npos)
+      << html;
+}
+
 TEST(HtmlReport, RunOrderPlotsALanePerEditionOverTheRounds) {
   const auto html = htmlReport(smallBench(), {}, std::nullopt);
   const auto order = html.substr(html.find("<h2>Run order</h2>"));

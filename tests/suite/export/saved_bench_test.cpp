@@ -10,6 +10,9 @@
 #include <variant>
 
 #include "suite/export/bench_json.h"
+#include "suite/output/summary_text.h"
+#include "suite/run/interference.h"
+#include "suite/run/metrics.h"
 #include "tests/support/fake_twins.h"
 
 namespace suite {
@@ -66,6 +69,8 @@ SavedBench fullBench() {
   settings.seed = 18446744073709551615u;
   settings.cpus = {2, 5};
   settings.instructionCounter = "valgrind";
+  settings.targetMetrics = {Metric::Construction, Metric::Cpu};
+  settings.repeatInterfered = 3;
   saved.result.rounds = 2;
   saved.result.reachedPrecision = true;
   for (std::size_t round = 0; round < 3; ++round) {
@@ -83,9 +88,23 @@ SavedBench fullBench() {
       run.systemSeconds = 0.15625;
       run.peakResidentKiB = 20480 + static_cast<long>(row);
       run.instructions = InstructionCounts{8000000 + row, 7000000, 4000001, 6500000, 20, 10};
+      // The added edition's first row's twin writes a trace with its counters; the others' runs are their
+      // reports'.
+      if (row == 2) {
+        PhaseUsages usage;
+        usage.construction = {.cpuNs = 590000000,
+                              .offCpuNs = 10000000 + static_cast<std::int64_t>(round),
+                              .faults = 7,
+                              .involuntarySwitches = 2};
+        usage.total = {.cpuNs = 990000000, .offCpuNs = 10000001, .faults = 9, .involuntarySwitches = 3};
+        run.measured = MeasuredPhases{
+            {1000.125, 600.0625 + static_cast<double>(round), 100.5, 299.5}, 1e-6, true, usage};
+      }
       saved.result.runs.push_back(run);
     }
   }
+  // That row's first measured run was interfered with, and ran again.
+  saved.result.repeated.push_back(saved.result.runs[settings.rows.size() + 2]);
   auto& failed = saved.result.runs.back();
   failed.error = "killed by signal 11 (Segmentation fault), \"quoted\"";
   failed.exitCode.reset();
@@ -146,6 +165,42 @@ TEST(ReadSavedBench, AnOlderVersionMayLackWhatWasAddedSince) {
   EXPECT_EQ(settings.allocators, std::vector{Allocator::System});
   EXPECT_EQ(settings.rows.at(0).allocator, Allocator::System);
   EXPECT_FALSE(settings.countsInstructions());
+}
+
+// A bench of version 3 has no measured phases, no counters and no repeats: its runs are its reports', in
+// whole milliseconds, and `report` says so.
+TEST(ReadSavedBench, AVersionThreeExportIsItsReportsFigures) {
+  auto older = benchJson(fullBench().result, fullBench().context);
+  for (const char* added :
+       {"/context/settings/target_metrics", "/context/settings/repeat_interfered", "/repeated_runs"}) {
+    older = without(older, added);
+  }
+  for (auto& run : older["runs"]) {
+    for (const char* added : {"measured_ms", "step_ms", "traced", "cpu_ns", "off_cpu_ns", "faults",
+                              "involuntary_switches", "interference"}) {
+      run.erase(added);
+    }
+  }
+  const auto refused = readSavedBench(older, "x.json");
+  ASSERT_TRUE(std::holds_alternative<std::string>(refused));
+  EXPECT_TRUE(std::get<std::string>(refused).starts_with("x.json is not a vantrel bench export: it has no"))
+      << std::get<std::string>(refused);
+  older["schema_version"] = 3;
+  const auto read = readSavedBench(older, "x.json");
+  ASSERT_TRUE(std::holds_alternative<SavedBench>(read)) << std::get<std::string>(read);
+  const auto& result = std::get<SavedBench>(read).result;
+  EXPECT_TRUE(result.settings.targetMetrics.empty());
+  EXPECT_EQ(result.settings.repeatInterfered, 0u);
+  EXPECT_TRUE(result.repeated.empty());
+  for (const auto& run : result.runs) {
+    EXPECT_TRUE(run.wholeMillis());
+    EXPECT_FALSE(interference(run));
+  }
+  EXPECT_DOUBLE_EQ(value(result.runs[0], Metric::Construction), 600);
+  EXPECT_NE(benchSummary(result).find("Millisecond resolution"), std::string::npos);
+  // Compared, its phases count in steps of a millisecond.
+  const auto compared = comparedBench(result, std::get<SavedBench>(read).context, "x.json");
+  EXPECT_DOUBLE_EQ(compared.rows.at(0).resolution.at("construction"), 1);
 }
 
 TEST(ReadSavedBench, TakesTheExpectedTypesOrNamesTheField) {
@@ -348,6 +403,9 @@ TEST(ComparedBench, TheFiguresOfEachRowAndItsMachine) {
   EXPECT_EQ(record.rows[3].samples.at("wall").size(), 1u);
   EXPECT_EQ(record.rows[3].samples.at("find_instructions"), std::vector<double>{7});
   EXPECT_DOUBLE_EQ(record.rows[1].samples.at("peak_rss").at(0), 20481.0 / 1024);
+  // The traced row's phases count in nanoseconds, the others' in their reports' milliseconds.
+  EXPECT_DOUBLE_EQ(record.rows[2].resolution.at("construction"), 1e-6);
+  EXPECT_DOUBLE_EQ(record.rows[0].resolution.at("construction"), 1);
 }
 
 }  // namespace

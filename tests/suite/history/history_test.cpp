@@ -311,18 +311,18 @@ TEST_F(HistoryTest, MigratesAHistoryOfTheFirstVersion) {
 
 TEST_F(HistoryTest, RefusesAHistoryOfANewerSchema) {
   open().record(everyFigure(1), everyField(), "kept");
-  testing::openStore(location_)->execute("UPDATE history_schema SET version = 3");
+  testing::openStore(location_)->execute("UPDATE history_schema SET version = 4");
   for (const auto access : {HistoryAccess::Record, HistoryAccess::Read}) {
     const auto error = thrownBy([&] { openHistory(location_, access); });
     EXPECT_EQ(error.fault(), HistoryFault::NewerSchema);
     EXPECT_EQ(exitStatus(error.fault()), kExitHistoryNewerSchema);
     EXPECT_EQ(std::string(error.what()),
-              location_.name() + " is a history of schema version 3, newer than this vantrel knows (" +
+              location_.name() + " is a history of schema version 4, newer than this vantrel knows (" +
                   std::to_string(kHistorySchemaVersion) + "): use a newer vantrel");
   }
-  // Untouched: still version 3, with its bench.
+  // Untouched: still version 4, with its bench.
   const auto store = testing::openStore(location_);
-  EXPECT_EQ(store->rows("SELECT version FROM history_schema")[0][0], SqlValue(std::int64_t{3}));
+  EXPECT_EQ(store->rows("SELECT version FROM history_schema")[0][0], SqlValue(std::int64_t{4}));
   EXPECT_EQ(store->rows("SELECT label FROM benches")[0][0], SqlValue(std::string("kept")));
 }
 

@@ -7,6 +7,7 @@
 
 #include "suite/export/bench_json.h"
 #include "suite/export/saved_bench.h"
+#include "suite/run/metrics.h"
 
 namespace suite::testing {
 
@@ -82,6 +83,8 @@ BenchResult everyFigure(std::size_t rounds) {
   settings.allocators = {Allocator::System, Allocator::Mimalloc};
   settings.allocatorLibraries = {{Allocator::Mimalloc, "/usr/lib/x86_64-linux-gnu/libmimalloc.so.2"}};
   settings.instructionCounter = "/usr/bin/valgrind";
+  settings.targetMetrics = {Metric::Find, Metric::PeakResident};
+  settings.repeatInterfered = 4;
   for (std::size_t round = 0; round < rounds + 1; ++round) {
     for (std::size_t row = 0; row < settings.rows.size(); ++row) {
       RunRecord run;
@@ -101,6 +104,16 @@ BenchResult everyFigure(std::size_t rounds) {
         run.instructions =
             InstructionCounts{10'000'000'000u + step, 2'000'000'000u, 300'000'000u, 1'900'000'000u, 200, 10};
         run.pinnedBusySeconds = 0.75;
+        // Traced to the nanosecond, with the counters of each phase.
+        const double fine = static_cast<double>(step) + 0.123456789;
+        PhaseUsages usage;
+        usage.total = {.cpuNs = 880'000'000, .offCpuNs = 20'000'001, .faults = 300, .involuntarySwitches = 9};
+        usage.construction = {.cpuNs = 490'000'000,
+                              .offCpuNs = 10'000'000 + static_cast<std::int64_t>(step),
+                              .faults = 200,
+                              .involuntarySwitches = 5};
+        usage.find = {.cpuNs = 99'000'000, .offCpuNs = 0, .faults = 0, .involuntarySwitches = 0};
+        run.measured = MeasuredPhases{{900 + fine, 500 + fine, 300 + fine, 100 + fine}, 1e-6, true, usage};
       }
       run.pinnedSpanSeconds = 0.8;
       result.runs.push_back(run);
@@ -181,6 +194,8 @@ void expectRecorded(const RecordedBench& read, const BenchResult& result, const 
   EXPECT_EQ(s.allocators, settings.allocators);
   EXPECT_EQ(s.allocatorLibraries, settings.allocatorLibraries);
   EXPECT_EQ(s.instructionCounter, settings.instructionCounter);
+  EXPECT_EQ(s.targetMetrics, settings.targetMetrics);
+  EXPECT_EQ(s.repeatInterfered, settings.repeatInterfered);
 
   EXPECT_EQ(read.result.rounds, result.rounds);
   EXPECT_EQ(read.result.reachedPrecision, result.reachedPrecision);

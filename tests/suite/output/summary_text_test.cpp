@@ -122,6 +122,8 @@ TEST(BenchSummary, TablesRowsIntervalsRatiosAndFailedRuns) {
       "Outliers are counted from 10 runs.\n"
       "!: an interval reaching further than ±5.0%; more --runs narrow it, and --target-precision 5 runs\n"
       "until none does.\n"
+      "Millisecond resolution (the reports' whole milliseconds, from twins that write no trace of\n"
+      "their clock readings): ostra-oop and ostra-plain.\n"
       "\n"
       "Ratio (median of the per-round ratios)  Metric        Ratio [95% CI]  p\n"
       "-----------------------------------------------------------------------\n"
@@ -138,8 +140,8 @@ TEST(BenchSummary, TablesRowsIntervalsRatiosAndFailedRuns) {
       "\n"
       "p: Wilcoxon's signed-rank test of the paired runs; below 0.05, a difference as clear is unlikely\n"
       "between two editions that take the same time.\n"
-      "Too few rounds for p below 0.05: with every round's two runs apart the same way, p is 1.000\n"
-      "here at the least; it takes 6 rounds whose two runs differ (--runs 6 or more).\n"
+      "Too few rounds for p below 0.05: it takes 6 whose two runs differ (--runs 6 or more):\n"
+      "  ostra-oop / ostra-plain, every metric: 1 of 1 round apart, p 1.000 at the least\n"
       "\n"
       "Failed runs:\n"
       "  ostra-plain warm-up 1: crashed\n"
@@ -168,7 +170,9 @@ TEST(BenchSummary, WithoutWideIntervalsPairsOrFailuresOnlyTheTable) {
   EXPECT_TRUE(
       text.ends_with("Fewer than 3 runs give no interval.\nMAD: the median absolute deviation. Mean ± σ: the "
                      "runs' mean and standard deviation; Min … Max:\ntheir range.\n"
-                     "Outliers are counted from 10 runs.\n"))
+                     "Outliers are counted from 10 runs.\n"
+                     "Millisecond resolution (the reports' whole milliseconds, from twins that write no "
+                     "trace of\ntheir clock readings): merrow-oop.\n"))
       << text;
 }
 
@@ -200,23 +204,36 @@ TEST(BenchSummary, OutliersAndTheTargetPrecisionAreTold) {
   EXPECT_NE(
       text.find(
           "Outliers: beyond Tukey's fences (mild 1.5, severe 3 interquartile ranges, the range at least\n"
-          "1 ms), found in 2 of 7 metrics.\nOther programs may have interfered"),
+          "the resolution measured), found in 2 of 7 metrics: they describe the runs, and chance\n"
+          "alone gives some in most benches.\n"),
       std::string::npos)
       << text;
+  // A slow run is no evidence of other programs: without the trace's counters nothing says they ran.
+  EXPECT_EQ(text.find("Other programs may have interfered"), std::string::npos) << text;
 }
 
-// With a target precision, `!` marks what lies beyond the target, and a target not reached is said plainly,
-// without advising the target that was just missed.
-TEST(BenchSummary, AnUnreachedTargetPrecisionIsToldWithItsOwnMark) {
+// Twelve rounds of ostra-oop after a target of ±2 % that they did not reach, each round's phases from
+// `phases`.
+template <class Phases>
+BenchResult missedTarget(const Phases& phases) {
   BenchResult result;
   result.settings.rows = {benchRow(kOstraOop)};
   result.settings.runs = 12;
   result.settings.targetPrecision = 0.02;
   result.rounds = 12;
   for (std::size_t round = 0; round < 12; ++round) {
-    const std::uint64_t construction = 100 + round % 3 * 3;
-    result.runs.push_back(measured(0, round, {construction + 100, construction, 50, 50}, 0.3, 0.3, 1024));
+    result.runs.push_back(measured(0, round, phases(round), 0.3, 0.3, 1024));
   }
+  return result;
+}
+
+// With a target precision, `!` marks what lies beyond the target, and a target not reached is said plainly,
+// without advising the target that was just missed.
+TEST(BenchSummary, AnUnreachedTargetPrecisionIsToldWithItsOwnMark) {
+  const auto result = missedTarget([](std::size_t round) {
+    const std::uint64_t construction = 100 + round % 3 * 3;
+    return PhaseTimes{construction + 100, construction, 50, 50};
+  });
   const std::string text = benchSummary(result);
   EXPECT_NE(text.find("Construction [ms]    12   103.0  [100.0, 106.0]  2.9%  !"), std::string::npos) << text;
   EXPECT_NE(text.find("!: an interval reaching further than the target, ±2.0%.\n"), std::string::npos)
@@ -225,6 +242,28 @@ TEST(BenchSummary, AnUnreachedTargetPrecisionIsToldWithItsOwnMark) {
       << text;
   EXPECT_EQ(text.find("--target-precision 5"), std::string::npos) << text;
   EXPECT_EQ(text.find("--target-precision 2 "), std::string::npos) << text;
+}
+
+// Whole milliseconds of a 7 ms phase cannot reach ±2 %: the summary names the row and metric, and what
+// can help; the metrics named for the target are those it holds for.
+TEST(BenchSummary, ATargetTheClockCannotReachIsToldWithWhatHelps) {
+  auto result = missedTarget([](std::size_t round) {
+    const std::uint64_t released = 7 + round % 2;
+    return PhaseTimes{150 + released, 100, released, 50};
+  });
+  const std::string text = benchSummary(result);
+  EXPECT_NE(
+      text.find("The target precision ±2.0% was not reached in --runs 12 rounds; measured too coarsely "
+                "to reach it:\n"
+                "  ostra-oop Destruction (in steps of 1 ms, 13.3% of its median)\n"
+                "Leave them out (--target-metric construction,find,total,wall), ask for --target-precision "
+                "14 or bench a twin that writes the trace of its clock readings (the exit status stays "
+                "0).\n"),
+      std::string::npos)
+      << text;
+  result.settings.targetMetrics = {Metric::Construction, Metric::Find};
+  result.reachedPrecision = true;
+  EXPECT_EQ(benchSummary(result).find("was not reached"), std::string::npos);
 }
 
 // Five rounds, each edition faster than the other every time: p is 2 / 32 at the least, never below 0.05.
@@ -240,12 +279,34 @@ TEST(BenchSummary, SaysWhenTooFewRoundsCannotReachTheSignificance) {
   const std::string text = benchSummary(result);
   EXPECT_NE(text.find("Construction  3.26 [3.19, 3.33] (93.8%)  0.062\n"), std::string::npos) << text;
   EXPECT_NE(
-      text.find("Too few rounds for p below 0.05: with every round's two runs apart the same way, p is "
-                "0.062\nhere at the least; it takes 6 rounds whose two runs differ (--runs 6 or more).\n"),
+      text.find("Too few rounds for p below 0.05: it takes 6 whose two runs differ (--runs 6 or more):\n"
+                "  ostra-oop / ostra-plain, every metric: 5 of 5 rounds apart, p 0.062 at the least\n"),
       std::string::npos)
       << text;
   result.settings.significance = 0.1;
   EXPECT_EQ(benchSummary(result).find("Too few rounds"), std::string::npos);
+}
+
+// Ten rounds reach p below 0.05, but not where half of them tie: the note names that ratio and metric, and
+// counts the rounds whose runs differ.
+TEST(BenchSummary, TooFewRoundsNamesTheRowWhoseRoundsTie) {
+  BenchResult result;
+  result.settings.rows = {benchRow(kOstraOop), benchRow(kOstraPlain)};
+  result.settings.runs = 10;
+  result.rounds = 10;
+  for (std::size_t round = 0; round < 10; ++round) {
+    const std::uint64_t released = round % 2 == 0 ? 7 : 8;
+    result.runs.push_back(measured(0, round, {300 + round + released, 200 + round, released, 100},
+                                   0.3 + 0.001 * round, 0.3, 1024));
+    result.runs.push_back(measured(1, round, {100 + round + 7, 60 + round, 7, 40}, 0.1, 0.1, 1024));
+  }
+  const std::string text = benchSummary(result);
+  EXPECT_NE(text.find("Too few rounds for p below 0.05: it takes 6 whose two runs differ (more --runs, or "
+                      "twins that\ntrace their clock, whose runs seldom tie):\n"
+                      "  ostra-oop / ostra-plain Destruction: 5 of 10 rounds apart, p 0.062 at the least\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("Construction: "), std::string::npos) << text;
 }
 
 TEST(BenchSummary, MediansKeepTheirHalfMillisecond) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace suite {
@@ -28,6 +29,17 @@ TEST(LikeliestChangePoint, AdjustsForEverySplitTriedAndStaysAtMostOne) {
   const auto flat = likeliestChangePoint(std::vector<double>(12, 44));
   ASSERT_TRUE(flat);
   EXPECT_EQ(flat->pValue, 1);
+}
+
+// The spread is the noise about the series' own course: neither a steady drift nor the step itself adds
+// to it.
+TEST(LikeliestChangePoint, ItsSpreadIsTheNoiseWithoutTheDriftOrTheStep) {
+  const std::vector<double> drift{100, 98, 96, 94, 92, 90, 88, 86, 84, 82};
+  EXPECT_DOUBLE_EQ(likeliestChangePoint(drift)->spread, 0);
+  // Differences 1, -1, 1, -1, -20, 1, -1, 1, -1, about their median -1: 2, 0, 2, 0, 19, 2, 0, 2, 0, whose
+  // median is 2 whatever the step.
+  const std::vector<double> step{100, 101, 100, 101, 100, 80, 81, 80, 81, 80};
+  EXPECT_NEAR(likeliestChangePoint(step)->spread, 1.4826 * 2 / std::sqrt(2.0), 1e-9);
 }
 
 TEST(LikeliestChangePoint, NoneForFewerThanThreeASide) {

@@ -231,6 +231,41 @@ INSTANTIATE_TEST_SUITE_P(
                       ChangeCoverageCase{5, 5, 0.96825397}, ChangeCoverageCase{6, 9, 0.95044955},
                       ChangeCoverageCase{10, 10, 0.95674295}, ChangeCoverageCase{20, 20, 0.95090967}));
 
+TEST(ChangeEstimate, IsTheMiddleRatioLessOne) {
+  const std::vector<double> before{10, 20};
+  const std::vector<double> after{11, 30};
+  // The ratios 1.1, 0.55, 3, 1.5: the middle two 1.1 and 1.5.
+  EXPECT_DOUBLE_EQ(*changeEstimate(before, after), 0.3);
+  const std::vector<double> one{10};
+  EXPECT_DOUBLE_EQ(*changeEstimate(one, std::vector<double>{12}), 0.2);
+  EXPECT_FALSE(changeEstimate(std::vector<double>{0, 10}, after));
+  EXPECT_FALSE(changeEstimate(before, std::vector<double>{}));
+}
+
+// A ratio of medians can print outside its own interval ("-1.8% [+0.0%, +3.6%]"); the estimate of the
+// pairs the interval is read off never does.
+TEST(ChangeEstimate, LiesInsideItsInterval) {
+  Random random(31);
+  for (int trial = 0; trial < 2000; ++trial) {
+    const std::size_t m = 3 + random.below(12);
+    const std::size_t n = 3 + random.below(12);
+    std::vector<double> before;
+    std::vector<double> after;
+    // Whole milliseconds of a short phase, where ties are many.
+    for (std::size_t i = 0; i < m; ++i) {
+      before.push_back(static_cast<double>(6 + random.below(3)));
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      after.push_back(static_cast<double>(6 + random.below(3)));
+    }
+    const auto estimate = changeEstimate(before, after);
+    const auto interval = changeInterval(before, after);
+    ASSERT_TRUE(estimate && interval);
+    EXPECT_LE(interval->low, *estimate) << trial;
+    EXPECT_GE(interval->high, *estimate) << trial;
+  }
+}
+
 TEST(HalfWidthShare, HowFarTheIntervalReachesFromTheMedian) {
   EXPECT_DOUBLE_EQ(halfWidthShare(100, {95, 102}), 0.05);
   EXPECT_DOUBLE_EQ(halfWidthShare(100, {99, 110}), 0.10);

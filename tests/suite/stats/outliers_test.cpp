@@ -52,6 +52,25 @@ TEST(TukeyOutliers, TheFloorIsTheGivenResolution) {
   EXPECT_EQ(tukeyOutliers(samples, 0.01), (Outliers{0, 0, 0, 1}));
 }
 
+// The two-sided critical values of Grubbs' tables (Grubbs and Beck, Technometrics 14 (1972), at 5 %).
+TEST(GrubbsCritical, IsTheTablesValue) {
+  EXPECT_NEAR(grubbsCritical(3, 0.05), 1.155, 0.001);
+  EXPECT_NEAR(grubbsCritical(10, 0.05), 2.290, 0.001);
+  EXPECT_NEAR(grubbsCritical(20, 0.05), 2.709, 0.001);
+}
+
+TEST(GrubbsOutlier, TheFurthestSampleWhenItLiesBeyondTheCriticalValue) {
+  const std::vector<double> steady{10.1, 9.9, 10.0, 10.2, 9.8, 10.0, 10.1, 9.9, 10.0, 10.0};
+  EXPECT_FALSE(grubbsOutlier(steady, 0.05, 0));
+  auto apart = steady;
+  apart[6] = 11.5;
+  EXPECT_EQ(grubbsOutlier(apart, 0.05, 0), 6u);
+  // Apart by less than the spread the samples are measured in: not an outlier.
+  EXPECT_FALSE(grubbsOutlier(apart, 0.05, 1));
+  EXPECT_FALSE(grubbsOutlier(std::vector<double>{1, 2}, 0.05, 0));
+  EXPECT_FALSE(grubbsOutlier(std::vector<double>(10, 5.0), 0.05, 0));
+}
+
 TEST(Quantile, InterpolatesBetweenTheSortedSamples) {
   const std::vector<double> sorted{10, 20, 30, 40};
   EXPECT_DOUBLE_EQ(quantile(sorted, 0), 10);
