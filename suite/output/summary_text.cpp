@@ -92,14 +92,21 @@ std::string interferenceNotes(const BenchResult& result) {
       out += "  " + name + (times == 1 ? ", once" : ", " + std::to_string(times) + " times") + "\n";
     }
   }
+  // A bench beside a busy loop has every run interfered with: the first few tell it, the exports hold all.
+  constexpr std::size_t kListed = 8;
   std::string interfered;
+  std::size_t found = 0;
   for (const auto& run : result.runs) {
     if (run.warmup) {
       continue;
     }
-    if (const auto found = interference(run)) {
-      interfered += "  " + runName(settings, run) + ": " + interferenceText(*found) + "\n";
+    if (const auto share = interference(run); share && ++found <= kListed) {
+      interfered += "  " + runName(settings, run) + ": " + interferenceText(*share) + "\n";
     }
+  }
+  if (found > kListed) {
+    interfered += "  and " + std::to_string(found - kListed) + " more, of " + std::to_string(found) +
+                  " (every one in the exports)\n";
   }
   if (!interfered.empty()) {
     out += "Interfered runs, a timed phase more than " + percentText(kInterferedShare) +

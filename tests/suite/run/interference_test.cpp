@@ -153,6 +153,30 @@ TEST(Interference, TheInterferedRunIsNamedInTheSummaryAndTheExport) {
       std::string::npos);
 }
 
+// Beside a busy loop every run is interfered with: the summary names the first few and counts the rest,
+// the Markdown export names each.
+TEST(Interference, TheSummaryNamesTheFirstEightAndCountsTheRest) {
+  BenchResult result;
+  result.settings.rows = {benchRow(kOstra)};
+  result.settings.runs = 11;
+  result.settings.warmup = 0;
+  for (std::size_t round = 0; round < 11; ++round) {
+    auto run = runOf(kPreempted);
+    run.round = round;
+    result.runs.push_back(run);
+  }
+  result.rounds = 11;
+  const auto text = benchSummary(result);
+  EXPECT_NE(text.find("  ostra-oop run 8: 4.1% of its destruction off the processor\n"
+                      "  and 3 more, of 11 (every one in the exports)\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("run 9:"), std::string::npos) << text;
+  EXPECT_NE(
+      benchMarkdown(result, {}).find("\n- ostra-oop run 11: 4.1% of its destruction off the processor\n"),
+      std::string::npos);
+}
+
 TEST(Interference, ARepeatTakesTheInterferedRunsPlaceAndIsRecorded) {
   FakeTwinDir dir;
   auto settings = secondPressPreempted(dir);
