@@ -31,7 +31,7 @@ suite::BenchResult defaultBench() {
   for (std::size_t round = 0; round <= result.settings.runs; ++round) {
     for (std::size_t row = 0; row < result.settings.rows.size(); ++row) {
       suite::RunRecord run;
-      run.edition = row;
+      run.row = row;
       run.round = round == 0 ? 0 : round - 1;
       run.warmup = round == 0;
       run.exitCode = 0;

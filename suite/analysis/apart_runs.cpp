@@ -17,10 +17,10 @@ struct Runs {
   std::vector<std::size_t> rounds;
 };
 
-Runs measuredRuns(const BenchResult& result, std::size_t edition, Metric metric) {
+Runs measuredRuns(const BenchResult& result, std::size_t row, Metric metric) {
   Runs out;
   for (const auto& run : result.runs) {
-    if (run.edition == edition && !run.warmup && run.ok()) {
+    if (run.row == row && !run.warmup && run.ok()) {
       out.values.push_back(value(run, metric));
       out.rounds.push_back(run.round);
     }
@@ -29,14 +29,14 @@ Runs measuredRuns(const BenchResult& result, std::size_t edition, Metric metric)
 }
 
 // Whether a row's phases are fine enough to be judged, and its metric has runs enough, all above 0.
-bool judged(const BenchResult& result, std::size_t edition, Metric metric) {
+bool judged(const BenchResult& result, std::size_t row, Metric metric) {
   for (const auto phase : {Metric::Construction, Metric::Destruction, Metric::Find, Metric::Total}) {
-    const auto middle = median(samples(result, edition, phase));
-    if (!middle || resolution(result, edition, phase) > kFinestJudged * *middle) {
+    const auto middle = median(samples(result, row, phase));
+    if (!middle || resolution(result, row, phase) > kFinestJudged * *middle) {
       return false;
     }
   }
-  const auto values = samples(result, edition, metric);
+  const auto values = samples(result, row, metric);
   return values.size() >= kFewestForOutliers && std::ranges::all_of(values, [](double v) { return v > 0; });
 }
 
@@ -80,7 +80,7 @@ std::vector<ApartRun> apartRuns(const BenchResult& result) {
 
 std::string apartText(const BenchResult& result, const ApartRun& apart) {
   const auto& info = metricInfo(apart.metric);
-  return result.settings.label(apart.edition) + " run " + std::to_string(apart.round + 1) + " (" +
+  return result.settings.label(apart.row) + " run " + std::to_string(apart.round + 1) + " (" +
          std::string(info.label) + " " + measureText(apart.value) + " " + std::string(info.unit) +
          ", median " + measureText(apart.median) + ")";
 }

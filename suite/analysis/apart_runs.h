@@ -20,7 +20,7 @@ inline constexpr double kApartSignificance = 0.03;
 inline constexpr double kFinestJudged = 1e-3;
 
 struct ApartRun {
-  std::size_t edition = 0;
+  std::size_t row = 0;
   Metric metric{};
   std::size_t round = 0;
   double value = 0;

@@ -19,9 +19,9 @@ constexpr double kPageMebibytes = 4.0 / 1024;
 
 // The successful runs of one edition, warm-ups included.
 template <class Each>
-void eachSuccessfulRun(const BenchResult& result, std::size_t edition, const Each& each) {
+void eachSuccessfulRun(const BenchResult& result, std::size_t row, const Each& each) {
   for (const auto& run : result.runs) {
-    if (run.edition == edition && run.ok()) {
+    if (run.row == row && run.ok()) {
       each(run);
     }
   }
@@ -29,7 +29,7 @@ void eachSuccessfulRun(const BenchResult& result, std::size_t edition, const Eac
 
 }  // namespace
 
-double resolution(const BenchResult& result, std::size_t edition, Metric metric) {
+double resolution(const BenchResult& result, std::size_t row, Metric metric) {
   switch (metric) {
     case Metric::Wall:
       return kWallStepMillis;
@@ -41,16 +41,16 @@ double resolution(const BenchResult& result, std::size_t edition, Metric metric)
       break;
   }
   double step = 0;
-  eachSuccessfulRun(result, edition, [&](const RunRecord& run) {
+  eachSuccessfulRun(result, row, [&](const RunRecord& run) {
     step = std::max(step, run.measured ? run.measured->stepMillis : 1.0);
   });
   // Without a run, what a twin without a trace reports in.
   return step > 0 ? step : 1.0;
 }
 
-bool wholeMillisRow(const BenchResult& result, std::size_t edition) {
+bool wholeMillisRow(const BenchResult& result, std::size_t row) {
   bool whole = false;
-  eachSuccessfulRun(result, edition, [&](const RunRecord& run) { whole = whole || run.wholeMillis(); });
+  eachSuccessfulRun(result, row, [&](const RunRecord& run) { whole = whole || run.wholeMillis(); });
   return whole;
 }
 
@@ -59,13 +59,13 @@ double Estimate::halfWidthShare() const {
                   : std::numeric_limits<double>::infinity();
 }
 
-std::optional<Estimate> estimate(const BenchResult& result, std::size_t edition, Metric metric) {
-  const auto values = samples(result, edition, metric);
+std::optional<Estimate> estimate(const BenchResult& result, std::size_t row, Metric metric) {
+  const auto values = samples(result, row, metric);
   const auto stats = summarize(values);
   if (!stats) {
     return std::nullopt;
   }
-  return Estimate{*stats, medianInterval(values), tukeyOutliers(values, resolution(result, edition, metric))};
+  return Estimate{*stats, medianInterval(values), tukeyOutliers(values, resolution(result, row, metric))};
 }
 
 std::span<const Metric> targetMetrics(const BenchSettings& settings) {
@@ -121,8 +121,8 @@ std::vector<UnreachableTarget> unreachableTargets(const BenchResult& result, dou
 
 std::string unreachableText(const BenchResult& result, const UnreachableTarget& target) {
   const auto& info = metricInfo(target.metric);
-  std::string text = result.settings.label(target.edition) + " " + std::string(info.label) +
-                     " (in steps of " + shortNumber(target.resolution) + " " + std::string(info.unit);
+  std::string text = result.settings.label(target.row) + " " + std::string(info.label) + " (in steps of " +
+                     shortNumber(target.resolution) + " " + std::string(info.unit);
   if (target.median > 0) {
     text += ", " + percentText(target.resolution / target.median) + " of its median";
   }
@@ -152,7 +152,7 @@ std::string unreachableRemedy(const BenchResult& result, std::span<const Unreach
     remedies.push_back("ask for --target-precision " + shortNumber(std::ceil(needed * 100)));
   }
   if (std::ranges::any_of(unreachable,
-                          [&](const auto& target) { return wholeMillisRow(result, target.edition); })) {
+                          [&](const auto& target) { return wholeMillisRow(result, target.row); })) {
     remedies.push_back("bench a twin that writes the trace of its clock readings");
   }
   if (remedies.empty()) {

@@ -36,14 +36,14 @@ inline double wideMark(const BenchSettings& settings) {
 // The step one edition's `metric` was measured in, the coarsest over its successful runs: for a phase, a
 // nanosecond from the twin's trace, else its report's last digit (a millisecond for most); a nanosecond
 // for the wall time, a microsecond for the CPU time, a page of 4 KiB for memory.
-double resolution(const BenchResult& result, std::size_t edition, Metric metric);
+double resolution(const BenchResult& result, std::size_t row, Metric metric);
 
 // Whether one edition's phases are whole milliseconds: those of a report, from a twin without a trace.
-bool wholeMillisRow(const BenchResult& result, std::size_t edition);
+bool wholeMillisRow(const BenchResult& result, std::size_t row);
 
 // Over the measured successful runs of one edition; none when it has none. Its outliers' fences are
 // floored at the metric's resolution.
-std::optional<Estimate> estimate(const BenchResult& result, std::size_t edition, Metric metric);
+std::optional<Estimate> estimate(const BenchResult& result, std::size_t row, Metric metric);
 
 // The metrics a target precision applies to: those the settings name, else every compared one.
 std::span<const Metric> targetMetrics(const BenchSettings& settings);
@@ -55,7 +55,7 @@ bool preciseWithin(const BenchResult& result, double share);
 // A target metric of a row whose resolution is coarser than the target precision allows: its interval
 // can reach within the target only where the runs fall on one or two steps of its clock.
 struct UnreachableTarget {
-  std::size_t edition = 0;
+  std::size_t row = 0;
   Metric metric{};
   double resolution = 0;  // in the metric's unit
   double median = 0;      // of every successful run so far, warm-ups included

@@ -53,7 +53,7 @@ std::uint64_t instructions(const InstructionCounts& counts, InstructionPhase pha
 std::vector<double> instructionsPerEntry(const BenchResult& result, std::size_t row, InstructionPhase phase) {
   std::vector<double> values;
   for (const auto& run : result.runs) {
-    if (run.edition != row || run.warmup || !run.ok() || !run.instructions) {
+    if (run.row != row || run.warmup || !run.ok() || !run.instructions) {
       continue;
     }
     if (const auto value =

@@ -24,9 +24,9 @@ constexpr std::array<UsagePhase, 4> kPhases{{
 constexpr double kNanosPerMilli = 1e6;
 
 template <class Each>
-void eachCounted(const BenchResult& result, std::size_t edition, const Each& each) {
+void eachCounted(const BenchResult& result, std::size_t row, const Each& each) {
   for (const auto& run : result.runs) {
-    if (run.edition == edition && !run.warmup && run.ok() && run.measured && run.measured->usage) {
+    if (run.row == row && !run.warmup && run.ok() && run.measured && run.measured->usage) {
       each(*run.measured->usage);
     }
   }
@@ -34,14 +34,14 @@ void eachCounted(const BenchResult& result, std::size_t edition, const Each& eac
 
 }  // namespace
 
-std::size_t countedRuns(const BenchResult& result, std::size_t edition) {
+std::size_t countedRuns(const BenchResult& result, std::size_t row) {
   std::size_t count = 0;
-  eachCounted(result, edition, [&](const PhaseUsages&) { ++count; });
+  eachCounted(result, row, [&](const PhaseUsages&) { ++count; });
   return count;
 }
 
-std::optional<std::array<PhaseUsageSummary, 4>> phaseUsage(const BenchResult& result, std::size_t edition) {
-  if (countedRuns(result, edition) == 0) {
+std::optional<std::array<PhaseUsageSummary, 4>> phaseUsage(const BenchResult& result, std::size_t row) {
+  if (countedRuns(result, row) == 0) {
     return std::nullopt;
   }
   std::array<PhaseUsageSummary, 4> out;
@@ -52,7 +52,7 @@ std::optional<std::array<PhaseUsageSummary, 4>> phaseUsage(const BenchResult& re
     std::vector<double> share;
     std::vector<double> faults;
     std::vector<double> switches;
-    eachCounted(result, edition, [&](const PhaseUsages& usages) {
+    eachCounted(result, row, [&](const PhaseUsages& usages) {
       const auto& usage = usages.*phase.usage;
       cpu.push_back(static_cast<double>(usage.cpuNs) / kNanosPerMilli);
       off.push_back(static_cast<double>(usage.offCpuNs) / kNanosPerMilli);

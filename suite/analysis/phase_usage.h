@@ -27,9 +27,9 @@ struct PhaseUsageSummary {
 
 // Total, construction, destruction and find, each the median over the measured successful runs of one
 // edition; none when none of them carries the counters (a twin that writes no trace).
-std::optional<std::array<PhaseUsageSummary, 4>> phaseUsage(const BenchResult& result, std::size_t edition);
+std::optional<std::array<PhaseUsageSummary, 4>> phaseUsage(const BenchResult& result, std::size_t row);
 
 // The measured runs of one edition that carry the counters.
-std::size_t countedRuns(const BenchResult& result, std::size_t edition);
+std::size_t countedRuns(const BenchResult& result, std::size_t row);
 
 }  // namespace suite

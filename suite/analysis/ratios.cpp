@@ -128,9 +128,9 @@ std::optional<RatioEstimate> ratioEstimate(const BenchResult& result, const Rati
     if (run.warmup || !run.ok()) {
       continue;
     }
-    if (run.edition == pair.numerator) {
+    if (run.row == pair.numerator) {
       numerators[run.round] = &run;
-    } else if (run.edition == pair.denominator) {
+    } else if (run.row == pair.denominator) {
       denominators[run.round] = &run;
     }
   }

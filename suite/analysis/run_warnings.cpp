@@ -26,7 +26,7 @@ std::string cpuList(const std::vector<unsigned>& cpus) {
 
 }  // namespace
 
-std::optional<std::string> stepWarning(const BenchResult& result, std::size_t edition) {
+std::optional<std::string> stepWarning(const BenchResult& result, std::size_t row) {
   struct Found {
     Metric metric;
     ChangePoint point;
@@ -34,13 +34,13 @@ std::optional<std::string> stepWarning(const BenchResult& result, std::size_t ed
   };
   std::optional<Found> clearest;
   for (const auto metric : kComparedMetrics) {
-    const auto values = samples(result, edition, metric);
+    const auto values = samples(result, row, metric);
     const auto point = likeliestChangePoint(values);
     if (!point || point->pValue >= kStepSignificance) {
       continue;
     }
     const double step = std::abs(point->after - point->before);
-    const double spread = std::max(point->spread, resolution(result, edition, metric));
+    const double spread = std::max(point->spread, resolution(result, row, metric));
     if (step <= kLeastStepInSpreads * spread || step <= kLeastStep * std::abs(point->before)) {
       continue;
     }
@@ -57,7 +57,7 @@ std::optional<std::string> stepWarning(const BenchResult& result, std::size_t ed
   const auto& info = metricInfo(clearest->metric);
   std::string unit(1, ' ');
   unit += info.unit;
-  return result.settings.label(edition) + ": " + std::string(info.label) + " went from " +
+  return result.settings.label(row) + ": " + std::string(info.label) + " went from " +
          measureText(point.before) + unit + " to " + measureText(point.after) + unit + " (" +
          signedPercentText(point.after / point.before - 1) + ") after " + std::to_string(point.at) +
          " of its " + std::to_string(clearest->runs) + " runs (change point p " + pValueText(point.pValue) +
@@ -102,8 +102,8 @@ std::optional<std::string> zeroDenominatorWarning(const BenchResult& result, con
   std::map<std::size_t, const RunRecord*> numerators;
   std::map<std::size_t, const RunRecord*> denominators;
   for (const auto& run : result.runs) {
-    if (!run.warmup && run.ok() && (run.edition == pair.numerator || run.edition == pair.denominator)) {
-      (run.edition == pair.numerator ? numerators : denominators)[run.round] = &run;
+    if (!run.warmup && run.ok() && (run.row == pair.numerator || run.row == pair.denominator)) {
+      (run.row == pair.numerator ? numerators : denominators)[run.round] = &run;
     }
   }
   std::string leftOut;

@@ -25,7 +25,7 @@ inline constexpr double kBusyShare = 0.1;
 
 // Whether one of `edition`'s compared times stepped or drifted in the order its runs ran (the likeliest
 // change point of each, the clearest of them told); none when none did.
-std::optional<std::string> stepWarning(const BenchResult& result, std::size_t edition);
+std::optional<std::string> stepWarning(const BenchResult& result, std::size_t row);
 
 // Whether the pinned processors spent more than kBusyShare of the measured runs' time on work that was
 // not the twins' own (their busy time less the twins' CPU time), beyond what the busy time's resolution

@@ -25,8 +25,8 @@ std::string benchCsv(const BenchResult& result) {
       "cpu_ms,peak_rss_kib,user_ms,system_ms,exit_code,start_s,allocator,construction_instructions,find_"
       "instructions,destruction_instructions\n";
   for (const auto& run : result.runs) {
-    const auto& row = result.settings.rows[run.edition];
-    std::vector<std::string> fields{csvField(result.settings.label(run.edition)),
+    const auto& row = result.settings.rows[run.row];
+    std::vector<std::string> fields{csvField(result.settings.label(run.row)),
                                     row.edition.family,
                                     row.edition.design,
                                     std::to_string(run.round + 1),

@@ -373,8 +373,8 @@ void instructionFields(Io& io, Counts& counted) {
 
 template <class Io, class Run>
 void runFields(Io& io, Run& run, const BenchSettings& settings, const RowName& rowName) {
-  io.field("command", run.edition, rowName, column("row_position"));
-  const auto row = [&]() -> const BenchRow& { return settings.rows[run.edition]; };
+  io.field("command", run.row, rowName, column("row_position"));
+  const auto row = [&]() -> const BenchRow& { return settings.rows[run.row]; };
   io.derived("edition", [&] { return row().edition.name; });
   io.derived("allocator", [&] { return allocatorInfo(row().allocator).name; });
   io.field("run", run.round, RunNumber{}, column("round"));

@@ -44,13 +44,13 @@ json valuesJson(const std::vector<double>& values) {
 
 // A summary in hyperfine's keys with the median's interval, the MAD and the outliers, the samples under
 // `samplesKey`; `scale` converts the metric's unit.
-json summaryJson(const BenchResult& result, std::size_t edition, Metric metric, double scale,
+json summaryJson(const BenchResult& result, std::size_t row, Metric metric, double scale,
                  const char* samplesKey = "times") {
   std::vector<double> scaled;
-  for (const double v : samples(result, edition, metric)) {
+  for (const double v : samples(result, row, metric)) {
     scaled.push_back(v * scale);
   }
-  const auto found = estimate(result, edition, metric);
+  const auto found = estimate(result, row, metric);
   const auto field = [&](double Summary::*member) {
     return found ? json(found->summary.*member * scale) : json(nullptr);
   };
@@ -73,11 +73,11 @@ json summaryJson(const BenchResult& result, std::size_t edition, Metric metric, 
 }
 
 // The mean of `field` over the measured successful runs of one edition, in seconds; none without runs.
-json meanSeconds(const BenchResult& result, std::size_t edition, double RunRecord::*field) {
+json meanSeconds(const BenchResult& result, std::size_t row, double RunRecord::*field) {
   double sum = 0;
   std::size_t count = 0;
   for (const auto& run : result.runs) {
-    if (run.edition == edition && !run.warmup && run.ok()) {
+    if (run.row == row && !run.warmup && run.ok()) {
       sum += run.*field;
       ++count;
     }
@@ -97,7 +97,7 @@ json benchJson(const BenchResult& result, const MachineContext& context, const C
     json exitCodes = json::array();
     std::size_t failed = 0;
     for (const auto& run : result.runs) {
-      if (run.edition == e && !run.warmup) {
+      if (run.row == e && !run.warmup) {
         failed += run.ok() ? 0 : 1;
         if (run.ok()) {
           exitCodes.push_back(run.exitCode ? json(*run.exitCode) : json(nullptr));

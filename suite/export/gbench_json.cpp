@@ -24,7 +24,7 @@ void forEachEntry(const BenchResult& result, const std::function<void(const json
       std::vector<double> real;
       std::vector<double> cpu;
       for (const auto& run : result.runs) {
-        if (run.edition == e && !run.warmup && run.ok()) {
+        if (run.row == e && !run.warmup && run.ok()) {
           real.push_back(value(run, metric));
           // The editions run on one thread; only the whole press has a CPU time of its own.
           cpu.push_back(metric == Metric::Wall ? value(run, Metric::Cpu) : real.back());

@@ -276,9 +276,9 @@ std::string orderPlot(const BenchResult& result, Metric metric) {
       continue;
     }
     rounds = std::max(rounds, run.round + 1);
-    const auto& middle = medians[run.edition];
+    const auto& middle = medians[run.row];
     if (middle && *middle != 0) {
-      lanes[run.edition].push_back({static_cast<double>(run.round + 1), value(run, metric) / *middle - 1});
+      lanes[run.row].push_back({static_cast<double>(run.round + 1), value(run, metric) / *middle - 1});
     }
   }
   double reach = 0.05;

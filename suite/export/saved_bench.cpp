@@ -166,7 +166,7 @@ ExportedBench comparedBench(const BenchResult& result, const MachineContext& con
       continue;
     }
     for (const auto& run : result.runs) {
-      if (run.edition != row || run.warmup || !run.ok() || !run.instructions) {
+      if (run.row != row || run.warmup || !run.ok() || !run.instructions) {
         continue;
       }
       // In millions, as a comparison shows them.

@@ -235,7 +235,7 @@ std::vector<RecordedBench> History::read(const HistoryQuery& query) {
                     auto& run = result.runs.emplace_back();
                     ColumnReader reader(row.subspan(2));
                     fields::runFields(reader, run, result.settings, rowNames[at]);
-                    if (run.edition >= result.settings.rows.size()) {
+                    if (run.row >= result.settings.rows.size()) {
                       throw WrongValue{"a run of a row that its bench does not have"};
                     }
                     runAt[integerValue(row[1])] = {at, result.runs.size() - 1};

@@ -48,7 +48,7 @@ std::string instructionSummary(const BenchResult& result) {
       }
       std::vector<double> perPress;
       for (const auto& run : result.runs) {
-        if (run.edition == row && !run.warmup && run.ok() && run.instructions) {
+        if (run.row == row && !run.warmup && run.ok() && run.instructions) {
           perPress.push_back(static_cast<double>(instructions(*run.instructions, phase.phase)));
         }
       }

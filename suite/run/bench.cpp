@@ -97,9 +97,9 @@ void pressPinned(const BenchSettings& settings, const BenchRow& row, RunRecord& 
 
 }  // namespace
 
-std::string BenchSettings::label(std::size_t edition) const {
-  const auto& name = rows[edition].name;
-  const auto repeat = std::count_if(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(edition),
+std::string BenchSettings::label(std::size_t row) const {
+  const auto& name = rows[row].name;
+  const auto repeat = std::count_if(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(row),
                                     [&](const BenchRow& other) { return other.name == name; });
   std::string out(name);
   if (repeat > 0) {
@@ -110,7 +110,7 @@ std::string BenchSettings::label(std::size_t edition) const {
 }
 
 std::string runName(const BenchSettings& settings, const RunRecord& run) {
-  return settings.label(run.edition) + (run.warmup ? " warm-up " : " run ") + std::to_string(run.round + 1);
+  return settings.label(run.row) + (run.warmup ? " warm-up " : " run ") + std::to_string(run.round + 1);
 }
 
 bool BenchResult::anyFailed() const {
@@ -182,7 +182,7 @@ BenchResult runBench(const BenchSettings& settings, const ProgressObserver& onPr
     if (onProgress) {
       onProgress({result.runs.size(), most, settings.label(e), round, warmup});
     }
-    run.edition = e;
+    run.row = e;
     run.round = round;
     run.warmup = warmup;
     run.startSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();

@@ -54,7 +54,7 @@ struct BenchSettings {
   std::optional<std::filesystem::path> instructionCounter = {};
   bool countsInstructions() const { return instructionCounter.has_value(); }
   // The row's name: the edition's, with "#2", "#3" ... for its repeats.
-  std::string label(std::size_t edition) const;
+  std::string label(std::size_t row) const;
 };
 
 // A run's phases as finely as the twin measured them.
@@ -69,7 +69,7 @@ struct MeasuredPhases {
 
 // The figures of one press. A failed run has its cause and no figures.
 struct RunRecord {
-  std::size_t edition = 0;  // the row: an index into BenchSettings::rows
+  std::size_t row = 0;  // an index into BenchSettings::rows
   std::size_t round = 0;
   bool warmup = false;
   std::optional<std::string> error;

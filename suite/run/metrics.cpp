@@ -53,18 +53,18 @@ double value(const RunRecord& run, Metric metric) {
   return 0;
 }
 
-std::vector<double> samples(const BenchResult& result, std::size_t edition, Metric metric) {
+std::vector<double> samples(const BenchResult& result, std::size_t row, Metric metric) {
   std::vector<double> values;
   for (const auto& run : result.runs) {
-    if (run.edition == edition && !run.warmup && run.ok()) {
+    if (run.row == row && !run.warmup && run.ok()) {
       values.push_back(value(run, metric));
     }
   }
   return values;
 }
 
-std::optional<Summary> summary(const BenchResult& result, std::size_t edition, Metric metric) {
-  return summarize(samples(result, edition, metric));
+std::optional<Summary> summary(const BenchResult& result, std::size_t row, Metric metric) {
+  return summarize(samples(result, row, metric));
 }
 
 }  // namespace suite

@@ -33,7 +33,7 @@ inline constexpr Metric kComparedMetrics[] = {Metric::Construction, Metric::Dest
 double value(const RunRecord& run, Metric metric);
 
 // The metric over the measured successful runs of one edition, in round order.
-std::vector<double> samples(const BenchResult& result, std::size_t edition, Metric metric);
-std::optional<Summary> summary(const BenchResult& result, std::size_t edition, Metric metric);
+std::vector<double> samples(const BenchResult& result, std::size_t row, Metric metric);
+std::optional<Summary> summary(const BenchResult& result, std::size_t row, Metric metric);
 
 }  // namespace suite

@@ -78,7 +78,7 @@ BenchResult benchOf(std::vector<Edition> rows,
   for (std::size_t round = 0; round < 10; ++round) {
     for (std::size_t e = 0; e < result.settings.rows.size(); ++e) {
       RunRecord run;
-      run.edition = e;
+      run.row = e;
       run.round = round;
       const auto released = destruction(e, round);
       run.phases = {100 + released + round % 3, 50 + round % 3, released, 50};

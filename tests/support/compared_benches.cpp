@@ -21,7 +21,7 @@ BenchResult benchOf(std::uint64_t construction, std::size_t rounds) {
   for (std::size_t round = 0; round < rounds; ++round) {
     for (std::size_t e = 0; e < 2; ++e) {
       RunRecord run;
-      run.edition = e;
+      run.row = e;
       run.round = round;
       const std::uint64_t noise = (round * 7 + e * 3) % 5;
       run.phases = {300 + noise, (e == 0 ? construction : 90) + noise, 50, 200};

@@ -16,7 +16,7 @@ BenchResult smallRun() {
   const auto run = [](std::size_t edition, std::size_t round, bool warmup, std::uint64_t construction,
                       double wall) {
     RunRecord record;
-    record.edition = edition;
+    record.row = edition;
     record.round = round;
     record.warmup = warmup;
     record.phases = {construction + 300, construction, 100, 200};

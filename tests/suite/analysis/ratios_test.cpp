@@ -163,7 +163,7 @@ TEST(RatioPairs, EachAddedEditionAgainstTheFirstEditionNamed) {
 
 RunRecord run(std::size_t edition, std::size_t round, std::uint64_t construction, bool warmup = false) {
   RunRecord record;
-  record.edition = edition;
+  record.row = edition;
   record.round = round;
   record.warmup = warmup;
   record.phases.construction = construction;

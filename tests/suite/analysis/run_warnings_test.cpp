@@ -144,7 +144,7 @@ TEST(ZeroDenominatorWarning, TellsTheRoundsEachRatioLeavesOut) {
   for (std::size_t round = 0; round < 10; ++round) {
     for (std::size_t e = 0; e < 2; ++e) {
       RunRecord run;
-      run.edition = e;
+      run.row = e;
       run.round = round;
       // ostra-plain's destruction took 0 ms in 3 of the rounds.
       const std::uint64_t destruction = e == 1 && round < 3 ? 0 : 10;

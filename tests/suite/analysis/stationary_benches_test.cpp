@@ -47,7 +47,7 @@ BenchResult stationaryBench(const Simulated& how, Random& random) {
         return how.traced ? value : std::round(value);
       };
       RunRecord run;
-      run.edition = e;
+      run.row = e;
       run.round = round;
       PhaseMillis millis;
       millis.construction = phase(20);
@@ -123,19 +123,19 @@ TEST(StationaryBenches, StillFindWhatIsThere) {
   Random random(7);
   auto slowed = stationaryBench({}, random);
   for (auto& run : slowed.runs) {
-    if (run.edition == 2 && run.round == 4) {
+    if (run.row == 2 && run.round == 4) {
       run.measured->millis.construction *= 1.1;
       run.measured->millis.total *= 1.1;
     }
   }
   const auto apart = apartRuns(slowed);
   ASSERT_FALSE(apart.empty());
-  EXPECT_EQ(apart.front().edition, 2u);
+  EXPECT_EQ(apart.front().row, 2u);
   EXPECT_EQ(apart.front().round, 4u);
 
   auto stepped = stationaryBench({}, random);
   for (auto& run : stepped.runs) {
-    if (run.edition == 1 && run.round >= 5) {
+    if (run.row == 1 && run.round >= 5) {
       run.measured->millis.find *= 0.8;
     }
   }

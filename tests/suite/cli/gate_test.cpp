@@ -48,7 +48,7 @@ BenchResult benchOf(std::vector<BenchRow> rows, std::uint64_t destruction, bool 
   for (std::size_t round = 0; round < 12; ++round) {
     for (std::size_t e = 0; e < result.settings.rows.size(); ++e) {
       RunRecord run;
-      run.edition = e;
+      run.row = e;
       run.round = round;
       const std::uint64_t noise = (round * 7 + e * 3) % 5;
       const std::uint64_t released = result.settings.rows[e].edition.name == kOop.name ? destruction : 50;
@@ -99,7 +99,7 @@ TEST_P(GateCases, ExitWithTheirStatus) {
   // ostra-plain crashed in every run, while ostra-oop is as in the old bench.
   auto plainFailed = benchOf({benchRow(kOop), benchRow(kPlain)}, 50);
   for (auto& run : plainFailed.runs) {
-    if (run.edition == 1) {
+    if (run.row == 1) {
       run.error = "killed by signal 11";
     }
   }

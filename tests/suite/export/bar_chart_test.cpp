@@ -32,7 +32,7 @@ BenchResult benchOf(const char* second, std::size_t rounds,
   for (std::size_t round = 0; round < rounds; ++round) {
     for (std::size_t row = 0; row < 2; ++row) {
       RunRecord run;
-      run.edition = row;
+      run.row = row;
       run.round = round;
       run.phases = phases(row, round);
       run.wallSeconds = 1.1;
@@ -74,7 +74,7 @@ TEST(BarChart, AnEditionWithoutASuccessfulRunIsMarked) {
   RunRecord run;
   run.phases = {1000, 600, 100, 300};
   result.runs = {run};
-  run.edition = 1;
+  run.row = 1;
   run.error = "crashed";
   result.runs.push_back(run);
   const auto svg = barChartSvg(result);

@@ -114,7 +114,7 @@ BenchResult allocatorRun() {
   result.settings.instructionCounter = "valgrind";
   for (std::size_t round = 0; round < 2; ++round) {
     RunRecord run = result.runs[2 + round * 2];
-    run.edition = 2;
+    run.row = 2;
     result.runs.push_back(run);
   }
   for (auto& run : result.runs) {

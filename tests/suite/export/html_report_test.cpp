@@ -22,7 +22,7 @@ BenchResult smallBench() {
   for (std::size_t round = 0; round < 3; ++round) {
     for (std::size_t e = 0; e < 2; ++e) {
       RunRecord run;
-      run.edition = e;
+      run.row = e;
       run.round = round;
       run.startSeconds = static_cast<double>(round * 2 + e);
       run.phases = {300 + round, 100 + round + e, 50, 150};
@@ -149,7 +149,7 @@ TEST(HtmlReport, ARatiosTooltipShowsAConfidenceThatFallsShort) {
 TEST(HtmlReport, TheChangesOfABaselineAndEditionsWithoutData) {
   auto result = smallBench();
   for (auto& run : result.runs) {
-    if (run.edition == 1) {
+    if (run.row == 1) {
       run.error = "crashed";
     }
   }

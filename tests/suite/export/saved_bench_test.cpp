@@ -76,7 +76,7 @@ SavedBench fullBench() {
   for (std::size_t round = 0; round < 3; ++round) {
     for (std::size_t row = 0; row < settings.rows.size(); ++row) {
       RunRecord run;
-      run.edition = row;
+      run.row = row;
       run.round = round == 0 ? 0 : round - 1;
       run.warmup = round == 0;
       run.exitCode = static_cast<int>(row);

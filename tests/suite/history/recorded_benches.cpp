@@ -34,7 +34,7 @@ void expectSameEdition(const Edition& read, const Edition& recorded) {
 }
 
 void expectSameRun(const RunRecord& read, const RunRecord& recorded) {
-  EXPECT_EQ(read.edition, recorded.edition);
+  EXPECT_EQ(read.row, recorded.row);
   EXPECT_EQ(read.round, recorded.round);
   EXPECT_EQ(read.warmup, recorded.warmup);
   EXPECT_EQ(read.error, recorded.error);
@@ -89,7 +89,7 @@ BenchResult everyFigure(std::size_t rounds) {
     for (std::size_t row = 0; row < settings.rows.size(); ++row) {
       RunRecord run;
       const auto step = static_cast<std::uint64_t>(10 * round + row);
-      run.edition = row;
+      run.row = row;
       run.round = round == 0 ? 0 : round - 1;
       run.warmup = round == 0;
       run.exitCode = 0;

@@ -16,7 +16,7 @@ const Edition kMerrowOop{"merrow-oop", "merrow", "oop", ReportFormat::HoursMilli
 RunRecord measured(std::size_t edition, std::size_t round, PhaseTimes phases, double wallSeconds,
                    double cpuSeconds, long peakResidentKiB, bool warmup = false) {
   RunRecord run;
-  run.edition = edition;
+  run.row = edition;
   run.round = round;
   run.warmup = warmup;
   run.phases = phases;
@@ -28,7 +28,7 @@ RunRecord measured(std::size_t edition, std::size_t round, PhaseTimes phases, do
 
 RunRecord failed(std::size_t edition, std::size_t round, std::string cause, bool warmup = false) {
   RunRecord run;
-  run.edition = edition;
+  run.row = edition;
   run.round = round;
   run.warmup = warmup;
   run.error = std::move(cause);

@@ -220,7 +220,7 @@ TEST(RunBench, ATracedTwinsFiguresAreItsTraces) {
   ASSERT_EQ(result.runs.size(), 4u);
   for (const auto& run : result.runs) {
     ASSERT_TRUE(run.ok()) << *run.error;
-    EXPECT_EQ(run.wholeMillis(), run.edition == 1);
+    EXPECT_EQ(run.wholeMillis(), run.row == 1);
   }
   EXPECT_EQ(samples(result, 0, Metric::Construction), (std::vector<double>{40, 40}));
   EXPECT_EQ(samples(result, 1, Metric::Construction), (std::vector<double>{5, 5}));
@@ -241,7 +241,7 @@ TEST(RunBench, RoundsOfEveryEditionOnceAndGoesOnPastAFailure) {
                           std::to_string(progress.round) + " " + std::to_string(progress.done) + "/" +
                           std::to_string(progress.total));
       },
-      [&](const RunRecord& run) { failed.push_back(settings.label(run.edition)); });
+      [&](const RunRecord& run) { failed.push_back(settings.label(run.row)); });
   ASSERT_EQ(started.size(), 9u);
   EXPECT_EQ(started.back(), " r0 8/8");
   for (std::size_t i = 0; i + 1 < started.size(); ++i) {
@@ -257,13 +257,13 @@ TEST(RunBench, RoundsOfEveryEditionOnceAndGoesOnPastAFailure) {
     EXPECT_EQ(a.warmup, round == 0);
     EXPECT_EQ(a.round, round == 0 ? 0 : round - 1);
     EXPECT_EQ(b.round, a.round);
-    EXPECT_NE(a.edition, b.edition);
+    EXPECT_NE(a.row, b.row);
     EXPECT_LE(a.startSeconds, b.startSeconds);
-    const auto& merrow = a.edition == 1 ? a : b;
+    const auto& merrow = a.row == 1 ? a : b;
     ASSERT_TRUE(merrow.error);
     EXPECT_TRUE(merrow.error->starts_with("killed by signal 11")) << *merrow.error;
     EXPECT_FALSE(merrow.exitCode);
-    const auto& ostra = a.edition == 0 ? a : b;
+    const auto& ostra = a.row == 0 ? a : b;
     EXPECT_EQ(ostra.exitCode, 0);
   }
   EXPECT_TRUE(result.anyFailed());
@@ -280,7 +280,7 @@ TEST(RunBench, TheSameSeedRunsTheSameOrder) {
   const auto order = [](const BenchResult& result) {
     std::vector<std::size_t> editions;
     for (const auto& run : result.runs) {
-      editions.push_back(run.edition);
+      editions.push_back(run.row);
     }
     return editions;
   };
@@ -310,7 +310,7 @@ TEST(RunBench, StopsOnceEveryIntervalIsWithinTheTargetPrecision) {
   const auto failing = runBench(settings, {}, {}, preciseWithin);
   EXPECT_FALSE(failing.reachedPrecision);
   EXPECT_EQ(failing.rounds, 6u);
-  const auto merrow = std::ranges::find(failing.runs, std::size_t{1}, &RunRecord::edition);
+  const auto merrow = std::ranges::find(failing.runs, std::size_t{1}, &RunRecord::row);
   ASSERT_NE(merrow, failing.runs.end());
   EXPECT_EQ(merrow->exitCode, 3);
 }
@@ -347,7 +347,7 @@ TEST(RunBench, RowsOfAnotherAllocatorPreloadItIntoTheEditionsTwin) {
   const auto told = runBench(settings);
   ASSERT_EQ(told.runs.size(), 2u);
   for (const auto& run : told.runs) {
-    if (run.edition == 0) {
+    if (run.row == 0) {
       ASSERT_TRUE(run.error);
       EXPECT_TRUE(run.error->starts_with("exited with status 4")) << *run.error;
     } else {
