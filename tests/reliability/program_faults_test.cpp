@@ -323,13 +323,13 @@ struct Answered {
 };
 
 Answered RunWithArguments(const std::filesystem::path& program, std::vector<std::string> arguments) {
-  char name[] = "/tmp/vantrel-desktop-XXXXXX";
-  const int file = mkstemp(name);
+  std::string name = (std::filesystem::temp_directory_path() / "vantrel-desktop-XXXXXX").string();
+  const int file = mkstemp(name.data());
   if (file < 0) {
     ADD_FAILURE() << "no file for the output";
     return {};
   }
-  unlink(name);
+  unlink(name.c_str());
   const int output = dup(file);
   Answered answered{
       RunOnNoInput(program, output, {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}, std::move(arguments)),

@@ -43,8 +43,8 @@ Names helpOptions(const std::string& help) {
     if (!line.starts_with("  -")) {
       continue;
     }
-    std::istringstream spec(line.substr(2, line.find(' ', 2) - 2));
-    for (std::string name; std::getline(spec, name, ',');) {
+    std::istringstream spellings(line.substr(2, line.find(' ', 2) - 2));
+    for (std::string name; std::getline(spellings, name, ',');) {
       names.insert(name);
     }
   }

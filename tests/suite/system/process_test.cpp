@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -208,14 +209,14 @@ TEST(Process, ReadsOnASmallStack) {
 }
 
 TEST(Process, AScriptsMissingInterpreterIsNamed) {
-  char folder[] = "/tmp/vantrel-process-XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
+  std::string folder = (std::filesystem::temp_directory_path() / "vantrel-process-XXXXXX").string();
+  ASSERT_NE(mkdtemp(folder.data()), nullptr);
   const std::string script = std::string(folder) + "/twin";
   std::ofstream(script) << "#!/nonexistent/interpreter -x\necho never\n";
   chmod(script.c_str(), 0700);
   const auto started = Process::start(script);
   unlink(script.c_str());
-  rmdir(folder);
+  rmdir(folder.c_str());
   ASSERT_TRUE(std::holds_alternative<std::string>(started));
   EXPECT_EQ(std::get<std::string>(started),
             "cannot start " + script + ": its interpreter /nonexistent/interpreter is missing");
